@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Mandolo needs, only when some are missing (quiet and quick otherwise).
+#   scripts/deps.sh build   what building and starting the program needs
+#   scripts/deps.sh test    that, plus the test and benchmark libraries
+set -euo pipefail
+
+build=(cmake ninja-build g++ pkg-config)
+test=(libgtest-dev libgmock-dev libbenchmark-dev)
+
+case "${1:-build}" in
+build) wanted=("${build[@]}") ;;
+test) wanted=("${build[@]}" "${test[@]}") ;;
+*)
+    echo "usage: $0 build|test" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+((${#missing[@]})) || exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

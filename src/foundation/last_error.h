@@ -1,0 +1,24 @@
+// Error reporting of the core: a Boolean result plus the reason in two globals.
+// A function that can fail returns false and leaves its reason here; the caller shows it or adds its own words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Codes that callers test for; every other failure leaves the code as it was and sets only the text.
+enum : int32_t {
+    ecNone = 0,
+    ecFileNotFound = 1,
+    ecCannotOpen = 3,
+    ecCannotCreateFolder = 5,
+    ecMissingKey = 6,
+};
+
+extern std::u16string LastError;
+extern int32_t LastErrorCode;
+
+// Sets the code to 0 and the text to empty.
+void ClearError();
+// Sets both the code and the text.
+void SetError(int32_t Code, std::u16string_view Text);

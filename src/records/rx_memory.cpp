@@ -327,8 +327,11 @@ bool RxGrow(TRxP &P, int64_t Bytes) {
     const uint64_t Room = H->rTotSize - Table - H->rFreePtr;
     if (Room >= static_cast<uint64_t>(Bytes)) return true;
     const uint64_t Needed = H->rFreePtr + Table + static_cast<uint64_t>(Bytes);
-    const uint64_t NewSize = (Needed + kGrowStep - 1) / kGrowStep * kGrowStep;
-    if (NewSize > kRxMaxSize) return false;
+    if (Needed > kRxMaxSize) return false;
+    // Growing by half the block at least keeps appending amortised constant time: fixed steps would copy the
+    // offset table (and often the block) once every few hundred lines.
+    const uint64_t Wanted = std::max(Needed, std::min<uint64_t>(kRxMaxSize, H->rTotSize + H->rTotSize / 2));
+    const uint64_t NewSize = (Wanted + kGrowStep - 1) / kGrowStep * kGrowStep;
     const uint32_t OldSize = H->rTotSize;
     void *Block = P.Release();
     if (!MemAllocQuiet(Block, NewSize, true)) {

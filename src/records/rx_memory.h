@@ -116,7 +116,8 @@ void RxAssign(TRxP &Src, TRxP &Dst);
 // Dst becomes a copy of Src with rModif false and rModifCnt 0. False for a nil Src (Dst freed) or without memory
 // (Dst unchanged).
 bool RxDuplicate(const TRxP &Src, TRxP &Dst);
-// Makes sure Bytes more bytes fit between rFreePtr and the offset table, growing the block in 8 KB steps.
+// Makes sure Bytes more bytes fit between rFreePtr and the offset table, growing the block to a multiple of 8 KB
+// and at least half again its size.
 // False (container unchanged, nothing reported) for a nil P or when memory is not available. May move the block.
 bool RxGrow(TRxP &P, int64_t Bytes);
 // Makes the XData area Size bytes, moving the text area; bytes gained are not cleared. Marks the container modified.

@@ -1,0 +1,14 @@
+// The -lh5- coder: LZ77 over an 8 KB window with block-wise canonical Huffman codes, the body format of .rx files.
+// The stream has no header and no end mark: the decoder is told how many bytes to produce.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Codes Size bytes of Source into Dest. False (no message) as soon as the output would need more than Limit bytes:
+// the caller then stores the bytes as they are. PackedSize is the length of the stream on success.
+bool LzhEncode(const void *Source, size_t Size, void *Dest, size_t Limit, size_t &PackedSize);
+// Decodes PackedSize bytes of Source until exactly Size bytes are in Dest. Bits past the end of Source read as 0.
+// False with LastError "bad decompression input data" for invalid code tables and "unpack buffer overflow" for a
+// match that runs past Size. Any input is safe: nothing is read or written outside the two buffers.
+bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size);

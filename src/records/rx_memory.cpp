@@ -9,49 +9,10 @@
 #include "foundation/fields.h"
 #include "foundation/numbers.h"
 
-alignas(16) unsigned char WorkBuffer[kWorkBufferSize];
-
 // Positions and table entries are 32 bits wide and counts are signed: a block stays below 2 GB.
 static constexpr uint64_t kRxMaxSize = 0x7FFFE000;
 static constexpr uint64_t kNewStep = 1024;
 static constexpr uint64_t kGrowStep = 8192;
-
-static TMemFailHook MemFailHook = nullptr;
-
-void MemSetFailHook(TMemFailHook Hook) {
-    MemFailHook = Hook;
-}
-
-bool MemAllocQuiet(void *&P, size_t Size, bool Resize) {
-    if (MemFailHook && MemFailHook(Size)) return false;
-    const size_t Real = Size ? Size : 1;
-    if (Resize && P) {
-        if (P == WorkBuffer) return false;
-        void *N = std::realloc(P, Real);
-        if (!N) return false;
-        P = N;
-        return true;
-    }
-    void *N = std::calloc(Real, 1);
-    if (!N) return false;
-    P = N;
-    return true;
-}
-
-bool MemAlloc(void *&P, size_t Size, bool Resize) {
-    if (Resize && P == WorkBuffer) {
-        SetError(LastErrorCode, u"Invalid memory pointer");
-        return false;
-    }
-    if (MemAllocQuiet(P, Size, Resize)) return true;
-    SetError(LastErrorCode, u"Memory allocation error, " + IntStrNZ(static_cast<int64_t>(Size)) + u" bytes needed");
-    return false;
-}
-
-void MemFree(void *&P) {
-    if (P && P != WorkBuffer) std::free(P);
-    P = nullptr;
-}
 
 void RxBlock::Adopt(TRxHead *Block) noexcept {
     void *Old = FHead;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "foundation/last_error.h"
+#include "foundation/memory.h"
 #include "foundation/text.h"
 
 // rFlags bits.
@@ -31,7 +32,6 @@ inline constexpr uint8_t rxIds1Serial = 5;
 inline constexpr uint8_t rxIds4Serial = 7;
 
 inline constexpr uint32_t kRxHeadSize = 56;
-inline constexpr uint32_t kWorkBufferSize = 262144;
 
 // The two positions are offsets from the block start, so they follow the block when it moves.
 struct TRxHead {
@@ -87,23 +87,6 @@ private:
     TRxHead *FHead = nullptr;
 };
 using TRxP = RxBlock;
-
-// The shared 256 KB work buffer of the file functions. MemFree never frees it.
-extern unsigned char WorkBuffer[kWorkBufferSize];
-
-// --- Memory routines --------------------------------------------------------------------------------------------
-
-// Allocates Size zero-filled bytes into P, or with Resize resizes the block P to Size keeping its contents (P nil
-// allocates). On failure P is unchanged, LastError says "Memory allocation error, N bytes needed" ("Invalid memory
-// pointer" for a block that is not from MemAlloc) and the result is false.
-bool MemAlloc(void *&P, size_t Size, bool Resize);
-// The same without any message.
-bool MemAllocQuiet(void *&P, size_t Size, bool Resize);
-// Frees P unless it is nil or the work buffer, and sets P to nil.
-void MemFree(void *&P);
-// Tests make allocations fail through this: when set and it returns true for a size, the allocation fails.
-using TMemFailHook = bool (*)(size_t Size);
-void MemSetFailHook(TMemFailHook Hook);
 
 // --- Creating and freeing ---------------------------------------------------------------------------------------
 

@@ -211,7 +211,7 @@ bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size) {
 
 bool SaveMemToFile(const void *Buffer, size_t Count, std::u16string_view FileName) {
     if (SaveFileSafe(FileName, Buffer, Count)) return true;
-    LastError += u" " + std::u16string(FileName);
+    LastError.append(u" ").append(FileName);
     return false;
 }
 
@@ -249,7 +249,7 @@ bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) 
     if (!Ok) {
         Buffer.reset();
         Size = 0;
-        LastError += u" " + std::u16string(FileName);
+        LastError.append(u" ").append(FileName);
     }
     return Ok;
 }

@@ -1,40 +1,325 @@
 // mandolo-cli: Mandolo's data tools on the command line.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/command_line.h"
+#include "foundation/crc32.h"
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
 #include "foundation/last_error.h"
+#include "foundation/lzh.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "records/rx_files.h"
 
 namespace {
 
 const char kHelp[] = "Usage: mandolo-cli [--xpath DIR] [--xdatapath DIR] COMMAND ...\n"
                      "\n"
                      "Commands:\n"
-                     "  --help              show this text\n"
-                     "  --version           show the program version\n"
+                     "  --help                      show this text\n"
+                     "  --version                   show the program version\n"
+                     "  lh5 encode IN OUT           write the raw -lh5- stream of IN to OUT and print its size\n"
+                     "  lh5 decode IN SIZE OUT      decode the raw stream IN to exactly SIZE bytes in OUT\n"
+                     "  crc32 FILE                  print the CRC-32 of FILE\n"
+                     "  rx dump FILE                print the header values and the lines of an .rx file\n"
+                     "  rx pack DUMP OUT [--store]  build an .rx file from the form rx dump prints\n"
+                     "  rx check FILE               load an .rx file and print ok or the reason it is refused\n"
                      "\n"
                      "Folder parameters (anywhere on the line, also as /XPath=DIR and /XDataPath=DIR):\n"
-                     "  --xpath DIR         use DIR as the program folder\n"
-                     "  --xdatapath DIR     use DIR as the data folder\n";
+                     "  --xpath DIR                 use DIR as the program folder\n"
+                     "  --xdatapath DIR             use DIR as the data folder\n";
+
+using TArgs = std::vector<std::u16string>;
 
 int Fail(const std::u16string &Message) {
     std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Message).c_str());
     return 1;
 }
 
+int Usage(const char *Form) {
+    return Fail(u"usage: mandolo-cli " + Utf8ToText(Form));
+}
+
+// File names on the command line are taken in the current folder.
+std::u16string Arg(const std::u16string &Name) {
+    if (IsAbsolutePath(Name)) return Name;
+    char Cwd[4096];
+    if (!getcwd(Cwd, sizeof Cwd)) return Name;
+    return ExpandPath(Utf8ToText(Cwd), Name);
+}
+
+std::u16string WithSlash(std::u16string Folder) {
+    if (!Folder.empty() && Folder.back() != u'/') Folder.push_back(u'/');
+    return Folder;
+}
+
+bool ReadFile(const std::u16string &Name, TMemPtr &Data, size_t &Size) {
+    return LoadFileToMem(Data, Size, Arg(Name));
+}
+
+int Lh5(const TArgs &W) {
+    if (W.size() == 4 && W[1] == u"encode") {
+        TMemPtr In;
+        size_t Size;
+        if (!ReadFile(W[2], In, Size)) return Fail(LastError);
+        // Even random bytes never need twice their size.
+        std::vector<unsigned char> Out(2 * Size + 1024);
+        size_t Packed = 0;
+        if (!LzhEncode(In.get(), Size, Out.data(), Out.size(), Packed)) return Fail(u"encoding failed");
+        if (!SaveMemToFile(Out.data(), Packed, Arg(W[3]))) return Fail(LastError);
+        std::printf("%zu\n", Packed);
+        return 0;
+    }
+    if (W.size() == 5 && W[1] == u"decode") {
+        TMemPtr In;
+        size_t Size;
+        if (!ReadFile(W[2], In, Size)) return Fail(LastError);
+        const std::string Count = TextToUtf8(W[3]);
+        char *End = nullptr;
+        const unsigned long long Want = std::strtoull(Count.c_str(), &End, 10);
+        if (Count.empty() || *End || Want > (1ull << 32)) return Fail(u"invalid size: " + W[3]);
+        std::vector<unsigned char> Out(Want);
+        if (!LzhDecode(In.get(), Size, Out.data(), Out.size())) return Fail(LastError);
+        if (!SaveMemToFile(Out.data(), Out.size(), Arg(W[4]))) return Fail(LastError);
+        return 0;
+    }
+    return Usage("lh5 encode IN OUT | lh5 decode IN SIZE OUT");
+}
+
+int Crc(const TArgs &W) {
+    if (W.size() != 2) return Usage("crc32 FILE");
+    TMemPtr In;
+    size_t Size;
+    if (!ReadFile(W[1], In, Size)) return Fail(LastError);
+    std::printf("%08X\n", Crc32(In.get(), Size));
+    return 0;
+}
+
+// ---- rx dump and rx pack ----------------------------------------------------------------------------------------
+// Header lines "#name value", then "id<TAB>text" per line. In the text the code units 1, 2, 3, CR, LF and the
+// backslash are written \1 \2 \3 \r \n \\, other control characters \xHH.
+
+struct THeaderValue {
+    const char *Name;
+    uint32_t TRxHead::*Field;
+};
+const THeaderValue kHeaderValues[] = {
+    {"rRecordId", &TRxHead::rRecordId},
+    {"rSerial", &TRxHead::rSerial},
+    {"rVersion", &TRxHead::rVersion},
+    {"rV1", &TRxHead::rV1},
+    {"rV2", &TRxHead::rV2},
+    {"rXDataSize", &TRxHead::rXDataSize},
+};
+
+std::string Escape(TTextPtr Text) {
+    std::u16string Plain;
+    std::string Out;
+    auto Flush = [&] {
+        Out += TextToUtf8(Plain);
+        Plain.clear();
+    };
+    for (TTextPtr P = Text; *P; ++P) {
+        const char16_t C = *P;
+        if (C >= 32 && C != u'\\') {
+            Plain.push_back(C);
+            continue;
+        }
+        Flush();
+        switch (C) {
+        case 1:
+            Out += "\\1";
+            break;
+        case 2:
+            Out += "\\2";
+            break;
+        case 3:
+            Out += "\\3";
+            break;
+        case u'\r':
+            Out += "\\r";
+            break;
+        case u'\n':
+            Out += "\\n";
+            break;
+        case u'\\':
+            Out += "\\\\";
+            break;
+        case u'\t':
+            Out += "\t";
+            break;
+        default: {
+            char Buf[8];
+            std::snprintf(Buf, sizeof Buf, "\\x%02X", static_cast<unsigned>(C));
+            Out += Buf;
+        }
+        }
+    }
+    Flush();
+    return Out;
+}
+
+bool Unescape(const std::string &S, std::u16string &Out) {
+    std::string Plain;
+    Out.clear();
+    auto Flush = [&] {
+        Out += Utf8ToText(Plain);
+        Plain.clear();
+    };
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] != '\\') {
+            Plain.push_back(S[I]);
+            continue;
+        }
+        Flush();
+        if (++I >= S.size()) return false;
+        switch (S[I]) {
+        case '1':
+            Out.push_back(1);
+            break;
+        case '2':
+            Out.push_back(2);
+            break;
+        case '3':
+            Out.push_back(3);
+            break;
+        case 'r':
+            Out.push_back(u'\r');
+            break;
+        case 'n':
+            Out.push_back(u'\n');
+            break;
+        case '\\':
+            Out.push_back(u'\\');
+            break;
+        case 'x': {
+            if (I + 2 >= S.size()) return false;
+            const std::string Hex = S.substr(I + 1, 2);
+            char *End;
+            const long V = std::strtol(Hex.c_str(), &End, 16);
+            if (*End) return false;
+            Out.push_back(static_cast<char16_t>(V));
+            I += 2;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    Flush();
+    return true;
+}
+
+int RxDump(const std::u16string &Name) {
+    TRxP P;
+    if (!RxLoad(P, Arg(Name))) return Fail(LastError);
+    const TRxHead *H = P.Head();
+    std::printf("#rFlags %u\n#rIDSize %u\n", H->rFlags, H->rIDSize);
+    for (const THeaderValue &V : kHeaderValues)
+        std::printf("#%s %u\n", V.Name, H->*V.Field);
+    std::printf("#lines %d\n", H->rCount);
+    if (H->rXDataSize) std::printf("#XData %s\n", TextToUtf8(HexStr(RxXData(P), H->rXDataSize, 0)).c_str());
+    for (int32_t I = 0; I < H->rCount; ++I)
+        std::printf("%u\t%s\n", RxLineId(P, I), Escape(RxLineAt(P, I)).c_str());
+    return 0;
+}
+
+int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool Store) {
+    TMemPtr Data;
+    size_t Size;
+    if (!ReadFile(DumpName, Data, Size)) return Fail(LastError);
+    const std::string Text(reinterpret_cast<const char *>(Data.get()), Size);
+    TRxP P;
+    uint32_t Flags = 0, XSize = 0;
+    std::string XHex;
+    TRxHead Values{};
+    size_t LineNo = 0;
+    bool Created = false;
+    for (size_t At = 0; At < Text.size();) {
+        size_t End = Text.find('\n', At);
+        if (End == std::string::npos) End = Text.size();
+        const std::string Line = Text.substr(At, End - At);
+        At = End + 1;
+        ++LineNo;
+        auto Bad = [&] {
+            return Fail(u"line " + IntStrNZ(static_cast<int64_t>(LineNo)) + u": not in the form of rx dump");
+        };
+        if (!Line.empty() && Line[0] == '#') {
+            const size_t Space = Line.find(' ');
+            const std::string Name = Line.substr(1, Space == std::string::npos ? std::string::npos : Space - 1);
+            const std::string Value = Space == std::string::npos ? "" : Line.substr(Space + 1);
+            if (Name == "XData") {
+                XHex = Value;
+                continue;
+            }
+            char *E = nullptr;
+            const unsigned long N = std::strtoul(Value.c_str(), &E, 10);
+            if (Value.empty() || *E) return Bad();
+            if (Name == "rFlags") Flags = static_cast<uint32_t>(N);
+            for (const THeaderValue &V : kHeaderValues)
+                if (Name == V.Name) Values.*V.Field = static_cast<uint32_t>(N);
+            if (Name == "rXDataSize") XSize = static_cast<uint32_t>(N);
+            continue;
+        }
+        if (!Created) {
+            if (!RxNew(P, Flags, 0) || !RxSetXDataSize(P, XSize)) return Fail(u"out of memory");
+            Created = true;
+        }
+        const size_t Tab = Line.find('\t');
+        if (Tab == std::string::npos) return Bad();
+        char *E = nullptr;
+        const std::string IdText = Line.substr(0, Tab);
+        const unsigned long Id = std::strtoul(IdText.c_str(), &E, 10);
+        std::u16string LineText;
+        if (IdText.empty() || *E || !Unescape(Line.substr(Tab + 1), LineText)) return Bad();
+        RxAppendVerbatim(P, LineText, static_cast<uint32_t>(Id));
+    }
+    if (!Created && (!RxNew(P, Flags, 0) || !RxSetXDataSize(P, XSize))) return Fail(u"out of memory");
+    if (XHex.size() != 2ull * XSize) return Fail(u"the XData line does not match rXDataSize");
+    for (uint32_t I = 0; I < XSize; ++I)
+        RxXData(P)[I] = static_cast<unsigned char>(std::strtoul(XHex.substr(2 * I, 2).c_str(), nullptr, 16));
+    for (const THeaderValue &V : kHeaderValues)
+        if (V.Field != &TRxHead::rXDataSize) P.Head()->*V.Field = Values.*V.Field;
+    if (!RxSave(P, Arg(Out), !Store)) return Fail(LastError);
+    return 0;
+}
+
+int Rx(const TArgs &W) {
+    if (W.size() == 3 && W[1] == u"dump") return RxDump(W[2]);
+    if (W.size() == 3 && W[1] == u"check") {
+        TRxP P;
+        if (RxLoad(P, Arg(W[2]))) {
+            std::puts("ok");
+            return 0;
+        }
+        std::printf("%s\n", TextToUtf8(LastError).c_str());
+        return 1;
+    }
+    if ((W.size() == 4 || (W.size() == 5 && W[4] == u"--store")) && W[1] == u"pack")
+        return RxPackDump(W[2], W[3], W.size() == 5);
+    return Usage("rx dump FILE | rx pack DUMP OUT [--store] | rx check FILE");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::u16string> Args;
+    TArgs Args;
     for (int I = 1; I < argc; ++I)
         Args.push_back(Utf8ToText(argv[I]));
     TCommandLine Line;
     if (!ParseCommandLine(Args, Line)) return Fail(LastError);
-    if (Line.Words.empty()) return Fail(u"no command given; try --help");
-    const std::u16string &Command = Line.Words[0];
+    if (!Line.XPath.empty()) ProgramFolder = WithSlash(Arg(Line.XPath));
+    if (!Line.XDataPath.empty()) DataFolder = WithSlash(Arg(Line.XDataPath));
+    const TArgs &W = Line.Words;
+    if (W.empty()) return Fail(u"no command given; try --help");
+    const std::u16string &Command = W[0];
     if (Command == u"--help" || Command == u"-h" || Command == u"help") {
         std::fputs(kHelp, stdout);
         return 0;
@@ -43,5 +328,8 @@ int main(int argc, char **argv) {
         std::printf("Mandolo %s\n", TextToUtf8(VersionStr()).c_str());
         return 0;
     }
+    if (Command == u"lh5") return Lh5(W);
+    if (Command == u"crc32") return Crc(W);
+    if (Command == u"rx") return Rx(W);
     return Fail(u"unknown command: " + Command);
 }

@@ -215,6 +215,30 @@ bool SaveMemToFile(const void *Buffer, size_t Count, std::u16string_view FileNam
     return false;
 }
 
+// A pipe or device has no size to ask for: read until its end.
+static bool ReadStream(int Fd, TMemPtr &Buffer, size_t &Size) {
+    size_t Room = 0;
+    for (;;) {
+        if (Size == Room) {
+            void *P = Buffer.release();
+            Room = Room ? 2 * Room : 65536;
+            if (!MemAlloc(P, Room, true)) {
+                Buffer.reset(static_cast<unsigned char *>(P));
+                return false;
+            }
+            Buffer.reset(static_cast<unsigned char *>(P));
+        }
+        const ssize_t N = read(Fd, Buffer.get() + Size, Room - Size);
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) {
+            SetSystemError(errno);
+            return false;
+        }
+        if (N == 0) return true;
+        Size += static_cast<size_t>(N);
+    }
+}
+
 bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) {
     Buffer.reset();
     Size = 0;
@@ -225,6 +249,8 @@ bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) 
         SetSystemError(errno);
     } else if (S_ISDIR(St.st_mode)) {
         SetSystemError(EISDIR);
+    } else if (!S_ISREG(St.st_mode)) {
+        Ok = ReadStream(Fd, Buffer, Size);
     } else {
         void *P = nullptr;
         const size_t Want = static_cast<size_t>(St.st_size);

@@ -140,7 +140,7 @@ inline void WriteUnits(unsigned char *At, char16_t C, size_t N) {
         std::memcpy(At + 2 * I, &C, 2);
 }
 
-void AddLine(TRxP &P, const unsigned char *Bytes, size_t Len, uint32_t Id) {
+void AddLine(TRxP &P, const unsigned char *Bytes, size_t Len, uint32_t Id, bool Serials = true) {
     TLineSource Src(P, Bytes, Len);
     if (!Src.Ok()) return;
     if (!P) {
@@ -151,7 +151,7 @@ void AddLine(TRxP &P, const unsigned char *Bytes, size_t Len, uint32_t Id) {
     TRxHead *H = P.Head();
     unsigned char *B = P.Bytes();
     if (H->rIDSize) {
-        WriteId(B + H->rFreePtr, H->rIDSize, NextSerial(H, Id));
+        WriteId(B + H->rFreePtr, H->rIDSize, Serials ? NextSerial(H, Id) : Id);
         H->rFreePtr += H->rIDSize;
     }
     SetEntry(H, H->rCount, H->rFreePtr - H->rTextPtr);
@@ -333,6 +333,12 @@ void RxAddLine(TRxP &P, std::u16string_view Text, uint32_t Id) {
 }
 void RxAddLine(TRxP &P, TTextPtr Text, uint32_t Id) {
     AddLine(P, Text.Bytes(), TrimmedLen(Text), Id);
+}
+
+void RxAppendVerbatim(TRxP &P, std::u16string_view Text, uint32_t Id) {
+    size_t Len = Text.find(u'\0');
+    if (Len == std::u16string_view::npos) Len = Text.size();
+    AddLine(P, BytesOf(Text), Len, Id, false);
 }
 
 void RxInsertLine(TRxP &P, int32_t Index, std::u16string_view Text, uint32_t Id) {

@@ -119,6 +119,9 @@ void RxAddLine(TRxP &P, TTextPtr Text, uint32_t Id);
 inline void RxAddLine(TRxP &P, const char16_t *Text, uint32_t Id) {
     RxAddLine(P, TTextPtr(Text), Id);
 }
+// Appends Text exactly as given, with its trailing separators and its Id as it is (no serial): for tools that copy
+// lines verbatim. Does nothing when memory runs out. May move the block.
+void RxAppendVerbatim(TRxP &P, std::u16string_view Text, uint32_t Id);
 // Inserts a line before the existing line Index (0 <= Index < rCount, else nothing), which it becomes.
 void RxInsertLine(TRxP &P, int32_t Index, std::u16string_view Text, uint32_t Id);
 void RxInsertLine(TRxP &P, int32_t Index, TTextPtr Text, uint32_t Id);

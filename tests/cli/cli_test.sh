@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# mandolo-cli answers in the forms that later checks rely on.
+set -u
+cli=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+check() { # name, then a command that must succeed
+    local name=$1
+    shift
+    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+
+printf abc >abc.txt
+check "crc32 prints 8 upper-case hex digits" test "$("$cli" crc32 abc.txt)" = 352441C2
+
+cp "$data/foundation/data/book.txt" .
+size=$(stat -c %s book.txt)
+packed=$("$cli" lh5 encode book.txt book.lh5)
+check "lh5 encode prints the packed size" test "$packed" = "$(stat -c %s book.lh5)"
+check "lh5 decode gives the input back" sh -c "'$cli' lh5 decode book.lh5 $size back.txt && cmp -s book.txt back.txt"
+check "lh5 decode of damage fails with status 1" sh -c "head -c 20 book.lh5 >cut.lh5; '$cli' lh5 decode cut.lh5 99999999 x 2>/dev/null; test \$? -eq 1"
+
+cat >dump.txt <<'DUMP'
+#rFlags 5
+#rIDSize 1
+#rRecordId 4
+#rSerial 3
+#rVersion 12345
+#rV1 0
+#rV2 7
+#rXDataSize 2
+#lines 3
+#XData ab0d
+1	Erwtensoep\1Rookworst\2ui \\ x
+2	tweede\1
+0	\x05tab	hier €
+DUMP
+check "rx pack builds a container" "$cli" rx pack dump.txt a.rx
+check "rx dump gives the same form back" sh -c "'$cli' rx dump a.rx | cmp -s - dump.txt"
+check "rx pack --store stores" sh -c "'$cli' rx pack dump.txt b.rx --store && '$cli' rx dump b.rx | cmp -s - dump.txt"
+check "rx check says ok" test "$("$cli" rx check a.rx)" = ok
+printf 'Rx.2 but broken' >bad.rx
+check "rx check prints the reason and fails" sh -c "test \"\$('$cli' rx check bad.rx)\" = \"invalid rx header  $work/bad.rx\""
+check "folder parameters go anywhere" sh -c "'$cli' rx check --xdatapath /tmp a.rx /XPath=/tmp >/dev/null"
+check "unknown commands fail with status 1" sh -c "'$cli' nonsense 2>/dev/null; test \$? -eq 1"
+
+echo "$((13 - failures)) passed, $failures failed"
+exit $((failures > 0))

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Mandolo needs, only when some are missing (quiet and quick otherwise).
 #   scripts/deps.sh build   what building and starting the program needs
-#   scripts/deps.sh test    that, plus the test and benchmark libraries
+#   scripts/deps.sh test    that, plus the test and benchmark libraries and the tools the tests compare with
+#   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config)
-test=(libgtest-dev libgmock-dev libbenchmark-dev)
+test=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev lhasa)
+fuzz=(clang libclang-rt-14-dev)
 
 case "${1:-build}" in
 build) wanted=("${build[@]}") ;;
 test) wanted=("${build[@]}" "${test[@]}") ;;
+fuzz) wanted=("${build[@]}" "${test[@]}" "${fuzz[@]}") ;;
 *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|test|fuzz" >&2
     exit 2
     ;;
 esac

@@ -386,7 +386,13 @@ bool RxLoadText(TRxP &P, std::u16string_view FileName) {
         LastError.resize(LastError.size() - FileName.size() - 1);
         return Fail(LastError + Suffix);
     }
-    const unsigned char *D = Data.get();
+    if (RxLoadTextImage(P, Data.get(), Size)) return true;
+    LastError += Suffix;
+    return false;
+}
+
+bool RxLoadTextImage(TRxP &P, const unsigned char *D, size_t Size) {
+    RxFree(P);
     std::u16string Text;
     if (Size >= 2 && D[0] == 0xFF && D[1] == 0xFE) {
         Text.resize((Size - 2) / 2);
@@ -396,7 +402,6 @@ bool RxLoadText(TRxP &P, std::u16string_view FileName) {
     } else {
         Text = Latin1ToText(std::string_view(reinterpret_cast<const char *>(D), Size));
     }
-    Data.reset();
 
     // Split: each line end becomes the line's 0 unit. Pairs CR LF and LF CR are one end.
     std::u16string Lines;
@@ -421,7 +426,7 @@ bool RxLoadText(TRxP &P, std::u16string_view FileName) {
     }
     const uint64_t Bytes = Lines.size() * 2;
     if (!RxNew(P, rxNoIds, static_cast<int64_t>(Bytes + 4 * uint64_t(Count))))
-        return Fail(u"Not enough memory" + Suffix);
+        return Fail(u"Not enough memory");
     TRxHead *H = P.Head();
     unsigned char *B = P.Bytes();
     std::memcpy(B + H->rTextPtr, Lines.data(), Bytes);

@@ -57,6 +57,8 @@ bool RxPack(const TRxP &P, uint32_t HeadRoom, uint32_t TailRoom, bool Compress, 
 // Reads a text file (UTF-16 with FF FE, UTF-8 with EF BB BF, else 8-bit) into a new container without ids, one
 // line per text line; CR LF, LF CR, CR, LF and 0 each end a line.
 bool RxLoadText(TRxP &P, std::u16string_view FileName);
+// Reads the bytes of a text file as RxLoadText does; fails only without memory ("Not enough memory").
+bool RxLoadTextImage(TRxP &P, const unsigned char *Data, size_t Size);
 // Mode 2: UTF-8 with its mark and LF; mode 0: UTF-8 when a code unit is above 255, else 8-bit with CR LF; any other
 // mode 8-bit, "?" for code units above 255. No line end after the last line.
 bool RxSaveText(const TRxP &P, std::u16string_view FileName, int32_t Mode);

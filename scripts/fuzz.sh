@@ -20,6 +20,6 @@ for program in build/fuzz/tests/fuzz/fuzz_*; do
         status=1
         echo "   FAILED, see build/fuzz/$target.log"
     fi
-    grep -E '^#[0-9]+ +DONE|^Done [0-9]+ runs' "build/fuzz/$target.log" | tail -2 | sed 's/^/   /'
+    grep -E '^#[0-9]+[[:space:]]+DONE|^Done [0-9]+ runs' "build/fuzz/$target.log" | tail -2 | sed 's/^/   /'
 done
 exit $status

@@ -254,7 +254,7 @@ bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) 
     } else {
         void *P = nullptr;
         const size_t Want = static_cast<size_t>(St.st_size);
-        if (MemAlloc(P, Want, false)) {
+        if (MemAllocUncleared(P, Want) || MemAlloc(P, Want, false)) {
             Buffer.reset(static_cast<unsigned char *>(P));
             size_t Got = 0;
             Ok = true;

@@ -29,6 +29,14 @@ bool MemAllocQuiet(void *&P, size_t Size, bool Resize) {
     return true;
 }
 
+bool MemAllocUncleared(void *&P, size_t Size) {
+    if (MemFailHook && MemFailHook(Size)) return false;
+    void *N = std::malloc(Size ? Size : 1);
+    if (!N) return false;
+    P = N;
+    return true;
+}
+
 bool MemAlloc(void *&P, size_t Size, bool Resize) {
     if (Resize && P == WorkBuffer) {
         SetError(LastErrorCode, u"Invalid memory pointer");

@@ -16,6 +16,8 @@ extern unsigned char WorkBuffer[kWorkBufferSize];
 bool MemAlloc(void *&P, size_t Size, bool Resize);
 // The same without any message.
 bool MemAllocQuiet(void *&P, size_t Size, bool Resize);
+// Allocates Size bytes without clearing them, for buffers that are filled whole at once; no message on failure.
+bool MemAllocUncleared(void *&P, size_t Size);
 // Frees P unless it is nil or the work buffer, and sets P to nil.
 void MemFree(void *&P);
 // Tests make allocations fail through this: when set and it returns true for a size, the allocation fails.

@@ -81,23 +81,18 @@ bool Fail(std::u16string_view Message) {
     return false;
 }
 
-// Rebuilds lines and offset table after the body was placed at the start of the text area of the new container.
-// Narrow text is widened in place: it is first moved to the top of its final room, so that writing never overtakes
-// reading. False when the text does not hold exactly Count lines.
+// Rebuilds the lines and the offset table of the new container. Wide text lies at the start of the text area;
+// narrow text lies Widening bytes higher, at the top of its final room, so that widening it in place never
+// overtakes what is still to be read. False when the text does not hold exactly rCount lines.
 bool BuildLines(TRxP &P, uint64_t TextBytes, bool Wide, uint64_t Widening) {
     TRxHead *H = P.Head();
     unsigned char *B = P.Bytes();
     const uint32_t IdSize = H->rIDSize;
     const int32_t Count = H->rCount;
-    unsigned char *Out = B + H->rTextPtr;
-    const unsigned char *In = Out;
-    const unsigned char *End = Out + TextBytes;
-    if (!Wide) {
-        std::memmove(Out + Widening, Out, TextBytes);
-        In = Out + Widening;
-        End = In + TextBytes;
-    }
-    unsigned char *const Start = Out;
+    unsigned char *const Start = B + H->rTextPtr;
+    unsigned char *Out = Start;
+    const unsigned char *In = Start + (Wide ? 0 : Widening);
+    const unsigned char *const End = In + TextBytes;
     for (int32_t I = 0; I < Count; ++I) {
         if (static_cast<uint64_t>(End - In) < IdSize) return false;
         std::memmove(Out, In, IdSize);
@@ -105,21 +100,23 @@ bool BuildLines(TRxP &P, uint64_t TextBytes, bool Wide, uint64_t Widening) {
         Out += IdSize;
         SetEntry(H, I, static_cast<uint32_t>(Out - Start));
         if (Wide) {
-            for (;;) {
+            // The text is in place already: find its 0 code unit.
+            for (;; In += 2, Out += 2) {
                 if (End - In < 2) return false;
-                const bool Last = In[0] == 0 && In[1] == 0;
-                Out[0] = In[0], Out[1] = In[1];
-                In += 2, Out += 2;
-                if (Last) break;
+                if (In[0] == 0 && In[1] == 0) break;
             }
+            In += 2;
+            Out += 2;
         } else {
-            for (;;) {
-                if (In >= End) return false;
-                const unsigned char C = *In++;
-                Out[0] = C, Out[1] = 0;
-                Out += 2;
-                if (C == 0) break;
+            const auto *Zero = static_cast<const unsigned char *>(std::memchr(In, 0, static_cast<size_t>(End - In)));
+            if (!Zero) return false;
+            const size_t Len = static_cast<size_t>(Zero - In) + 1;
+            for (size_t K = 0; K < Len; ++K) {
+                Out[2 * K] = In[K];
+                Out[2 * K + 1] = 0;
             }
+            In += Len;
+            Out += 2 * Len;
         }
     }
     if (In != End) return false;
@@ -190,14 +187,17 @@ bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileT
     const uint64_t Count = V[hvCount], TextBytes = Unpacked - XSize;
     if (Count * (IdSize + (Wide ? 2 : 1)) > TextBytes) return Fail(kInvalidHeader);
     const uint64_t Widening = Wide ? 0 : TextBytes - IdSize * Count;
-    if (!RxNew(P, Flags, static_cast<int64_t>(Unpacked + 4 * Count + Widening))) return Fail(kOutOfMemory);
-    unsigned char *Dest = P.Bytes() + kRxHeadSize;
+    if (!RxNewUncleared(P, Flags, static_cast<int64_t>(Unpacked + 4 * Count + Widening))) return Fail(kOutOfMemory);
+    // Narrow text is unpacked straight to the top of its final room; only the XData area moves down after it.
+    unsigned char *const XData = P.Bytes() + kRxHeadSize;
+    unsigned char *const Dest = XData + Widening;
     if (Gap == 0) {
         std::memcpy(Dest, Body, Packed);
     } else if (!LzhDecode(Body, Packed, Dest, Unpacked)) {
         RxFree(P);
         return false;
     }
+    if (Widening) std::memmove(XData, Dest, XSize);
     TRxHead *H = P.Head();
     H->rRecordId = V[hvRecordId];
     H->rXDataSize = XSize;

@@ -238,14 +238,15 @@ void ReplaceLine(TRxP &P, const unsigned char *Bytes, size_t NewLen, int32_t Ind
 
 } // namespace
 
-bool RxNew(TRxP &P, uint32_t Flags, int64_t Size) {
+static bool NewBlock(TRxP &P, uint32_t Flags, int64_t Size, bool Clear) {
     RxFree(P);
     if (Size < 0) Size = 0;
     const uint64_t Total = (static_cast<uint64_t>(Size) + kRxHeadSize + kNewStep - 1) / kNewStep * kNewStep;
     if (Total > kRxMaxSize) return false;
     void *Block = nullptr;
-    if (!MemAllocQuiet(Block, Total, false)) return false;
+    if (!(Clear ? MemAllocQuiet(Block, Total, false) : MemAllocUncleared(Block, Total))) return false;
     auto *H = static_cast<TRxHead *>(Block);
+    if (!Clear) std::memset(H, 0, kRxHeadSize);
     static const uint8_t IdSizes[4] = {0, 1, 2, 4};
     H->rTotSize = static_cast<uint32_t>(Total);
     H->rFlags = static_cast<uint8_t>(Flags & rfNewMask);
@@ -255,6 +256,10 @@ bool RxNew(TRxP &P, uint32_t Flags, int64_t Size) {
     P.Adopt(H);
     return true;
 }
+
+bool RxNew(TRxP &P, uint32_t Flags, int64_t Size) { return NewBlock(P, Flags, Size, true); }
+
+bool RxNewUncleared(TRxP &P, uint32_t Flags, int64_t Size) { return NewBlock(P, Flags, Size, false); }
 
 void RxFree(TRxP &P) {
     P.Adopt(nullptr);

@@ -93,6 +93,8 @@ using TRxP = RxBlock;
 // Frees P, then allocates a zero-filled block of Size + 56 bytes rounded up to 1 KB with rFlags = Flags & 15 and
 // the current stamp. False (P nil, nothing reported) when memory is not available.
 bool RxNew(TRxP &P, uint32_t Flags, int64_t Size);
+// RxNew for loaders that fill the text area and the offset table themselves: only the header is cleared.
+bool RxNewUncleared(TRxP &P, uint32_t Flags, int64_t Size);
 void RxFree(TRxP &P);
 // Makes Dst the container of Src (freeing Dst's); Src becomes nil.
 void RxAssign(TRxP &Src, TRxP &Dst);

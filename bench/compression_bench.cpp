@@ -23,9 +23,9 @@ using Bytes = std::vector<unsigned char>;
 
 // Dish lines with fields, as in a cookbook file.
 Bytes BookText(size_t Size) {
-    static const char *const Words[] = {"Erwtensoep", "boter",  "kaas",  "ui",    "knoflook", "peper",
-                                        "zout",       "bloem",  "melk",  "ei",    "suiker",   "rijst",
-                                        "kip",        "prei",   "wortel", "room", "spek",     "tomaat"};
+    static const char *const Words[] = {"Erwtensoep", "boter", "kaas",   "ui",   "knoflook", "peper",
+                                        "zout",       "bloem", "melk",   "ei",   "suiker",   "rijst",
+                                        "kip",        "prei",  "wortel", "room", "spek",     "tomaat"};
     static const char *const Units[] = {"g", "kg", "ml", "el", "tl", "stuks", ""};
     std::mt19937 Rng(42);
     Bytes B;
@@ -42,7 +42,8 @@ Bytes BookText(size_t Size) {
 Bytes Random(size_t Size) {
     std::mt19937 Rng(7);
     Bytes B(Size);
-    for (auto &C : B) C = static_cast<unsigned char>(Rng());
+    for (auto &C : B)
+        C = static_cast<unsigned char>(Rng());
     return B;
 }
 
@@ -65,7 +66,8 @@ void BM_LzhEncode(benchmark::State &State) {
     const Bytes &In = Input(static_cast<int>(State.range(0)));
     Bytes Out(2 * In.size() + 1024);
     size_t Packed = 0;
-    for (auto _ : State) benchmark::DoNotOptimize(LzhEncode(In.data(), In.size(), Out.data(), Out.size(), Packed));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(LzhEncode(In.data(), In.size(), Out.data(), Out.size(), Packed));
     Label(State, static_cast<int>(State.range(0)), Packed);
 }
 BENCHMARK(BM_LzhEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -75,7 +77,8 @@ void BM_LzhDecode(benchmark::State &State) {
     Bytes Packed(2 * In.size() + 1024), Out(In.size());
     size_t Size = 0;
     LzhEncode(In.data(), In.size(), Packed.data(), Packed.size(), Size);
-    for (auto _ : State) benchmark::DoNotOptimize(LzhDecode(Packed.data(), Size, Out.data(), Out.size()));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(LzhDecode(Packed.data(), Size, Out.data(), Out.size()));
     if (Out != In) State.SkipWithError("decoded bytes differ");
     Label(State, static_cast<int>(State.range(0)), Size);
 }
@@ -108,14 +111,16 @@ BENCHMARK(BM_ZlibUncompress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_Crc32(benchmark::State &State) {
     const Bytes &In = Input(1);
-    for (auto _ : State) benchmark::DoNotOptimize(Crc32(In.data(), In.size()));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Crc32(In.data(), In.size()));
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * In.size()));
 }
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMicrosecond);
 
 void BM_ZlibCrc32(benchmark::State &State) {
     const Bytes &In = Input(1);
-    for (auto _ : State) benchmark::DoNotOptimize(crc32(0, In.data(), static_cast<uInt>(In.size())));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(crc32(0, In.data(), static_cast<uInt>(In.size())));
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * In.size()));
 }
 BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMicrosecond);
@@ -154,7 +159,8 @@ TBigFile &BigFile() {
 void BM_RxLoad10MB(benchmark::State &State) {
     TBigFile &F = BigFile();
     TRxP P;
-    for (auto _ : State) RxLoad(P, F.Name);
+    for (auto _ : State)
+        RxLoad(P, F.Name);
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * (F.P->rFreePtr - F.P->rTextPtr)));
     State.counters["lines"] = RxCount(P, 0);
 }
@@ -205,7 +211,8 @@ BENCHMARK(BM_DecodePlusCopyFresh10MB)->Unit(benchmark::kMillisecond);
 void BM_RxSave10MB(benchmark::State &State) {
     TBigFile &F = BigFile();
     const std::u16string Name = Utf8ToText(F.Dir + "/save.rx");
-    for (auto _ : State) RxSave(F.P, Name, true);
+    for (auto _ : State)
+        RxSave(F.P, Name, true);
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * (F.P->rFreePtr - F.P->rTextPtr)));
     std::remove(TextToUtf8(Name).c_str());
 }

@@ -15,6 +15,7 @@
 #include "foundation/last_error.h"
 #include "foundation/lzh.h"
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "foundation/text.h"
 #include "records/rx_files.h"
 
@@ -31,6 +32,9 @@ const char kHelp[] = "Usage: mandolo-cli [--xpath DIR] [--xdatapath DIR] COMMAND
                      "  rx dump FILE                print the header values and the lines of an .rx file\n"
                      "  rx pack DUMP OUT [--store]  build an .rx file from the form rx dump prints\n"
                      "  rx check FILE               load an .rx file and print ok or the reason it is refused\n"
+                     "  settings show               print the folders, the settings files and every setting\n"
+                     "  settings get ID KEY         print the value of a setting\n"
+                     "  settings set ID KEY VALUE   store a setting (an empty VALUE deletes it)\n"
                      "\n"
                      "Folder parameters (anywhere on the line, also as /XPath=DIR and /XDataPath=DIR):\n"
                      "  --xpath DIR                 use DIR as the program folder\n"
@@ -307,17 +311,66 @@ int Rx(const TArgs &W) {
     return Usage("rx dump FILE | rx pack DUMP OUT [--store] | rx check FILE");
 }
 
+// ---- settings -----------------------------------------------------------------------------------------------------
+
+bool ParseNumber(const std::u16string &S, int64_t Min, int64_t Max, int64_t &N) {
+    const std::string A = TextToUtf8(S);
+    char *End = nullptr;
+    N = std::strtoll(A.c_str(), &End, 10);
+    return !A.empty() && !*End && N >= Min && N <= Max;
+}
+
+int Settings(const TArgs &W) {
+    const bool Show = W.size() == 2 && W[1] == u"show";
+    const bool Get = W.size() == 4 && W[1] == u"get";
+    const bool Set = W.size() == 5 && W[1] == u"set";
+    int64_t Id = 0, Key = 0;
+    if (!Show && !Get && !Set) return Usage("settings show | settings get ID KEY | settings set ID KEY VALUE");
+    if (!Show && (!ParseNumber(W[2], 1, 255, Id) || !ParseNumber(W[3], INT32_MIN, INT32_MAX, Key)))
+        return Fail(u"ID must be 1 to 255 and KEY a number");
+    // The same folders and files as the desktop program, without its single-instance check.
+    ResolveFolders(fmAuto, u"");
+    if (!OpenSettings(smTwoFiles, u"mandolo")) return Fail(LastError);
+    int Status = 0;
+    if (Show) {
+        std::printf("program folder: %s\ndata folder: %s\nstore mode: %d\nconfig file: %s\nlocal file: %s\n",
+                    TextToUtf8(ProgramFolder).c_str(), TextToUtf8(DataFolder).c_str(), SettingsMode(),
+                    TextToUtf8(ConfigFileName()).c_str(), TextToUtf8(LocalFileName()).c_str());
+        const TRxP &Store = SettingsStore();
+        for (int32_t I = 0; I < RxCount(Store, 0); ++I) {
+            const TTextPtr Line = RxLineAt(Store, I);
+            std::printf("%u\t%s\t%s\n", RxLineId(Store, I), Escape(FieldStr(Line, 0).c_str()).c_str(),
+                        Escape(FieldPtr(Line, 1, 0)).c_str());
+        }
+    } else if (Get) {
+        const TTextPtr Value = GetSettingText(static_cast<uint32_t>(Id), static_cast<int32_t>(Key));
+        if (Value)
+            std::printf("%s\n", Escape(Value).c_str());
+        else
+            Status = Fail(u"setting " + W[2] + u" " + W[3] + u" is not set");
+    } else {
+        std::u16string Value;
+        if (!Unescape(TextToUtf8(W[4]), Value)) return Fail(u"invalid escape in VALUE");
+        SetSettingText(Value, static_cast<uint32_t>(Id), static_cast<int32_t>(Key));
+        if (SettingsNoSave())
+            Status = Fail(u"settings are not saved: the config file is read-only or in use by a running copy");
+    }
+    FinalizeFoundation();
+    return Status;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     TArgs Args;
     for (int I = 1; I < argc; ++I)
         Args.push_back(Utf8ToText(argv[I]));
-    TCommandLine Line;
-    if (!ParseCommandLine(Args, Line)) return Fail(LastError);
-    if (!Line.XPath.empty()) ProgramFolder = WithSlash(Arg(Line.XPath));
-    if (!Line.XDataPath.empty()) DataFolder = WithSlash(Arg(Line.XDataPath));
-    const TArgs &W = Line.Words;
+    if (!InitProgram(Args)) return Fail(LastError);
+    ProductName = u"Mandolo";
+    // The data tools take the folder parameters as they stand; settings resolve them as the program does.
+    if (!ProgramArgs.XPath.empty()) ProgramFolder = WithSlash(Arg(ProgramArgs.XPath));
+    if (!ProgramArgs.XDataPath.empty()) DataFolder = WithSlash(Arg(ProgramArgs.XDataPath));
+    const TArgs &W = ProgramArgs.Words;
     if (W.empty()) return Fail(u"no command given; try --help");
     const std::u16string &Command = W[0];
     if (Command == u"--help" || Command == u"-h" || Command == u"help") {
@@ -331,5 +384,6 @@ int main(int argc, char **argv) {
     if (Command == u"lh5") return Lh5(W);
     if (Command == u"crc32") return Crc(W);
     if (Command == u"rx") return Rx(W);
+    if (Command == u"settings") return Settings(W);
     return Fail(u"unknown command: " + Command);
 }

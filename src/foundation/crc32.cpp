@@ -44,7 +44,8 @@ static uint32_t UpdateTables(uint32_t C, const unsigned char *P, size_t Len) {
         P += 8;
         Len -= 8;
     }
-    while (Len--) C = kTables[0][(C ^ *P++) & 0xFF] ^ (C >> 8);
+    while (Len--)
+        C = kTables[0][(C ^ *P++) & 0xFF] ^ (C >> 8);
     return C;
 }
 
@@ -85,7 +86,8 @@ MANDOLO_CLMUL_TARGET static uint32_t UpdateClmul(uint32_t C, const unsigned char
     X1 = Fold(X1, Fold1, X2);
     X1 = Fold(X1, Fold1, X3);
     X1 = Fold(X1, Fold1, X4);
-    for (; Len >= 16; P += 16, Len -= 16) X1 = Fold(X1, Fold1, Load(P));
+    for (; Len >= 16; P += 16, Len -= 16)
+        X1 = Fold(X1, Fold1, Load(P));
     // 128 bits to 64.
     __m128i X2b = _mm_clmulepi64_si128(X1, Fold1, 0x10);
     X1 = _mm_xor_si128(_mm_srli_si128(X1, 8), X2b);

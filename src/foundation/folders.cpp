@@ -1,4 +1,95 @@
 #include "foundation/folders.h"
 
+#include <climits>
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include "foundation/files.h"
+#include "foundation/settings.h"
+#include "foundation/single_instance.h"
+#include "foundation/text.h"
+
 std::u16string ProgramFolder;
 std::u16string DataFolder;
+std::u16string ProductName;
+std::u16string ProgramName;
+TCommandLine ProgramArgs;
+
+namespace {
+
+std::u16string WithSlash(std::u16string Folder) {
+    if (!Folder.empty() && Folder.back() != u'/') Folder.push_back(u'/');
+    return Folder;
+}
+
+// A folder parameter relative to the current folder.
+std::u16string Absolute(const std::u16string &Folder) {
+    if (IsAbsolutePath(Folder)) return WithSlash(Folder);
+    char Cwd[PATH_MAX];
+    return WithSlash(getcwd(Cwd, sizeof Cwd) ? ExpandPath(Utf8ToText(Cwd), Folder) : Folder);
+}
+
+std::u16string EnvFolder(const char *Name, const char *HomeDefault) {
+    const char *V = std::getenv(Name);
+    if (V && *V == '/') return WithSlash(Utf8ToText(V));
+    const char *Home = std::getenv("HOME");
+    if (!Home || !*Home) return {};
+    return WithSlash(Utf8ToText(Home)) + Utf8ToText(HomeDefault);
+}
+
+} // namespace
+
+bool InitProgram(const std::vector<std::u16string> &Args) {
+    char Exe[PATH_MAX];
+    const ssize_t N = readlink("/proc/self/exe", Exe, sizeof Exe - 1);
+    if (N > 0) {
+        const std::u16string Path = Utf8ToText(std::string_view(Exe, static_cast<size_t>(N)));
+        ProgramFolder = ExtractFilePath(Path);
+        ProgramName = ExtractFileName(Path);
+        ProgramName.resize(ProgramName.size() - ExtractFileExt(ProgramName).size());
+    }
+    DataFolder = ProgramFolder + u"Data/";
+    return ParseCommandLine(Args, ProgramArgs);
+}
+
+std::u16string ProfileFolder() {
+    return WithSlash(EnvFolder("XDG_DATA_HOME", ".local/share/") + ProductName);
+}
+
+std::u16string UserConfigFolder() {
+    const std::u16string Base = EnvFolder("XDG_CONFIG_HOME", ".config/");
+    return Base.empty() ? Base : Base + u"Korvane/";
+}
+
+std::u16string ResolveFolders(int32_t Mode, std::u16string_view BaseDir) {
+    DataFolder.clear();
+    if (!ProgramArgs.XPath.empty()) ProgramFolder = Absolute(ProgramArgs.XPath);
+    if (!ProgramArgs.XDataPath.empty()) DataFolder = Absolute(ProgramArgs.XDataPath);
+    if (DataFolder.empty()) DataFolder = ProgramFolder + u"Data/";
+    switch (Mode) {
+    case fmProgramFolder:
+        return ProgramFolder + ProductName;
+    case fmProduct:
+        return ProductName;
+    case fmAuto:
+        if (FolderExists(DataFolder)) return ProgramFolder + ProductName;
+        // No data folder beside the program: it works in the user's profile.
+        ProgramFolder = BaseDir.empty() ? ProfileFolder() : WithSlash(std::u16string(BaseDir));
+        DataFolder = ProgramFolder + u"Data/";
+        return ProductName;
+    default:
+        return {};
+    }
+}
+
+void InitDataFolder(int32_t Mode, std::u16string_view BaseDir) {
+    const std::u16string Instance = ResolveFolders(Mode, BaseDir);
+    if (!Instance.empty() && SingleInstance(Instance)) std::exit(0);
+    OpenSettings(smTwoFiles, u"");
+}
+
+void FinalizeFoundation() {
+    SaveSettings(true);
+    CloseInstance();
+}

@@ -425,8 +425,7 @@ bool RxLoadTextImage(TRxP &P, const unsigned char *D, size_t Size) {
         ++Count;
     }
     const uint64_t Bytes = Lines.size() * 2;
-    if (!RxNew(P, rxNoIds, static_cast<int64_t>(Bytes + 4 * uint64_t(Count))))
-        return Fail(u"Not enough memory");
+    if (!RxNew(P, rxNoIds, static_cast<int64_t>(Bytes + 4 * uint64_t(Count)))) return Fail(u"Not enough memory");
     TRxHead *H = P.Head();
     unsigned char *B = P.Bytes();
     std::memcpy(B + H->rTextPtr, Lines.data(), Bytes);

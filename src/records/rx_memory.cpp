@@ -257,9 +257,13 @@ static bool NewBlock(TRxP &P, uint32_t Flags, int64_t Size, bool Clear) {
     return true;
 }
 
-bool RxNew(TRxP &P, uint32_t Flags, int64_t Size) { return NewBlock(P, Flags, Size, true); }
+bool RxNew(TRxP &P, uint32_t Flags, int64_t Size) {
+    return NewBlock(P, Flags, Size, true);
+}
 
-bool RxNewUncleared(TRxP &P, uint32_t Flags, int64_t Size) { return NewBlock(P, Flags, Size, false); }
+bool RxNewUncleared(TRxP &P, uint32_t Flags, int64_t Size) {
+    return NewBlock(P, Flags, Size, false);
+}
 
 void RxFree(TRxP &P) {
     P.Adopt(nullptr);

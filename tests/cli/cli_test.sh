@@ -47,5 +47,13 @@ check "rx check prints the reason and fails" sh -c "test \"\$('$cli' rx check ba
 check "folder parameters go anywhere" sh -c "'$cli' rx check --xdatapath /tmp a.rx /XPath=/tmp >/dev/null"
 check "unknown commands fail with status 1" sh -c "'$cli' nonsense 2>/dev/null; test \$? -eq 1"
 
-echo "$((13 - failures)) passed, $failures failed"
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+check "settings set and get" sh -c "'$cli' settings set 200 3 'hallo wereld' && test \"\$('$cli' settings get 200 3)\" = 'hallo wereld'"
+check "settings show lists folders and lines" sh -c "'$cli' settings show | grep -qx 'config file: $work/data/Mandolo/mandolo.config.rx' && '$cli' settings show | grep -q '^200	3	hallo wereld$'"
+check "settings get of an absent setting fails" sh -c "'$cli' settings get 9 0 2>/dev/null; test \$? -eq 1"
+check "per-user settings go to the per-user file" sh -c "ls '$work'/config/Korvane/mandolo*.local.rx >/dev/null"
+mkdir -p portable/Data
+check "a Data folder beside the program makes it portable" sh -c "'$cli' settings show --xpath portable | grep -qx 'data folder: $work/portable/Data/'"
+
+echo "$((18 - failures)) passed, $failures failed"
 exit $((failures > 0))

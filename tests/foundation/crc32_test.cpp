@@ -44,7 +44,8 @@ TEST(Crc32, PiecesAndAlignmentsAgreeWithTheBitwiseDefinition) {
 TEST(Crc32, LongBuffersAtEveryLengthStep) {
     std::mt19937 Rng(8);
     std::vector<unsigned char> Data(9000);
-    for (auto &B : Data) B = static_cast<unsigned char>(Rng());
+    for (auto &B : Data)
+        B = static_cast<unsigned char>(Rng());
     for (size_t Len = 60; Len < 9000; Len += 1 + Rng() % 97)
         ASSERT_EQ(Crc32(Data.data() + Len % 5, Len - Len % 5), BitwiseCrc(Data.data() + Len % 5, Len - Len % 5)) << Len;
 }

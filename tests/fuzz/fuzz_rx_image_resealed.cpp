@@ -7,7 +7,9 @@
 
 namespace {
 
-uint32_t Get32(const uint8_t *P) { return P[0] | P[1] << 8 | P[2] << 16 | static_cast<uint32_t>(P[3]) << 24; }
+uint32_t Get32(const uint8_t *P) {
+    return P[0] | P[1] << 8 | P[2] << 16 | static_cast<uint32_t>(P[3]) << 24;
+}
 
 // Puts the right check value in place where the header can be walked; leaves other images as they are.
 void Reseal(std::vector<uint8_t> &B) {
@@ -24,7 +26,8 @@ void Reseal(std::vector<uint8_t> &B) {
     const size_t Body = Q + 4;
     const size_t Have = B.size() - Body < Packed ? B.size() - Body : Packed;
     const uint32_t Check = (Have ? Crc32(&B[Body], Have) : 0xFFFFFFFFu) ^ Crc32(&B[17], Q - 17);
-    for (int I = 0; I < 4; ++I) B[Q + static_cast<size_t>(I)] = static_cast<uint8_t>(Check >> (8 * I));
+    for (int I = 0; I < 4; ++I)
+        B[Q + static_cast<size_t>(I)] = static_cast<uint8_t>(Check >> (8 * I));
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     TRxP Rx;
     if (!RxLoadTextImage(Rx, Data, Size)) return 0;
-    static const char16_t Keys[] = u"url\x01" u"name\x01" u"fu\x01" u"a";
+    static const char16_t Keys[] = u"url\x01"
+                                   u"name\x01"
+                                   u"fu\x01"
+                                   u"a";
     // Includes three deep read up to lines^3 lines: keep the files small enough for that to be quick.
     const int32_t Lines = RxCount(Rx, 0);
     if (Lines > 100) return 0;

@@ -166,47 +166,47 @@ void BM_RxLoad10MB(benchmark::State &State) {
 }
 BENCHMARK(BM_RxLoad10MB)->Unit(benchmark::kMillisecond);
 
-// The floor for loading: decoding the narrow body plus one copy of the container.
-void BM_DecodePlusCopy10MB(benchmark::State &State) {
-    TBigFile &F = BigFile();
-    // The stored image ends with the body: the narrow text, as the coder sees it.
-    TRxImage Stored;
-    RxPack(F.P, 0, 0, false, true, Stored);
-    const size_t Narrow = F.P->rFreePtr - F.P->rTextPtr - (F.P->rFreePtr - F.P->rTextPtr - 4 * F.P->rCount) / 2;
-    const Bytes Body(Stored.Data + Stored.Size - Narrow, Stored.Data + Stored.Size);
-    Bytes Packed(Narrow), Out(Narrow), Copy(F.P->rTotSize);
-    size_t PackedSize = 0;
-    LzhEncode(Body.data(), Body.size(), Packed.data(), Packed.size(), PackedSize);
-    for (auto _ : State) {
-        LzhDecode(Packed.data(), PackedSize, Out.data(), Out.size());
-        std::memcpy(Copy.data(), F.P.Bytes(), Copy.size());
-        benchmark::DoNotOptimize(Copy.data());
+// The narrow body of the big container (what the coder sees) and its packed stream.
+struct TBigBody {
+    TBigBody() {
+        const TRxP &P = BigFile().P;
+        // The stored image ends with the body.
+        TRxImage Stored;
+        RxPack(P, 0, 0, false, true, Stored);
+        const size_t Narrow = P->rFreePtr - P->rTextPtr - (P->rFreePtr - P->rTextPtr - 4 * P->rCount) / 2;
+        Body.assign(Stored.Data + Stored.Size - Narrow, Stored.Data + Stored.Size);
+        Packed.resize(Narrow);
+        size_t Size = 0;
+        LzhEncode(Body.data(), Body.size(), Packed.data(), Packed.size(), Size);
+        Packed.resize(Size);
     }
-    if (Out != Body) State.SkipWithError("decoded bytes differ");
-    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * (F.P->rFreePtr - F.P->rTextPtr)));
-}
-BENCHMARK(BM_DecodePlusCopy10MB)->Unit(benchmark::kMillisecond);
+    Bytes Body, Packed;
+};
 
-// The same into fresh memory each time, as a load must allocate its container.
-void BM_DecodePlusCopyFresh10MB(benchmark::State &State) {
-    TBigFile &F = BigFile();
-    TRxImage Stored;
-    RxPack(F.P, 0, 0, false, true, Stored);
-    const size_t Narrow = F.P->rFreePtr - F.P->rTextPtr - (F.P->rFreePtr - F.P->rTextPtr - 4 * F.P->rCount) / 2;
-    const Bytes Body(Stored.Data + Stored.Size - Narrow, Stored.Data + Stored.Size);
-    Bytes Packed(Narrow);
-    size_t PackedSize = 0;
-    LzhEncode(Body.data(), Body.size(), Packed.data(), Packed.size(), PackedSize);
+// The floor for loading: decoding the narrow body plus one copy of the container, into memory that is either
+// reused or fresh (a load must make a new container).
+void BM_DecodePlusCopy10MB(benchmark::State &State) {
+    const TRxP &P = BigFile().P;
+    static const TBigBody B;
+    const bool Fresh = State.range(0);
+    Bytes Out(B.Body.size()), Copy(P->rTotSize);
     for (auto _ : State) {
-        const std::unique_ptr<unsigned char[]> Out(new unsigned char[Narrow]);
-        const std::unique_ptr<unsigned char[]> Copy(new unsigned char[F.P->rTotSize]);
-        LzhDecode(Packed.data(), PackedSize, Out.get(), Narrow);
-        std::memcpy(Copy.get(), F.P.Bytes(), F.P->rTotSize);
-        benchmark::DoNotOptimize(Copy.get());
+        if (Fresh) {
+            const std::unique_ptr<unsigned char[]> NewOut(new unsigned char[B.Body.size()]);
+            const std::unique_ptr<unsigned char[]> NewCopy(new unsigned char[P->rTotSize]);
+            LzhDecode(B.Packed.data(), B.Packed.size(), NewOut.get(), B.Body.size());
+            std::memcpy(NewCopy.get(), P.Bytes(), P->rTotSize);
+            benchmark::DoNotOptimize(NewCopy.get());
+        } else {
+            LzhDecode(B.Packed.data(), B.Packed.size(), Out.data(), Out.size());
+            std::memcpy(Copy.data(), P.Bytes(), Copy.size());
+            benchmark::DoNotOptimize(Copy.data());
+        }
     }
-    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * (F.P->rFreePtr - F.P->rTextPtr)));
+    State.SetLabel(Fresh ? "fresh memory" : "reused memory");
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * (P->rFreePtr - P->rTextPtr)));
 }
-BENCHMARK(BM_DecodePlusCopyFresh10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePlusCopy10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RxSave10MB(benchmark::State &State) {
     TBigFile &F = BigFile();

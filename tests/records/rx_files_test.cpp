@@ -10,26 +10,13 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
+#include "rx_lines.h"
 #include "test_folder.h"
 #include "test_text.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-std::vector<std::string> Lines(const TRxP &P) {
-    std::vector<std::string> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(U8(RxLineAt(P, I)));
-    return R;
-}
-
-std::vector<uint32_t> Ids(const TRxP &P) {
-    std::vector<uint32_t> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(RxLineId(P, I));
-    return R;
-}
 
 Bytes ReadBytes(const std::u16string &Path) {
     TMemPtr Buf;

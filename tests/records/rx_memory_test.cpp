@@ -9,6 +9,7 @@
 #include "foundation/dates.h"
 #include "foundation/fields.h"
 #include "foundation/numbers.h"
+#include "rx_lines.h"
 #include "test_text.h"
 
 namespace {
@@ -26,22 +27,6 @@ void ExpectSound(const TRxP &P) {
         ASSERT_EQ(Walk, RxLineAt(P, I)) << "line " << I;
     }
     EXPECT_FALSE(RxNextLine(P, Walk));
-}
-
-std::vector<std::string> Lines(const TRxP &P) {
-    std::vector<std::string> R;
-    int32_t I = -1;
-    TTextPtr Text;
-    while (RxNextIndex(P, I, Text))
-        R.push_back(U8(Text));
-    return R;
-}
-
-std::vector<uint32_t> Ids(const TRxP &P) {
-    std::vector<uint32_t> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(RxLineId(P, I));
-    return R;
 }
 
 TEST(RxMemory, NilIsAnEmptyContainer) {

@@ -4,23 +4,10 @@
 
 #include "foundation/fields.h"
 #include "foundation/numbers.h"
+#include "rx_lines.h"
 #include "test_text.h"
 
 namespace {
-
-std::vector<std::string> Lines(const TRxP &P) {
-    std::vector<std::string> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(U8(RxLineAt(P, I)));
-    return R;
-}
-
-std::vector<uint32_t> Ids(const TRxP &P) {
-    std::vector<uint32_t> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(RxLineId(P, I));
-    return R;
-}
 
 TRxP Make(uint32_t Flags, std::initializer_list<std::pair<uint32_t, const char *>> L) {
     TRxP P;

@@ -1,0 +1,201 @@
+#include "kitchen/units.h"
+
+#include <cmath>
+
+#include "foundation/fields.h"
+#include "foundation/numbers.h"
+#include "foundation/text_compare.h"
+#include "records/rx_search.h"
+#include "records/sections.h"
+
+TRxP rxUserUnits;
+TRxP rxUnitNames;
+
+namespace {
+
+struct TUnitName {
+    const char16_t *Name;
+    int32_t Type;
+    Quantity Factor; // to the base unit
+};
+
+// Looked up in this order: weights, then volumes, then lengths.
+const TUnitName kStandardUnits[] = {
+    {u"g", utWeight, 1},        {u"gr", utWeight, 1},      {u"gram", utWeight, 1},        {u"k", utWeight, 1000},
+    {u"kg", utWeight, 1000},    {u"kilo", utWeight, 1000}, {u"kilogram", utWeight, 1000}, {u"ml", utVolume, 1},
+    {u"cl", utVolume, 10},      {u"dl", utVolume, 100},    {u"l", utVolume, 1000},        {u"liter", utVolume, 1000},
+    {u"mm", utLength, 1},       {u"cm", utLength, 10},     {u"dm", utLength, 100},        {u"m", utLength, 1000},
+    {u"meter", utLength, 1000},
+};
+
+// The names the ingredient editor offers, in its order.
+const char16_t *const kOfferedUnits[] = {u"g",  u"gr", u"gram", u"k",  u"kg", u"kilo", u"ml",
+                                         u"cl", u"dl", u"L",    u"mm", u"cm", u"m",    u"meter"};
+
+bool EqualNoCase(std::u16string_view A, std::u16string_view B) {
+    if (A.size() != B.size()) return false;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (UpCase(A[I]) != UpCase(B[I])) return false;
+    return true;
+}
+
+std::u16string_view TrimSpaces(std::u16string_view S) {
+    while (!S.empty() && S.front() == u' ')
+        S.remove_prefix(1);
+    while (!S.empty() && S.back() == u' ')
+        S.remove_suffix(1);
+    return S;
+}
+
+Quantity RoundHalfEven(__int128 A, __int128 B) {
+    const bool Negative = (A < 0) != (B < 0);
+    if (A < 0) A = -A;
+    if (B < 0) B = -B;
+    __int128 Q = A / B;
+    const __int128 R = A % B;
+    if (2 * R > B || (2 * R == B && (Q & 1))) ++Q;
+    // Amounts beyond the 64-bit range stay at its ends.
+    if (Q > INT64_MAX) Q = INT64_MAX;
+    return static_cast<Quantity>(Negative ? -Q : Q);
+}
+
+} // namespace
+
+Quantity QuantityDiv(Quantity A, Quantity B) {
+    return RoundHalfEven(A, B);
+}
+
+Quantity QuantityMulDiv(Quantity A, Quantity B, Quantity C) {
+    return RoundHalfEven(static_cast<__int128>(A) * B, C);
+}
+
+Quantity QuantityFromFloat(double X) {
+    const double V = std::nearbyint(X * 10000.0); // the default rounding mode rounds halves to even
+    if (!(V > -9.2e18)) return INT64_MIN + 1;
+    if (V > 9.2e18) return INT64_MAX;
+    return static_cast<Quantity>(V);
+}
+
+std::u16string QuantityStr(Quantity Q) {
+    return FloatStr(4, static_cast<double>(Q) / 10000.0);
+}
+
+Quantity ItemQuantity(TTextPtr Line, int32_t Field, int32_t Item) {
+    return QuantityFromFloat(Item < 0 ? FieldFloat(Line, Field) : ItemFloat(Line, Field, Item));
+}
+
+void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, int32_t &UnitType) {
+    const std::u16string_view Text = TrimSpaces(UnitText);
+    Quantity Factor = 1;
+    UnitType = utNone;
+    if (!Text.empty()) {
+        bool Found = false;
+        for (const TUnitName &U : kStandardUnits) {
+            if (EqualNoCase(Text, U.Name)) {
+                UnitType = U.Type;
+                Factor = U.Factor;
+                Found = true;
+                break;
+            }
+        }
+        if (!Found) {
+            const std::u16string Key(Text);
+            int32_t Index = RxFindText(rxUserUnits, Key.c_str(), -1, 0);
+            if (Index < 0) {
+                Index = RxCount(rxUserUnits, 0);
+                RxAddLine(rxUserUnits, Key, 0);
+            }
+            UnitType = utUser + Index;
+        }
+    }
+    BaseQty = QuantityMulDiv(Qty, Factor, 1);
+}
+
+void ShowUnit(int32_t UnitType, Quantity BaseQty, Quantity &ShownQty, std::u16string &UnitText) {
+    ShownQty = BaseQty;
+    UnitText.clear();
+    switch (UnitType) {
+    case utNone:
+        break;
+    case utWeight:
+        if (BaseQty <= 9990000) {
+            UnitText = u"g";
+        } else {
+            ShownQty = QuantityDiv(BaseQty, 1000);
+            UnitText = u"kg";
+        }
+        break;
+    case utVolume:
+        if (BaseQty > 9990000) {
+            ShownQty = QuantityDiv(BaseQty, 1000);
+            UnitText = u"L";
+        } else if (BaseQty > 990000) {
+            ShownQty = QuantityDiv(BaseQty, 100);
+            UnitText = u"dl";
+        } else if (BaseQty > 90000) {
+            ShownQty = QuantityDiv(BaseQty, 10);
+            UnitText = u"cl";
+        } else {
+            UnitText = u"ml";
+        }
+        break;
+    case utLength:
+        if (BaseQty > 9990000) {
+            ShownQty = QuantityDiv(BaseQty, 1000);
+            UnitText = u"m";
+        } else {
+            ShownQty = QuantityDiv(BaseQty, 10);
+            UnitText = u"cm";
+        }
+        break;
+    default:
+        if (UnitType >= utUser) UnitText = TextStr(RxLineAt(rxUserUnits, UnitType - utUser));
+        break;
+    }
+}
+
+std::u16string UnitWord(std::u16string_view UnitText, bool IsOne) {
+    const std::u16string Text(UnitText);
+    TTextPtr P = Text.c_str();
+    const std::u16string Value = ReadValue(P);
+    if (!IsOne) {
+        std::u16string Plural = FieldStr(Value.c_str(), 1);
+        if (!Plural.empty()) return Plural;
+    }
+    return FieldStr(Value.c_str(), 0);
+}
+
+std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty) {
+    std::u16string N = FloatNumberStr(2, true, false, static_cast<double>(Qty) / 10000.0);
+    const std::u16string W = UnitWord(UnitText, Qty == kQuantityOne);
+    if (W.empty()) return N;
+    N.push_back(u' ');
+    return N + W;
+}
+
+std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Scale, Quantity Qty) {
+    Quantity Base;
+    int32_t Type;
+    ParseUnit(UnitText, Qty, Base, Type);
+    if (Qty == 0 && Type <= utLength) return {};
+    const Quantity S = QuantityMulDiv(Base, Scale, kQuantityOne);
+    Quantity Shown;
+    std::u16string Text;
+    ShowUnit(Type, S, Shown, Text);
+    return QuantityText(Text, Shown);
+}
+
+std::u16string PersonsWord(std::u16string_view Description, bool IsOne) {
+    return UnitWord(Description.empty() ? std::u16string_view(u"persoon,personen") : Description, IsOne);
+}
+
+void BuildUnitNames() {
+    if (rxUnitNames)
+        RxClear(rxUnitNames, 0);
+    else
+        RxNew(rxUnitNames, rxNoIds, 0);
+    for (const char16_t *Name : kOfferedUnits)
+        RxAddLine(rxUnitNames, Name, 0);
+    for (int32_t I = 0; I < RxCount(rxUserUnits, 0); ++I)
+        RxAddLine(rxUnitNames, RxLineAt(rxUserUnits, I), 0);
+}

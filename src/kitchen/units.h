@@ -1,0 +1,54 @@
+// Quantities and units. An amount is a Quantity counting 1/10000; with its unit text it becomes a base amount
+// (gram, millilitre, millimetre or pieces) that adds up across recipes, and back into a readable unit.
+// Units that are no standard names are numbered per run in rxUserUnits (type 4 and up); nothing stored carries them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/text.h"
+#include "records/rx_memory.h"
+
+using Quantity = int64_t;
+inline constexpr Quantity kQuantityOne = 10000;
+
+enum TUnitType : int32_t {
+    utNone = 0,   // pieces, no unit text
+    utWeight = 1, // gram
+    utVolume = 2, // millilitre
+    utLength = 3, // millimetre
+    utUser = 4,   // and up: line (type - 4) of rxUserUnits
+};
+
+// Unit texts met in this run that are no standard names, in the order first met.
+extern TRxP rxUserUnits;
+// The unit names offered by the ingredient editor: the standard ones, then the user units.
+extern TRxP rxUnitNames;
+
+// A / B rounded to the nearest integer, halves to even; B > 0. Exact for every 64-bit A.
+Quantity QuantityDiv(Quantity A, Quantity B);
+// A * B / C rounded as QuantityDiv, without overflow in between; C > 0.
+Quantity QuantityMulDiv(Quantity A, Quantity B, Quantity C);
+// A floating value in 1/10000, rounded halves to even.
+Quantity QuantityFromFloat(double X);
+// The storage form: FloatStr with 4 decimals (empty for 0).
+std::u16string QuantityStr(Quantity Q);
+// The quantity at field Field (item Item) of a line: FieldFloat times 10,000, rounded.
+Quantity ItemQuantity(TTextPtr Line, int32_t Field, int32_t Item = -1);
+
+// Converts Qty in the unit UnitText into the base unit of its type. May append to rxUserUnits.
+void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, int32_t &UnitType);
+// The unit a base amount is shown in, and the amount in it.
+void ShowUnit(int32_t UnitType, Quantity BaseQty, Quantity &ShownQty, std::u16string &UnitText);
+// The singular word of "singular,plural" when IsOne, else the plural (the singular when there is none).
+std::u16string UnitWord(std::u16string_view UnitText, bool IsOne);
+// The amount ("1.234,5", empty for 0) and, when the unit has a word, a space and that word.
+std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty);
+// An ingredient amount times Scale (a Quantity factor), shown in a display unit; empty for no amount of a standard
+// unit.
+std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Scale, Quantity Qty);
+// The word of a dish's quantity description; an empty description means "persoon,personen".
+std::u16string PersonsWord(std::u16string_view Description, bool IsOne);
+// Refills rxUnitNames.
+void BuildUnitNames();

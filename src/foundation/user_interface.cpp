@@ -1,0 +1,32 @@
+#include "foundation/user_interface.h"
+
+#include "foundation/last_error.h"
+
+namespace {
+
+class TSilent : public TUserInterface {
+public:
+    void ShowError(std::u16string_view) override {}
+    void ShowInfo(std::u16string_view) override {}
+    bool Confirm(std::u16string_view) override { return false; }
+    bool AskFileName(bool, std::u16string_view, std::u16string_view, std::u16string &) override { return false; }
+};
+
+TSilent Silent;
+TUserInterface *Current = &Silent;
+
+} // namespace
+
+TUserInterface &UserInterface() {
+    return *Current;
+}
+
+TUserInterface *SetUserInterface(TUserInterface *Ui) {
+    TUserInterface *Old = Current == &Silent ? nullptr : Current;
+    Current = Ui ? Ui : &Silent;
+    return Old;
+}
+
+void ShowLastError() {
+    Current->ShowError(LastError);
+}

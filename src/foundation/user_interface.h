@@ -1,0 +1,25 @@
+// What the core asks of the person in front of it. The desktop program answers with dialogs, mandolo-cli on the
+// terminal, tests with a recording fake; without one, nothing is shown and every question is answered "no".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TUserInterface {
+public:
+    virtual ~TUserInterface() = default;
+    virtual void ShowError(std::u16string_view Text) = 0;
+    virtual void ShowInfo(std::u16string_view Text) = 0;
+    // True for yes.
+    virtual bool Confirm(std::u16string_view Question) = 0;
+    // A file to write (Save) or read; Filter is a mask such as "*.drx". False when the person cancels.
+    virtual bool AskFileName(bool Save, std::u16string_view Title, std::u16string_view Filter,
+                             std::u16string &FileName) = 0;
+};
+
+// The current interface; never nil.
+TUserInterface &UserInterface();
+// Installs Ui (nil: the silent one) and returns the previous one.
+TUserInterface *SetUserInterface(TUserInterface *Ui);
+// Shows LastError as an error.
+void ShowLastError();

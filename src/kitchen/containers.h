@@ -1,0 +1,33 @@
+// The kitchen's containers: loaded at start, changed in place by the windows, written by the saves.
+#pragma once
+
+#include "records/rx_memory.h"
+
+// Products and shops (sap.rx).
+extern TRxP rxProducts; // id: product; fields: list mode, area id, name
+extern TRxP rxAreas;    // id: area; fields: (empty), shop mask, name
+extern TRxP rxShops;    // no ids; fields: flags, name, area order (items)
+
+// Cookbooks and dishes.
+extern TRxP rxBooks;
+extern TRxP rxDishes;
+extern TRxP rxIngs;
+extern TRxP rxDishTexts;
+extern TRxP rxDishPics;
+extern TRxP rxDishComments;
+extern TRxP rxBookPics;
+extern TRxP rxCategories;
+
+// Planning and special menus.
+extern TRxP rxPlanning;
+extern TRxP rxExtraNeeds;
+extern TRxP rxToMake;
+extern TRxP rxSpecNames;
+extern TRxP rxSpecItems;
+extern TRxP rxSpecExtras;
+extern TRxP rxSpecWork;
+extern TRxP rxSpecWorkExtras;
+
+// The shopping list.
+extern TRxP rxShopList;
+extern TRxP rxListView;

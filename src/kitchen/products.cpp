@@ -1,0 +1,267 @@
+#include "kitchen/products.h"
+
+#include <algorithm>
+
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/numbers.h"
+#include "foundation/user_interface.h"
+#include "kitchen/text_index.h"
+#include "records/rx_files.h"
+#include "records/rx_make_line.h"
+#include "records/rx_search.h"
+
+int32_t ShopOrder[kMaxShops] = {0, 1, 2, 3, 4};
+int32_t ShopCount = 0;
+int32_t AreaCount = 0;
+bool MultiShop = false;
+bool SapModified = false;
+
+namespace {
+
+// Ids of the lines of sap.rx.
+enum : uint32_t { sapHeader = 1, sapArea = 2, sapShop = 3, sapProduct = 4 };
+
+const char16_t *const kStandardAreas[kStandardAreaCount] = {u"Groenten", u"Bakkerij",  u"Slagerij", u"Vis",
+                                                            u"Drank",    u"Zuivel",    u"Fruit",    u"Droge voeding",
+                                                            u"Non-food", u"Diepvries", u"Allerlei"};
+
+std::u16string SapFileName() {
+    return DataFolder + u"sap.rx";
+}
+
+// The line after its first field: what follows the id in sap.rx.
+TTextPtr AfterFirstField(TTextPtr Line) {
+    TTextPtr P = Line;
+    return SkipTo(P, kFieldSep) ? P : TTextPtr(u"");
+}
+
+// A file is read when its header says a reader of version 1 may read it.
+bool Readable(const TRxP &Sap) {
+    const TTextPtr Header = RxFindLine(Sap, sapHeader, 0);
+    if (!Header) return false;
+    const int32_t Version = FieldInt(Header, 0), Lowest = FieldInt(Header, 1);
+    return Version != 0 && !(Version >= 2 && Lowest >= 2);
+}
+
+void TakeFile(const TRxP &Sap) {
+    MultiShop = FieldInt(RxFindLine(Sap, sapHeader, 0), 2) & 1;
+    uint32_t HighestArea = 0, HighestProduct = 0;
+    for (int32_t I = 0; I < RxCount(Sap, 0); ++I) {
+        const TTextPtr Line = RxLineAt(Sap, I);
+        const uint32_t Id = static_cast<uint32_t>(FieldInt(Line, 0));
+        switch (RxLineId(Sap, I)) {
+        case sapArea:
+            if (RxCount(rxAreas, 0) >= kMaxAreas) break;
+            RxAddLine(rxAreas, AfterFirstField(Line), Id);
+            HighestArea = std::max(HighestArea, Id);
+            break;
+        case sapShop:
+            if (RxCount(rxShops, 0) >= kMaxShops) break;
+            ShopOrder[RxCount(rxShops, 0)] = static_cast<int32_t>(Id);
+            RxAddLine(rxShops, AfterFirstField(Line), 0);
+            break;
+        case sapProduct:
+            RxAddLine(rxProducts, AfterFirstField(Line), Id);
+            HighestProduct = std::max(HighestProduct, Id);
+            break;
+        default:
+            break;
+        }
+    }
+    rxAreas->rSerial = HighestArea;
+    rxProducts->rSerial = HighestProduct;
+}
+
+uint32_t AreaMask(int32_t AreaIndex) {
+    return static_cast<uint32_t>(RxItemInt(rxAreas, AreaIndex, arMask, -1));
+}
+
+void SetAreaMask(int32_t AreaIndex, uint32_t Mask) {
+    RxReplaceInt(rxAreas, static_cast<int32_t>(Mask), AreaIndex, arMask, -1);
+    SapModified = true;
+}
+
+} // namespace
+
+void LoadProducts() {
+    RxFree(rxShops);
+    RxNew(rxAreas, rxIds1Serial, 0);
+    RxNew(rxProducts, rxIds4Serial, 0);
+    for (int32_t K = 0; K < kMaxShops; ++K)
+        ShopOrder[K] = K;
+    MultiShop = false;
+    TRxP Sap;
+    if (RxLoadAny(Sap, SapFileName()) && Readable(Sap)) TakeFile(Sap);
+    if (!rxShops) {
+        RxNew(rxShops, rxNoIds, 0);
+        RxAddLine(rxShops, RxMakeLine({1, u"Basislijst"}, kFieldSep), 0);
+        for (int32_t K = 1; K < kMaxShops; ++K)
+            RxAddLine(rxShops, RxMakeLine({0, u"Winkel " + IntStrNZ(K)}, kFieldSep), 0);
+        for (int32_t K = 0; K < kMaxShops; ++K)
+            ShopOrder[K] = K;
+    }
+    if (RxCount(rxAreas, 0) == 0) {
+        for (const char16_t *Name : kStandardAreas)
+            RxAddLine(rxAreas, RxMakeLine({u"", 1, Name}, kFieldSep), 0);
+        RxSort(rxAreas, arName, 0, smText, false);
+    }
+    ShopCount = RxCount(rxShops, 0);
+    AreaCount = RxCount(rxAreas, 0);
+    // A shop whose order does not list exactly the areas falls back to the area line order.
+    std::u16string AllAreas;
+    for (int32_t I = 0; I < AreaCount; ++I) {
+        if (I) AllAreas.push_back(kItemSep);
+        AllAreas += IntStrNZ(AreaIdAt(I));
+    }
+    for (int32_t K = 0; K < ShopCount; ++K)
+        if (ItemCount(RxLineAt(rxShops, K), shOrder) != AreaCount)
+            RxReplaceLine(rxShops, std::u16string_view(AllAreas), K, shOrder, -1);
+    rxAreas->rModif = rxShops->rModif = rxProducts->rModif = false;
+    SapModified = false;
+}
+
+void SaveProducts() {
+    if (!SapModified) return;
+    SapModified = false;
+    TRxP Sap;
+    RxNew(Sap, rxIds1, 0);
+    Sap->rRecordId = 1;
+    RxAddLine(Sap, RxMakeLine({1, 1, MultiShop ? 1 : 0}, kFieldSep), sapHeader);
+    auto AddWithFirst = [&](uint32_t FileId, uint32_t First, TTextPtr Line) {
+        std::u16string S = IntStrNZ(First);
+        S.push_back(kFieldSep);
+        S += TextStr(Line);
+        RxAddLine(Sap, S, FileId);
+    };
+    for (int32_t I = 0; I < RxCount(rxAreas, 0); ++I)
+        AddWithFirst(sapArea, AreaIdAt(I), RxLineAt(rxAreas, I));
+    for (int32_t K = 0; K < RxCount(rxShops, 0); ++K)
+        AddWithFirst(sapShop, static_cast<uint32_t>(ShopOrder[K]), RxLineAt(rxShops, K));
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
+        if (RxItemInt(rxProducts, I, prArea, -1) != 0)
+            AddWithFirst(sapProduct, RxLineId(rxProducts, I), RxLineAt(rxProducts, I));
+    if (!RxSave(Sap, SapFileName(), true)) ShowLastError();
+}
+
+void AddMissingProducts() {
+    TTextIndex Names;
+    Names.Build(rxProducts, prName);
+    for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxIngs, I);
+        if (FieldInt(Line, 0) & 3) continue; // text lines and headings name no product
+        const TTextPtr Name = FieldPtr(Line, 1, 0);
+        if (Names.Find(Name) >= 0) continue;
+        const std::u16string Product = RxMakeLine({u"", u"", FieldStr(Line, 1)}, kFieldSep);
+        RxAddLine(rxProducts, Product, 0);
+        Names.Add(Name, RxCount(rxProducts, 0) - 1);
+        SapModified = true;
+    }
+}
+
+int32_t FindProduct(TTextPtr Name) {
+    return RxFindText(rxProducts, Name, prName, 0);
+}
+
+std::u16string ShopName(int32_t Index) {
+    return RxItemStr(rxShops, Index, shName, -1);
+}
+
+void SetShopName(int32_t Index, std::u16string_view Text) {
+    if (Text.empty() || !RxLineAt(rxShops, Index)) return;
+    RxReplaceLine(rxShops, Text, Index, shName, -1);
+    SapModified = true;
+}
+
+bool ShopEnabled(int32_t Index) {
+    return RxItemInt(rxShops, Index, shFlags, -1) & 1;
+}
+
+uint32_t EnabledShopMask() {
+    uint32_t M = 0;
+    for (int32_t K = 0; K < RxCount(rxShops, 0); ++K)
+        if (ShopEnabled(K)) M |= 1u << K;
+    return M;
+}
+
+void ToggleShop(int32_t Index) {
+    if (Index <= 0 || Index >= RxCount(rxShops, 0)) return;
+    RxReplaceInt(rxShops, RxItemInt(rxShops, Index, shFlags, -1) ^ 1, Index, shFlags, -1);
+    SapModified = true;
+    const bool Enabled = ShopEnabled(Index);
+    const uint32_t M = EnabledShopMask();
+    for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A) {
+        const uint32_t Mask = AreaMask(A);
+        if (Enabled && (Mask & (1u << Index)))
+            SetAreaMask(A, Mask & ~1u);
+        else if (!Enabled && !(Mask & M))
+            SetAreaMask(A, Mask | 1u);
+    }
+}
+
+void MoveShop(int32_t FromPos, int32_t ToPos) {
+    if (FromPos < 0 || ToPos < 0 || FromPos >= kMaxShops || ToPos >= kMaxShops || FromPos == ToPos) return;
+    const int32_t Moved = ShopOrder[FromPos];
+    if (FromPos < ToPos)
+        std::copy(ShopOrder + FromPos + 1, ShopOrder + ToPos + 1, ShopOrder + FromPos);
+    else
+        std::copy_backward(ShopOrder + ToPos, ShopOrder + FromPos, ShopOrder + FromPos + 1);
+    ShopOrder[ToPos] = Moved;
+    SapModified = true;
+}
+
+std::u16string AreaName(int32_t Index) {
+    return RxItemStr(rxAreas, Index, arName, -1);
+}
+
+uint32_t AreaIdAt(int32_t Index) {
+    uint32_t Id = 0;
+    RxGetId(rxAreas, Index, Id);
+    return Id;
+}
+
+bool AreaInShop(int32_t Shop, int32_t AreaIndex) {
+    return Shop >= 0 && Shop < 32 && (AreaMask(AreaIndex) >> Shop & 1);
+}
+
+void ToggleAreaInShop(int32_t Shop, int32_t AreaIndex) {
+    if (Shop < 0 || Shop >= kMaxShops || !RxLineAt(rxAreas, AreaIndex)) return;
+    uint32_t M = AreaMask(AreaIndex) ^ (1u << Shop);
+    if (!(M & EnabledShopMask()))
+        M |= 1;
+    else if (Shop != 0)
+        M &= ~1u;
+    SetAreaMask(AreaIndex, M);
+}
+
+uint32_t AddArea(std::u16string_view Name) {
+    if (Name.empty() || RxCount(rxAreas, 0) >= kMaxAreas) return 0;
+    RxAddLine(rxAreas, RxMakeLine({u"", 1, Name}, kFieldSep), 0);
+    AreaCount = RxCount(rxAreas, 0);
+    SapModified = true;
+    return AreaIdAt(AreaCount - 1);
+}
+
+void ShopAreasList(TRxP &Dst, int32_t Shop) {
+    RxNew(Dst, rxIds4, 0);
+    for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A)
+        RxAddLine(Dst, RxMakeLine({AreaInShop(Shop, A), 99, AreaName(A)}, kFieldSep), AreaIdAt(A));
+    TTextPtr P = FieldPtr(RxLineAt(rxShops, Shop), shOrder, 0);
+    int32_t Position = 0;
+    for (bool More = P && *P > kFieldSep; More; More = SkipTo(P, kItemSep)) {
+        const int32_t Index = RxFindIndex(Dst, static_cast<uint32_t>(TextInt(P)), 0);
+        if (Index >= 0) RxReplaceInt(Dst, Position++, Index, 1, -1);
+    }
+    RxSort(Dst, 1, 0, smNumber, false);
+}
+
+void SetShopAreaOrder(const TRxP &Src, int32_t Shop) {
+    if (!RxLineAt(rxShops, Shop)) return;
+    std::u16string Order;
+    for (int32_t I = 0; I < RxCount(Src, 0); ++I) {
+        if (I) Order.push_back(kItemSep);
+        Order += IntStrNZ(RxLineId(Src, I));
+    }
+    RxReplaceLine(rxShops, std::u16string_view(Order), Shop, shOrder, -1);
+    SapModified = true;
+}

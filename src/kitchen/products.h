@@ -1,0 +1,64 @@
+// The product catalogue, the shop areas and the shops, kept together in sap.rx in the data folder.
+//   rxProducts (flags 7): id product; list mode, area id (0: none), name (unique under the plain comparison)
+//   rxAreas (flags 5, at most 32): id area; (empty), shop mask (bit i: shop i; bit 0 the base list), name
+//   rxShops (no ids, 5 lines): flags (bit 0 enabled), name, area order (area ids as items)
+// Areas 1 to 11 are the same in every installation, so products in them travel with exported books and dishes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kitchen/containers.h"
+
+// List modes of a product (field 0).
+enum TListMode : int32_t {
+    lmBuy = 0,   // "Kopen"
+    lmMemo = 1,  // "Niet kopen, controleren": needed, listed as a reminder
+    lmNever = 2, // "Niet op lijst"
+};
+
+// Fields of the three containers.
+enum : int32_t { prMode = 0, prArea = 1, prName = 2 };
+enum : int32_t { arMask = 1, arName = 2 };
+enum : int32_t { shFlags = 0, shName = 1, shOrder = 2 };
+
+inline constexpr int32_t kMaxShops = 5;
+inline constexpr int32_t kMaxAreas = 32;
+inline constexpr uint32_t kStandardAreaCount = 11;
+
+extern int32_t ShopOrder[kMaxShops]; // the shop index shown at each position
+extern int32_t ShopCount;
+extern int32_t AreaCount;
+extern bool MultiShop;   // false: the list is printed for the base list alone
+extern bool SapModified; // set by every change; sap.rx is written only when set
+
+// Reads sap.rx (silently nothing when it is missing, damaged or too new) and completes it with the defaults.
+void LoadProducts();
+// Writes sap.rx when SapModified is set; a failed save is shown. Clears SapModified.
+void SaveProducts();
+// Adds a product without area for every product name of an ingredient line that no product has yet.
+void AddMissingProducts();
+// The first product line named Name (plain comparison), or -1.
+int32_t FindProduct(TTextPtr Name);
+
+std::u16string ShopName(int32_t Index);
+// An empty Text is ignored.
+void SetShopName(int32_t Index, std::u16string_view Text);
+bool ShopEnabled(int32_t Index);
+uint32_t EnabledShopMask();
+// Switches shop Index (not 0) on or off; areas that no enabled shop holds return to the base list.
+void ToggleShop(int32_t Index);
+void MoveShop(int32_t FromPos, int32_t ToPos);
+
+std::u16string AreaName(int32_t Index);
+// The id of area line Index; 0 if none.
+uint32_t AreaIdAt(int32_t Index);
+bool AreaInShop(int32_t Shop, int32_t AreaIndex);
+void ToggleAreaInShop(int32_t Shop, int32_t AreaIndex);
+// A new area in the base list; its id, or 0 for an empty name or when 32 areas exist.
+uint32_t AddArea(std::u16string_view Name);
+// Dst: one line per area (its id): in-shop flag, position in the shop's order (missing: last), name; sorted.
+void ShopAreasList(TRxP &Dst, int32_t Shop);
+// The shop's order becomes the ids of Src's lines in their order.
+void SetShopAreaOrder(const TRxP &Src, int32_t Shop);

@@ -1,0 +1,160 @@
+#include "kitchen/products.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "records/rx_files.h"
+#include "test_folder.h"
+#include "test_text.h"
+
+namespace {
+
+class Products : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        DataFolder = Dir;
+        RxFree(rxIngs);
+        LoadProducts();
+    }
+    void Restart() {
+        SaveProducts();
+        LoadProducts();
+    }
+    static std::vector<std::string> AreaNames() {
+        std::vector<std::string> R;
+        for (int32_t I = 0; I < AreaCount; ++I)
+            R.push_back(U8(AreaName(I)));
+        return R;
+    }
+    static int32_t AreaIndex(uint32_t Id) { return RxFindIndex(rxAreas, Id, 0); }
+};
+
+TEST_F(Products, FirstStartDefaults) {
+    EXPECT_EQ(ShopCount, 5);
+    EXPECT_EQ(U8(ShopName(0)), "Basislijst");
+    EXPECT_EQ(U8(ShopName(4)), "Winkel 4");
+    EXPECT_EQ(EnabledShopMask(), 1u);
+    EXPECT_EQ(AreaNames(), (std::vector<std::string>{"Allerlei", "Bakkerij", "Diepvries", "Drank", "Droge voeding",
+                                                     "Fruit", "Groenten", "Non-food", "Slagerij", "Vis", "Zuivel"}));
+    EXPECT_EQ(AreaIdAt(0), 11u);
+    EXPECT_EQ(AreaIdAt(6), 1u);
+    for (int32_t A = 0; A < AreaCount; ++A)
+        EXPECT_TRUE(AreaInShop(0, A));
+    for (int32_t K = 0; K < ShopCount; ++K)
+        EXPECT_EQ(U8(RxItemStr(rxShops, K, shOrder, -1)), "11²2²10²5²8²7²1²9²3²4²6");
+    EXPECT_FALSE(SapModified);
+    EXPECT_FALSE(FileExists(Dir + u"sap.rx")); // nothing changed: nothing written
+}
+
+TEST_F(Products, ProductsWithoutAreaAreMadeAgainFromIngredients) {
+    RxAddLine(rxIngs, T("¹Bloem¹250¹g"), 1);
+    RxAddLine(rxIngs, T("1¹Bereiding"), 1); // a text line names no product
+    RxAddLine(rxIngs, T("¹bloem¹5¹g"), 2);  // the same product under the plain comparison
+    AddMissingProducts();
+    ASSERT_EQ(RxCount(rxProducts, 0), 1);
+    EXPECT_EQ(U8(RxLineAt(rxProducts, 0)), "¹¹Bloem");
+    EXPECT_TRUE(SapModified);
+    Restart();
+    EXPECT_EQ(RxCount(rxProducts, 0), 0);
+    AddMissingProducts();
+    RxReplaceInt(rxProducts, 2, 0, prArea, -1);
+    SapModified = true;
+    Restart();
+    ASSERT_EQ(RxCount(rxProducts, 0), 1);
+    EXPECT_EQ(U8(RxLineAt(rxProducts, 0)), "¹2¹Bloem");
+    EXPECT_EQ(FindProduct(u"BLOEM"), 0);
+}
+
+TEST_F(Products, ShopsComeAndGo) {
+    const int32_t Drank = AreaIndex(5);
+    RxReplaceInt(rxAreas, 1 | 4, Drank, arMask, -1); // in the base list and in shop 2
+    ToggleShop(2);
+    EXPECT_EQ(RxItemInt(rxAreas, Drank, arMask, -1), 4);
+    EXPECT_EQ(EnabledShopMask(), 1u | 4u);
+    ToggleShop(2);
+    EXPECT_EQ(RxItemInt(rxAreas, Drank, arMask, -1), 5);
+    ToggleShop(0); // the base list cannot be switched off
+    EXPECT_TRUE(ShopEnabled(0));
+    const int32_t Vis = AreaIndex(4);
+    ToggleAreaInShop(0, Vis); // only in the base list: it stays there
+    EXPECT_EQ(RxItemInt(rxAreas, Vis, arMask, -1), 1);
+    ToggleShop(1);
+    ToggleAreaInShop(1, Vis); // a real shop holds it now: it leaves the base list
+    EXPECT_EQ(RxItemInt(rxAreas, Vis, arMask, -1), 2);
+    ToggleAreaInShop(1, Vis); // and returns when no enabled shop holds it
+    EXPECT_EQ(RxItemInt(rxAreas, Vis, arMask, -1), 1);
+    ToggleShop(1);
+    SetShopName(1, u"Markt");
+    SetShopName(1, u"");
+    EXPECT_EQ(U8(ShopName(1)), "Markt");
+    MoveShop(3, 0);
+    EXPECT_EQ(std::vector<int32_t>(ShopOrder, ShopOrder + 5), (std::vector<int32_t>{3, 0, 1, 2, 4}));
+    MoveShop(0, 4);
+    EXPECT_EQ(std::vector<int32_t>(ShopOrder, ShopOrder + 5), (std::vector<int32_t>{0, 1, 2, 4, 3}));
+    MultiShop = true;
+    Restart();
+    EXPECT_TRUE(MultiShop);
+    EXPECT_EQ(U8(ShopName(1)), "Markt");
+    EXPECT_EQ(std::vector<int32_t>(ShopOrder, ShopOrder + 5), (std::vector<int32_t>{0, 1, 2, 4, 3}));
+    EXPECT_EQ(RxItemInt(rxAreas, AreaIndex(5), arMask, -1), 5);
+}
+
+TEST_F(Products, AreasAndTheirOrder) {
+    EXPECT_EQ(AddArea(u""), 0u);
+    EXPECT_EQ(AddArea(u"Kaas"), 12u);
+    for (int I = 0; I < 20; ++I)
+        EXPECT_NE(AddArea(u"Extra"), 0u);
+    EXPECT_EQ(AreaCount, 32);
+    EXPECT_EQ(AddArea(u"Te veel"), 0u);
+
+    TRxP List;
+    ShopAreasList(List, 0);
+    EXPECT_EQ(RxCount(List, 0), 32);
+    EXPECT_EQ(U8(RxLineAt(List, 0)), "1¹¹Allerlei");
+    EXPECT_EQ(RxLineId(List, 11), 12u); // missing from the order list: after the ordered areas
+    EXPECT_EQ(U8(RxLineAt(List, 11)), "1¹99¹Kaas");
+    RxMoveLine(List, 11, 0);
+    SetShopAreaOrder(List, 0);
+    EXPECT_EQ(U8(RxItemStr(rxShops, 0, shOrder, 0)), "12");
+    Restart();
+    EXPECT_EQ(AreaCount, 32);
+    ShopAreasList(List, 0);
+    EXPECT_EQ(U8(FieldStr(RxLineAt(List, 0), 2)), "Kaas");
+}
+
+TEST_F(Products, AnOrderWithADeletedAreaFallsBackAtTheNextStart) {
+    int32_t Index = AreaIndex(3);
+    RxDeleteLine(rxAreas, Index);
+    AreaCount = RxCount(rxAreas, 0);
+    SapModified = true;
+    TRxP List;
+    ShopAreasList(List, 1); // the remaining areas, in order
+    EXPECT_EQ(RxCount(List, 0), 10);
+    Restart();
+    EXPECT_EQ(U8(RxItemStr(rxShops, 1, shOrder, -1)), "11²2²10²5²8²7²1²9²4²6");
+}
+
+TEST_F(Products, DamagedOrNewerFilesAreIgnored) {
+    Write("sap.rx", "Rx.2 kapot");
+    LoadProducts();
+    EXPECT_EQ(AreaCount, 11);
+    TRxP Newer;
+    RxNew(Newer, rxIds1, 0);
+    RxAddLine(Newer, T("2¹2¹1"), 1);
+    RxAddLine(Newer, T("12¹¹1¹Nieuw"), 2);
+    ASSERT_TRUE(RxSave(Newer, Dir + u"sap.rx", true));
+    LoadProducts();
+    EXPECT_EQ(AreaCount, 11);
+    RxReplaceLine(Newer, u"2", 0, 1, -1); // version 2, but readers of version 1 may still read it
+    RxReplaceLine(Newer, u"1", 0, 1, -1);
+    ASSERT_TRUE(RxSave(Newer, Dir + u"sap.rx", true));
+    LoadProducts();
+    EXPECT_EQ(AreaCount, 1);
+    EXPECT_TRUE(MultiShop);
+    EXPECT_EQ(ShopCount, 5);
+}
+
+} // namespace

@@ -1,0 +1,470 @@
+#include "kitchen/cookbooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "foundation/dates.h"
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/numbers.h"
+#include "foundation/text_compare.h"
+#include "foundation/text_utils.h"
+#include "foundation/user_interface.h"
+#include "kitchen/products.h"
+#include "kitchen/text_index.h"
+#include "kitchen/units.h"
+#include "records/rx_files.h"
+#include "records/rx_make_line.h"
+#include "records/rx_search.h"
+#include "records/sections.h"
+
+TRxP rxBookList;
+uint32_t DishCounter = 0;
+
+namespace {
+
+// Ids of the lines of a .brx book file.
+enum : uint32_t {
+    bfHeader = 1,
+    bfDish = 2,
+    bfIng = 3,
+    bfText = 4,
+    bfComment = 5,
+    bfPic = 6,
+    bfBookPic = 7,
+    bfProduct = 8
+};
+// Ids of the lines of a .drx dish file.
+enum : uint32_t { dfHeader = 1, dfDish = 2, dfIng = 3, dfText = 4, dfPic = 5, dfProduct = 7 };
+
+constexpr uint32_t kBookRecord = 2;
+constexpr uint32_t kDishRecord = 4;
+const char16_t kAll[] = u"--- Alle ---";
+
+std::u16string After(TTextPtr Line, int32_t Fields) {
+    TTextPtr P = Line;
+    return SkipFields(P, Fields) ? TextStr(P) : std::u16string();
+}
+
+std::u16string Join(std::u16string_view First, TTextPtr Rest) {
+    std::u16string S(First);
+    S.push_back(kFieldSep);
+    S += TextStr(Rest);
+    return S;
+}
+
+// The lines of one book file grouped by dish number, so that loading takes one pass over the file.
+struct TFileDishes {
+    std::unordered_map<int32_t, std::vector<int32_t>> Ings;
+    std::unordered_map<int32_t, int32_t> Text, Pic, Comment;
+
+    explicit TFileDishes(const TRxP &F) {
+        for (int32_t I = 0; I < RxCount(F, 0); ++I) {
+            const int32_t Number = FieldInt(RxLineAt(F, I), 0);
+            switch (RxLineId(F, I)) {
+            case bfIng:
+                Ings[Number].push_back(I);
+                break;
+            case bfText:
+                Text.emplace(Number, I);
+                break;
+            case bfPic:
+                Pic.emplace(Number, I);
+                break;
+            case bfComment:
+                Comment.emplace(Number, I);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+// The lines of the dish containers grouped by dish id, for work over many dishes at once.
+struct TDishLines {
+    std::unordered_map<uint32_t, std::vector<int32_t>> Ings;
+    std::unordered_map<uint32_t, int32_t> Text, Pic, Comment;
+
+    TDishLines() {
+        for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I)
+            Ings[RxLineId(rxIngs, I)].push_back(I);
+        First(rxDishTexts, Text);
+        First(rxDishPics, Pic);
+        First(rxDishComments, Comment);
+    }
+    static void First(const TRxP &P, std::unordered_map<uint32_t, int32_t> &M) {
+        for (int32_t I = 0; I < RxCount(P, 0); ++I)
+            M.emplace(RxLineId(P, I), I);
+    }
+    static int32_t Find(const std::unordered_map<uint32_t, int32_t> &M, uint32_t Id) {
+        const auto It = M.find(Id);
+        return It == M.end() ? -1 : It->second;
+    }
+};
+
+int32_t BookIndex(uint32_t BookId) {
+    return BookId ? RxFindIndex(rxBooks, BookId, 0) : -1;
+}
+
+void Recreate(TRxP &P, uint32_t Flags) {
+    RxNew(P, Flags, 0);
+}
+
+// Product lines (of standard areas or none) named by the ingredient lines in Ings.
+void AddProductLines(TRxP &Out, uint32_t Id, const std::unordered_set<std::u16string> &UsedNames) {
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxProducts, I);
+        if (static_cast<uint32_t>(FieldInt(Line, prArea)) > kStandardAreaCount) continue;
+        if (UsedNames.count(TTextIndex::Key(FieldPtr(Line, prName, 0)))) RxAddLine(Out, Line, Id);
+    }
+}
+
+void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
+    const int32_t Index = BookIndex(BookId);
+    if (Index < 0) return;
+    TRxP F;
+    RxNew(F, rxIds1, 0);
+    F->rRecordId = kBookRecord;
+    const TTextPtr Book = RxLineAt(rxBooks, Index);
+    RxAddLine(F,
+              u"1\x01"
+              u"1\x01" +
+                  After(Book, bkFlags),
+              bfHeader);
+    const std::u16string Path = RxItemStr(rxBooks, Index, bkPath, -1);
+    RxReplaceLine(rxBooks, u"", Index, bkModified, -1);
+    if (const TTextPtr Pic = RxFindLine(rxBookPics, BookId, 0)) RxAddLine(F, Pic, bfBookPic);
+    std::unordered_set<std::u16string> Used;
+    for (int32_t D = 0; D < RxCount(rxDishes, 0); ++D) {
+        const TTextPtr Dish = RxLineAt(rxDishes, D);
+        if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) != BookId) continue;
+        const uint32_t DishId = RxLineId(rxDishes, D);
+        const std::u16string Number = FieldStr(Dish, dsNumber);
+        RxAddLine(F, After(Dish, 1), bfDish);
+        if (const auto It = Lines.Ings.find(DishId); It != Lines.Ings.end())
+            for (int32_t I : It->second) {
+                const TTextPtr Ing = RxLineAt(rxIngs, I);
+                RxAddLine(F, Join(Number, Ing), bfIng);
+                Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
+            }
+        const std::pair<const std::unordered_map<uint32_t, int32_t> *, std::pair<const TRxP *, uint32_t>> Extras[] = {
+            {&Lines.Text, {&rxDishTexts, bfText}},
+            {&Lines.Pic, {&rxDishPics, bfPic}},
+            {&Lines.Comment, {&rxDishComments, bfComment}},
+        };
+        for (const auto &[Map, Target] : Extras) {
+            const int32_t At = TDishLines::Find(*Map, DishId);
+            if (At >= 0) RxAddLine(F, Join(Number, RxLineAt(*Target.first, At)), Target.second);
+        }
+    }
+    AddProductLines(F, bfProduct, Used);
+    if (!RxSave(F, Path, true)) ShowLastError();
+}
+
+} // namespace
+
+std::u16string BookListLine(const TRxP &Book, int32_t Flags, std::u16string_view FileName) {
+    const TTextPtr Header = RxFindLine(Book, bfHeader, 0);
+    Flags = (FieldInt(Header, bkFlags) & 1) ? Flags | blReadOnly : Flags & ~blReadOnly;
+    return RxMakeLine({Flags, FileName, FieldStr(Header, bkTitle), FieldStr(Header, bkAuthor),
+                       FieldStr(Header, bkRevision), FieldStr(Header, bkKey)},
+                      kFieldSep);
+}
+
+bool OpenBook(TRxP &P, std::u16string_view FileName) {
+    if (RxLoad(P, FileName) && P->rRecordId == kBookRecord && RxFindLine(P, bfHeader, 0)) return true;
+    RxFree(P);
+    SetError(LastErrorCode, u"Ongeldig boek bestand");
+    return false;
+}
+
+void LoadBookList() {
+    const std::u16string ListName = DataFolder + u"booklist.rx";
+    RxFree(rxBookList);
+    if (!FileExists(ListName) || !RxLoad(rxBookList, ListName)) RxNew(rxBookList, rxNoIds, 0);
+    int32_t I = -1;
+    TTextPtr Line;
+    while (RxNextIndex(rxBookList, I, Line))
+        if ((FieldInt(Line, 0) & blLocal) && !FileExists(DataFolder + FieldStr(Line, 1))) RxDeleteLine(rxBookList, I);
+    std::unordered_set<std::u16string> Listed;
+    for (int32_t K = 0; K < RxCount(rxBookList, 0); ++K)
+        Listed.insert(RxItemStr(rxBookList, K, 1, -1));
+    std::vector<std::u16string> Found;
+    FindFilesIn(DataFolder + u"*.brx", nullptr, [&](int32_t Code) {
+        if (Code == fcFile && !Listed.count(FoundName)) Found.push_back(FoundName);
+        return 0;
+    });
+    for (const std::u16string &Name : Found) {
+        TRxP Book;
+        if (OpenBook(Book, DataFolder + Name)) RxAddLine(rxBookList, BookListLine(Book, blLocal | blActive, Name), 0);
+    }
+    if (rxBookList->rModif && !RxSave(rxBookList, ListName, true)) ShowLastError();
+}
+
+uint32_t LoadBook(std::u16string_view Path) {
+    TRxP F;
+    if (!OpenBook(F, Path)) return 0;
+    const TTextPtr Header = RxFindLine(F, bfHeader, 0);
+    const int32_t Version = FieldInt(Header, 0), Lowest = FieldInt(Header, 1);
+    if (!(Version == 1 || Version <= 0 || Lowest <= 1)) return 0;
+    std::u16string BookLine(1, kFieldSep);
+    BookLine.append(Path).push_back(kFieldSep);
+    BookLine += After(Header, 2);
+    RxAddLine(rxBooks, BookLine, 0);
+    const uint32_t BookId = RxLineId(rxBooks, RxCount(rxBooks, 0) - 1);
+    if (const TTextPtr Pic = RxFindLine(F, bfBookPic, 0)) RxAddLine(rxBookPics, Pic, BookId);
+    const TFileDishes Lines(F);
+    const std::u16string BookText = IntStrNZ(BookId);
+    for (int32_t I = 0; I < RxCount(F, 0); ++I) {
+        if (RxLineId(F, I) != bfDish) continue;
+        const TTextPtr Dish = RxLineAt(F, I);
+        const int32_t Number = FieldInt(Dish, 0);
+        const uint32_t DishId = ++DishCounter;
+        RxAddLine(rxDishes, Join(BookText, Dish), DishId);
+        if (const auto It = Lines.Ings.find(Number); It != Lines.Ings.end())
+            for (int32_t K : It->second) {
+                const TTextPtr Ing = RxLineAt(F, K);
+                RxAddLine(rxIngs, After(Ing, 1), DishId);
+                Quantity Base;
+                int32_t Type;
+                ParseUnit(FieldStr(Ing, 1 + igUnit), 0, Base, Type); // every unit in use becomes known
+            }
+        const std::pair<const std::unordered_map<int32_t, int32_t> *, TRxP *> Extras[] = {
+            {&Lines.Text, &rxDishTexts}, {&Lines.Pic, &rxDishPics}, {&Lines.Comment, &rxDishComments}};
+        for (const auto &[Map, Target] : Extras)
+            if (const auto It = Map->find(Number); It != Map->end())
+                RxAddLine(*Target, After(RxLineAt(F, It->second), 1), DishId);
+    }
+    TTextIndex Names;
+    bool Indexed = false;
+    for (int32_t I = 0; I < RxCount(F, 0); ++I) {
+        if (RxLineId(F, I) != bfProduct) continue;
+        if (!Indexed) Names.Build(rxProducts, prName), Indexed = true;
+        const TTextPtr Product = RxLineAt(F, I);
+        if (Names.Find(FieldPtr(Product, prName, 0)) >= 0) continue;
+        RxAddLine(rxProducts, Product, 0);
+        Names.Add(FieldPtr(Product, prName, 0), RxCount(rxProducts, 0) - 1);
+        SapModified = true;
+    }
+    return BookId;
+}
+
+void LoadAllBooks() {
+    Recreate(rxBooks, rxIds4Serial);
+    for (TRxP *P : {&rxDishes, &rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments, &rxBookPics})
+        Recreate(*P, rxIds4);
+    if (!rxCategories) RxNew(rxCategories, rxNoIds, 0);
+    LoadBookList();
+    for (int32_t I = 0; I < RxCount(rxBookList, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxBookList, I);
+        if ((FieldInt(Line, 0) & (blLocal | blActive)) == (blLocal | blActive))
+            LoadBook(DataFolder + FieldStr(Line, 1));
+    }
+    RxFree(rxBookList);
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
+        if (!RxItemStr(rxBooks, I, bkKey, -1).empty()) continue;
+        // A book needs a key before planned dishes can refer to it.
+        RxReplaceLine(rxBooks, std::u16string_view(FloatStr(10, DateTimeNow())), I, bkKey, -1);
+        RxReplaceLine(rxBooks, u"1", I, bkModified, -1);
+    }
+    RxSort(rxBooks, bkTitle, 0, smText, false);
+    TRxP Cat;
+    if (FileExists(DataFolder + u"Cat.txt") && RxLoadText(Cat, DataFolder + u"Cat.txt")) {
+        TTextPtr P;
+        while (NextDataLine(Cat, P, nullptr))
+            AddCategory(FieldStr(ReadValue(P).c_str(), 0), false);
+    }
+    CollectCategories(rxCategories);
+    AddMissingProducts();
+    for (TRxP *P : {&rxBooks, &rxDishes, &rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments, &rxBookPics})
+        (*P)->rModif = false;
+}
+
+void SaveBook(uint32_t BookId) {
+    SaveBookWith(BookId, TDishLines());
+}
+
+void SaveModifiedBooks() {
+    std::vector<uint32_t> Marked;
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
+        if (RxItemInt(rxBooks, I, bkModified, -1) != 0) Marked.push_back(RxLineId(rxBooks, I));
+    if (Marked.empty()) return;
+    const TDishLines Lines;
+    for (uint32_t Id : Marked)
+        SaveBookWith(Id, Lines);
+}
+
+void MarkBookModified(uint32_t BookId, bool SetDate) {
+    const int32_t Index = BookIndex(BookId);
+    if (Index < 0 || RxItemInt(rxBooks, Index, bkModified, -1) != 0) return;
+    RxReplaceLine(rxBooks, u"1", Index, bkModified, -1);
+    if (SetDate) RxReplaceInt(rxBooks, static_cast<int32_t>(std::floor(DateTimeNow())), Index, bkRevision, -1);
+}
+
+bool BookReadOnly(uint32_t BookId) {
+    const int32_t Index = BookIndex(BookId);
+    return Index >= 0 && (RxItemInt(rxBooks, Index, bkFlags, -1) & 1);
+}
+
+void KeepUserData(const TRxP &Old, TRxP &New) {
+    for (int32_t I = 0; I < RxCount(Old, 0); ++I) {
+        if (RxLineId(Old, I) != bfDish) continue;
+        const TTextPtr Dish = RxLineAt(Old, I);
+        const std::u16string Rating = FieldStr(Dish, dsRating - 1);
+        if (TextInt(Rating.c_str()) == 0) continue;
+        const int32_t Target = RxFindKeyIndex(New, bfDish, FieldInt(Dish, 0));
+        if (Target >= 0) RxReplaceLine(New, std::u16string_view(Rating), Target, dsRating - 1, -1);
+    }
+    RxCopyLines(Old, New, bfComment, bfComment, false);
+}
+
+void DeleteDish(uint32_t DishId) {
+    int32_t Index = RxFindIndex(rxDishes, DishId, 0);
+    if (Index < 0) return;
+    const uint32_t BookId = static_cast<uint32_t>(RxItemInt(rxDishes, Index, dsBook, -1));
+    RxDeleteLine(rxDishes, Index);
+    for (TRxP *P : {&rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments})
+        RxClear(*P, DishId);
+    MarkBookModified(BookId, true);
+}
+
+int32_t NextDishNumber(uint32_t BookId) {
+    int32_t Highest = 0;
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+        const TTextPtr Dish = RxLineAt(rxDishes, I);
+        if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) == BookId)
+            Highest = std::max(Highest, FieldInt(Dish, dsNumber));
+    }
+    return Highest + 1;
+}
+
+std::u16string BookCode(TTextPtr DishLine) {
+    std::u16string Code = FieldStr(DishLine, dsPage);
+    const int32_t Book = BookIndex(static_cast<uint32_t>(FieldInt(DishLine, dsBook)));
+    const std::u16string PageCode = RxItemStr(rxBooks, Book, bkPageCode, -1);
+    if (!PageCode.empty()) Code += u" " + PageCode;
+    return Code;
+}
+
+bool ExportDish(uint32_t DishId, std::u16string FileName) {
+    const TTextPtr Dish = RxFindLine(rxDishes, DishId, 0);
+    if (!Dish) return false;
+    if (FileName.empty()) {
+        FileName = CleanFileName(FieldStr(Dish, dsName)) + u".drx";
+        if (!UserInterface().AskFileName(true, u"Bewaar gerecht.", u"Gerechten|*.drx", FileName)) return false;
+        if (ExtractFileExt(FileName).empty()) FileName += u".drx";
+    }
+    TRxP F;
+    RxNew(F, rxIds1, 0);
+    F->rRecordId = kDishRecord;
+    RxAddLine(F,
+              u"1\x01"
+              u"1",
+              dfHeader);
+    RxAddLine(F, After(Dish, dsName), dfDish);
+    std::unordered_set<std::u16string> Used;
+    for (int32_t N = 0;; ++N) {
+        const TTextPtr Ing = RxFindLine(rxIngs, DishId, N);
+        if (!Ing) break;
+        RxAddLine(F, Ing, dfIng);
+        if ((FieldInt(Ing, igKind) & 3) == 0) Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
+    }
+    if (const TTextPtr Text = RxFindLine(rxDishTexts, DishId, 0)) RxAddLine(F, Text, dfText);
+    if (const TTextPtr Pic = RxFindLine(rxDishPics, DishId, 0)) RxAddLine(F, Pic, dfPic);
+    AddProductLines(F, dfProduct, Used);
+    if (RxSave(F, FileName, true)) return true;
+    ShowLastError();
+    return false;
+}
+
+bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All) {
+    std::vector<TTextPtr> List;
+    TTextPtr W = Words;
+    while (SkipTo(W, kFieldSep))
+        List.push_back(W);
+    std::vector<bool> Seen(List.size(), false);
+    for (int32_t N = 0;; ++N) {
+        const TTextPtr Ing = RxFindLine(rxIngs, DishId, N);
+        if (!Ing) break;
+        const TTextPtr Name = FieldPtr(Ing, igName, 0);
+        for (size_t K = 0; K < List.size(); ++K) {
+            if (TextCompare(List[K], Name, false, cmOrder) != 0) continue;
+            if (!All) return true;
+            Seen[K] = true;
+        }
+    }
+    return All && std::all_of(Seen.begin(), Seen.end(), [](bool B) { return B; });
+}
+
+void AddCategory(std::u16string_view Name, bool Sort) {
+    if (Name.empty()) return;
+    const std::u16string N(Name);
+    if (RxFindText(rxCategories, N.c_str(), 0, 0) >= 0) return;
+    RxAddLine(rxCategories, N, 0);
+    if (Sort) RxSort(rxCategories, 0, 0, smText, false);
+}
+
+void CollectCategories(TRxP &P) {
+    TTextIndex Known;
+    Known.Build(P, 0);
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+        TTextPtr Item = FieldPtr(RxLineAt(rxDishes, I), dsCategories, 0);
+        for (bool More = *Item > kFieldSep; More; More = SkipTo(Item, kItemSep)) {
+            if (*Item <= kItemSep || Known.Find(Item) >= 0) continue;
+            RxAddLine(P, TextStr(Item, LenTo(Item, kItemSep)), 0);
+            Known.Add(Item, RxCount(P, 0) - 1);
+        }
+    }
+    RxSort(P, 0, 0, smText, false);
+}
+
+void CategoryFilterItems(std::vector<std::u16string> &Strings) {
+    TRxP Used;
+    RxNew(Used, rxNoIds, 0);
+    CollectCategories(Used);
+    RxToStrings(Used, Strings);
+    Strings.insert(Strings.begin(), kAll);
+}
+
+void AuthorFilterItems(std::vector<std::u16string> &Strings) {
+    Strings.assign(1, kAll);
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
+        std::u16string Author = RxItemStr(rxBooks, I, bkAuthor, -1);
+        if (!Author.empty() && std::find(Strings.begin(), Strings.end(), Author) == Strings.end())
+            Strings.push_back(Author);
+    }
+}
+
+void BookComboItems(std::vector<TBookItem> &Items, int32_t Mode, uint32_t SelectId, int32_t &Selected) {
+    Items.clear();
+    Selected = -1;
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
+        const uint32_t Id = RxLineId(rxBooks, I);
+        if (Mode == 1 && BookReadOnly(Id)) continue;
+        Items.push_back({RxItemStr(rxBooks, I, bkTitle, -1), Id});
+    }
+    const auto Found =
+        std::find_if(Items.begin(), Items.end(), [&](const TBookItem &B) { return B.BookId == SelectId; });
+    if (Mode == 0) {
+        const bool Chosen = Found != Items.end();
+        const int32_t At = Chosen ? static_cast<int32_t>(Found - Items.begin()) : 0;
+        if (RxCount(rxBooks, 0) != 1) {
+            Items.insert(Items.begin(), {kAll, 0});
+            Selected = Chosen ? At + 1 : 0;
+        } else {
+            Selected = Items.empty() ? -1 : At;
+        }
+        return;
+    }
+    if (Items.empty()) return;
+    if (Found == Items.end()) {
+        Items.insert(Items.begin(), {u"--- Selecteer boek ---", 0});
+        Selected = 0;
+    } else {
+        Selected = static_cast<int32_t>(Found - Items.begin());
+    }
+}

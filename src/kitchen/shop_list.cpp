@@ -1,0 +1,316 @@
+#include "kitchen/shop_list.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/dates.h"
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/numbers.h"
+#include "foundation/text_compare.h"
+#include "foundation/user_interface.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/planning.h"
+#include "kitchen/products.h"
+#include "kitchen/text_index.h"
+#include "records/rx_files.h"
+#include "records/rx_make_line.h"
+#include "records/rx_search.h"
+
+bool ShowMemo = false;
+
+namespace {
+
+// The lookups of one computation: products by name, and list lines by name and unit type.
+struct TComputeIndex {
+    TTextIndex Products;
+    std::unordered_map<std::u16string, int32_t> Lines; // key + unit type -> list line
+    bool Active = false;
+};
+TComputeIndex Index;
+
+std::u16string LineKey(TTextPtr Name, int32_t UnitType) {
+    std::u16string K = TTextIndex::Key(Name);
+    K.push_back(0);
+    K += IntStrNZ(UnitType);
+    return K;
+}
+
+int32_t ProductIndex(TTextPtr Name) {
+    return Index.Active ? Index.Products.Find(Name) : FindProduct(Name);
+}
+
+int32_t ListIndexOf(TTextPtr Name, int32_t UnitType) {
+    if (Index.Active) {
+        const auto It = Index.Lines.find(LineKey(Name, UnitType));
+        return It == Index.Lines.end() ? -1 : It->second;
+    }
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const TTextPtr L = RxLineAt(rxShopList, I);
+        if (FieldInt(L, slType) == UnitType && TextCompare(Name, FieldPtr(L, slName, 0), false, cmOrder) == 0) return I;
+    }
+    return -1;
+}
+
+uint32_t LastId(const TRxP &P) {
+    return RxLineId(P, RxCount(P, 0) - 1);
+}
+
+// The lines of one area, each heading written once, in list order. Write gets (kind 1 shop / 2 area / 3 product).
+struct TWalker {
+    virtual ~TWalker() = default;
+    virtual void Shop(int32_t ShopIndex, const std::u16string &Name) = 0;
+    virtual void Area(int32_t ShopIndex, const std::u16string &Name) = 0;
+    virtual void Product(int32_t ShopIndex, TTextPtr Line) = 0;
+};
+
+void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool &ShopPending) {
+    bool AreaPending = true;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxShopList, I);
+        if ((FieldInt(Line, slFlags) & slMemo) || static_cast<uint32_t>(FieldInt(Line, slArea)) != AreaId) continue;
+        if (ShopPending) W.Shop(Shop, ShopName(Shop)), ShopPending = false;
+        if (AreaPending) {
+            std::u16string Name = AreaId ? RxFieldOfId(rxAreas, AreaId, 2, -1) : u"";
+            W.Area(Shop, Name.empty() ? u"ongedefinieerd" : Name);
+            AreaPending = false;
+        }
+        W.Product(Shop, Line);
+    }
+}
+
+void WalkShops(TWalker &W) {
+    const int32_t Positions = MultiShop ? ShopCount : 1;
+    for (int32_t K = 0; K < Positions; ++K) {
+        const int32_t Shop = MultiShop ? ShopOrder[K] : 0;
+        if (!ShopEnabled(Shop)) continue;
+        bool ShopPending = true;
+        if (Shop == 0) EmitArea(W, Shop, 0, ShopPending);
+        std::vector<bool> Walked(static_cast<size_t>(RxCount(rxAreas, 0)), false);
+        auto WalkArea = [&](int32_t AreaIndex) {
+            Walked[static_cast<size_t>(AreaIndex)] = true;
+            if (MultiShop && !AreaInShop(Shop, AreaIndex)) return;
+            EmitArea(W, Shop, AreaIdAt(AreaIndex), ShopPending);
+        };
+        TTextPtr P = FieldPtr(RxLineAt(rxShops, Shop), shOrder, 0);
+        for (bool More = P && *P > kFieldSep; More; More = SkipTo(P, kItemSep)) {
+            const int32_t Id = TextInt(P);
+            if (Id == 0) break;
+            const int32_t AreaIndex = RxFindIndex(rxAreas, static_cast<uint32_t>(Id), 0);
+            if (AreaIndex >= 0) {
+                WalkArea(AreaIndex);
+            } else if (!MultiShop) {
+                EmitArea(W, Shop, static_cast<uint32_t>(Id), ShopPending);
+            }
+        }
+        // Areas added during this run are in no order list yet: they follow the ordered ones, so that no product
+        // is left off the printed list.
+        for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A)
+            if (!Walked[static_cast<size_t>(A)]) WalkArea(A);
+    }
+}
+
+} // namespace
+
+uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32_t UnitType) {
+    const std::u16string N(Name);
+    const int32_t Found = ListIndexOf(N.c_str(), UnitType);
+    if (Found >= 0) {
+        const Quantity Sum = ItemQuantity(RxLineAt(rxShopList, Found), slBase) + BaseQty;
+        RxReplaceLine(rxShopList, std::u16string_view(QuantityStr(Sum)), Found, slBase, -1);
+        if (IsExtra) RxReplaceLine(rxShopList, u"", Found, slFlags, -1);
+        return RxLineId(rxShopList, Found);
+    }
+    const int32_t Product = ProductIndex(N.c_str());
+    const int32_t Area = Product >= 0 ? RxItemInt(rxProducts, Product, prArea, -1) : 0;
+    const int32_t Mode = Product >= 0 ? RxItemInt(rxProducts, Product, prMode, -1) : lmBuy;
+    int32_t Flags = 0;
+    if (!IsExtra) {
+        if (Mode == lmNever) return 0;
+        if (Mode == lmMemo) Flags = slMemo;
+    }
+    RxAddLine(rxShopList,
+              RxMakeLine({Area, Flags, Name, std::u16string_view(QuantityStr(BaseQty)), UnitType}, kFieldSep), 0);
+    if (Index.Active) Index.Lines.emplace(LineKey(N.c_str(), UnitType), RxCount(rxShopList, 0) - 1);
+    return LastId(rxShopList);
+}
+
+void AppendQtyText(TTextPtr Line, std::u16string &Text) {
+    const int32_t Type = FieldInt(Line, slType);
+    Quantity Shown;
+    std::u16string Unit;
+    ShowUnit(Type, ItemQuantity(Line, slBase), Shown, Unit);
+    const std::u16string P = QuantityText(Unit, Shown);
+    if (P.empty()) return;
+    if (Text.empty())
+        Text = P;
+    else if (Type < utUser)
+        Text = P + u" + " + Text;
+    else
+        Text += u" + " + P;
+}
+
+void ComputeShopList() {
+    RxNew(rxShopList, rxIds4Serial, 0);
+    Index.Products.Build(rxProducts, prName);
+    Index.Lines.clear();
+    Index.Active = true;
+    // The ingredient lines of each dish, found in one pass.
+    std::unordered_map<uint32_t, std::vector<int32_t>> Ings;
+    for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I)
+        Ings[RxLineId(rxIngs, I)].push_back(I);
+    for (int32_t I = 0; I < RxCount(rxPlanning, 0); ++I) {
+        const TTextPtr Plan = RxLineAt(rxPlanning, I);
+        const uint32_t DishId = static_cast<uint32_t>(FieldInt(Plan, plDish));
+        if ((FieldInt(Plan, plKind) & 3) != pkDish || DishId == 0) continue;
+        const Quantity W = ItemQuantity(Plan, plPersons);
+        const TTextPtr Dish = RxFindLine(rxDishes, DishId, 0);
+        if (W == 0 || !Dish) continue;
+        Quantity P = ItemQuantity(Dish, dsPersons);
+        if (P == 0) P = kQuantityOne;
+        const Quantity F = QuantityMulDiv(W, kQuantityOne, P);
+        for (int32_t K : Ings[DishId]) {
+            const TTextPtr Ing = RxLineAt(rxIngs, K);
+            if (FieldInt(Ing, igKind) & 3) continue;
+            Quantity Base;
+            int32_t Type;
+            ParseUnit(FieldStr(Ing, igUnit), QuantityMulDiv(ItemQuantity(Ing, igAmount), F, kQuantityOne), Base, Type);
+            AddNeed(FieldStr(Ing, igName), false, Base, Type);
+        }
+    }
+    for (int32_t I = 0; I < RxCount(rxExtraNeeds, 0); ++I) {
+        const TTextPtr Need = RxLineAt(rxExtraNeeds, I);
+        Quantity Base;
+        int32_t Type;
+        ParseUnit(FieldStr(Need, igUnit), ItemQuantity(Need, igAmount), Base, Type);
+        AddNeed(FieldStr(Need, igName), true, Base, Type);
+    }
+    Index.Active = false;
+
+    // One line per product: the amounts of its unit types joined into one text.
+    std::unordered_map<std::u16string, std::vector<int32_t>> ByName;
+    std::vector<std::u16string> Order;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        std::u16string K = TTextIndex::Key(FieldPtr(RxLineAt(rxShopList, I), slName, 0));
+        auto &Group = ByName[K];
+        if (Group.empty()) Order.push_back(K);
+        Group.push_back(I);
+    }
+    TRxP Combined;
+    RxNew(Combined, rxIds4Serial, 0);
+    for (const std::u16string &K : Order) {
+        const std::vector<int32_t> &Group = ByName[K];
+        const TTextPtr First = RxLineAt(rxShopList, Group[0]);
+        int32_t Flags = FieldInt(First, slFlags);
+        std::u16string Text;
+        for (int32_t I : Group)
+            AppendQtyText(RxLineAt(rxShopList, I), Text);
+        if (Group.size() > 1) Flags |= slCombined;
+        RxAddLine(
+            Combined,
+            RxMakeLine({FieldInt(First, slArea), Flags, FieldStr(First, slName), std::u16string_view(Text)}, kFieldSep),
+            0);
+    }
+    RxAssign(Combined, rxShopList);
+    RxSort(rxShopList, slName, 0, smLoose, false);
+    ShopListKept = false;
+}
+
+uint32_t AddListItem(TTextPtr NeedLine) {
+    if (!rxShopList) RxNew(rxShopList, rxIds4Serial, 0);
+    const std::u16string Name = FieldStr(NeedLine, igName);
+    const std::u16string T = QuantityText(FieldStr(NeedLine, igUnit), ItemQuantity(NeedLine, igAmount));
+    const int32_t Found = RxFindText(rxShopList, Name.c_str(), slName, 0);
+    if (Found >= 0) {
+        RxReplaceLine(rxShopList, std::u16string_view(RxItemStr(rxShopList, Found, slText, -1) + u" + " + T), Found,
+                      slText, -1);
+        RxReplaceInt(rxShopList, slByHand | slCombined, Found, slFlags, -1);
+        return RxLineId(rxShopList, Found);
+    }
+    const int32_t Product = FindProduct(Name.c_str());
+    const int32_t Area = Product >= 0 ? RxItemInt(rxProducts, Product, prArea, -1) : 0;
+    RxAddLine(rxShopList, RxMakeLine({Area, slByHand, std::u16string_view(Name), std::u16string_view(T)}, kFieldSep),
+              0);
+    return LastId(rxShopList);
+}
+
+void RefreshListAreas() {
+    TTextIndex Products;
+    Products.Build(rxProducts, prName);
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const int32_t Product = Products.Find(FieldPtr(RxLineAt(rxShopList, I), slName, 0));
+        if (Product < 0) continue;
+        const int32_t Area = RxItemInt(rxProducts, Product, prArea, -1);
+        if (Area != RxItemInt(rxShopList, I, slArea, -1)) RxReplaceInt(rxShopList, Area, I, slArea, -1);
+    }
+}
+
+bool ListHasArea(uint32_t AreaId) {
+    if (AreaId == 0) return false;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+        if (static_cast<uint32_t>(RxItemInt(rxShopList, I, slArea, -1)) == AreaId) return true;
+    return false;
+}
+
+int32_t MemoCount() {
+    if (!ShowMemo) return 0;
+    int32_t N = 0;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+        if (RxItemInt(rxShopList, I, slFlags, -1) & slMemo) ++N;
+    return N;
+}
+
+TTextPtr MemoLine(int32_t N) {
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+        if ((RxItemInt(rxShopList, I, slFlags, -1) & slMemo) && N-- == 0) return RxLineAt(rxShopList, I);
+    return nullptr;
+}
+
+void BuildListView() {
+    RxNew(rxListView, rxNoIds, 0);
+    struct TView : TWalker {
+        void Shop(int32_t, const std::u16string &Name) override {
+            RxAddLine(rxListView, RxMakeLine({1, Name}, kFieldSep), 0);
+        }
+        void Area(int32_t, const std::u16string &Name) override {
+            RxAddLine(rxListView, RxMakeLine({2, Name}, kFieldSep), 0);
+        }
+        void Product(int32_t, TTextPtr Line) override {
+            RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 0);
+        }
+    } View;
+    WalkShops(View);
+}
+
+bool SaveListFile() {
+    if (ShopListKept)
+        RefreshListAreas();
+    else
+        ComputeShopList();
+    TRxP F;
+    RxNew(F, rxIds1, 0);
+    RxAddLine(F, RxMakeLine({1, std::u16string_view(FloatStr(12, DateTimeNow()))}, kFieldSep), 1);
+    struct TFile : TWalker {
+        explicit TFile(TRxP &F) : Out(F) {}
+        TRxP &Out;
+        void Shop(int32_t S, const std::u16string &Name) override {
+            RxAddLine(Out, RxMakeLine({S + 10, Name}, kFieldSep), 2);
+        }
+        void Area(int32_t S, const std::u16string &Name) override {
+            RxAddLine(Out, RxMakeLine({1, Name}, kFieldSep), static_cast<uint32_t>(S + 10));
+        }
+        void Product(int32_t S, TTextPtr Line) override {
+            RxAddLine(Out, RxMakeLine({u"", FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep),
+                      static_cast<uint32_t>(S + 10));
+        }
+    } File(F);
+    WalkShops(File);
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxShopList, I);
+        if (FieldInt(Line, slFlags) & slMemo)
+            RxAddLine(F, RxMakeLine({u"", FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 3);
+    }
+    if (RxSave(F, DataFolder + u"sldata.rx", true)) return true;
+    ShowLastError();
+    return false;
+}

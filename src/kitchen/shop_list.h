@@ -1,0 +1,40 @@
+// The shopping list: the planned dishes scaled to their persons and the extra needs, added up per product and kind
+// of unit, walked shop by shop and area by area.
+//   rxShopList (flags 7): area id, flags (slMemo, slByHand, slCombined), product name, quantity text
+//   rxListView (no ids): "1", shop name | "2", area name | "3", product name, quantity text
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kitchen/containers.h"
+#include "kitchen/units.h"
+
+enum : int32_t { slArea = 0, slFlags = 1, slName = 2, slText = 3, slBase = 3, slType = 4 };
+inline constexpr int32_t slMemo = 1;     // needed, not to be bought
+inline constexpr int32_t slByHand = 2;   // changed by hand
+inline constexpr int32_t slCombined = 4; // made of several needs
+
+extern bool ShowMemo; // memo lines are shown (setting 6)
+
+// Rebuilds rxShopList from the planning and the extra needs; the list is no longer kept.
+void ComputeShopList();
+// Adds BaseQty of UnitType for the product Name to the list being computed; the line id, or 0 when the product is
+// never listed (unless it is an extra need).
+uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32_t UnitType);
+// Adds the display text of a computed line to a combined quantity text: standard units first, user units after.
+void AppendQtyText(TTextPtr Line, std::u16string &Text);
+// Adds a line typed in the list window (need layout: kind, name, amount, unit); the line id.
+uint32_t AddListItem(TTextPtr NeedLine);
+// Gives every list line the current area of its product.
+void RefreshListAreas();
+bool ListHasArea(uint32_t AreaId);
+// The number of memo lines; 0 while ShowMemo is off.
+int32_t MemoCount();
+// The N-th memo line, or nil.
+TTextPtr MemoLine(int32_t N);
+// Rebuilds rxListView.
+void BuildListView();
+// Computes the list (or refreshes a kept one) and writes sldata.rx; a failed save is shown.
+bool SaveListFile();

@@ -1,0 +1,171 @@
+#include "kitchen/shop_list.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/planning.h"
+#include "kitchen/products.h"
+#include "records/rx_files.h"
+#include "test_folder.h"
+#include "test_text.h"
+
+namespace {
+
+std::vector<std::string> Lines(const TRxP &P) {
+    std::vector<std::string> R;
+    for (int32_t I = 0; I < RxCount(P, 0); ++I)
+        R.push_back(U8(RxLineAt(P, I)));
+    return R;
+}
+
+class ShopList : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        DataFolder = Dir;
+        RxFree(rxUserUnits);
+        LoadProducts();
+        for (TRxP *P : {&rxDishes, &rxIngs})
+            RxNew(*P, rxIds4, 0);
+        for (TRxP *P : {&rxPlanning, &rxExtraNeeds})
+            RxNew(*P, rxNoIds, 0);
+        ShowMemo = false;
+        MultiShop = false;
+    }
+    // A product with its list mode and area.
+    static void Product(const char *Name, int32_t Mode, uint32_t Area) {
+        RxAddLine(rxProducts, T(std::to_string(Mode) + "¹" + std::to_string(Area) + "¹" + Name), 0);
+    }
+    // A dish for Persons with ingredient lines "name¹amount¹unit", planned for Planned persons.
+    static void Plan(uint32_t DishId, const char *Persons, std::initializer_list<const char *> Ings,
+                     const char *Planned) {
+        RxAddLine(rxDishes, T("1¹" + std::to_string(DishId) + "¹Gerecht¹" + Persons), DishId);
+        for (const char *I : Ings)
+            RxAddLine(rxIngs, T(std::string("¹") + I), DishId);
+        RxAddLine(rxPlanning, T(std::to_string(DishId) + "¹¹Gerecht¹" + Planned), 0);
+    }
+    static void Need(const char *Line) { RxAddLine(rxExtraNeeds, T(std::string("¹") + Line), 0); }
+    static std::vector<std::string> View() {
+        BuildListView();
+        return Lines(rxListView);
+    }
+};
+
+TEST_F(ShopList, AmountsAddUpPerKindOfUnit) {
+    Product("Bloem", lmBuy, 8);
+    Plan(1, "4", {"bloem¹250¹g", "Tomaten¹2¹blik,blikken", "tomaten¹300¹g", "zout¹0¹g"}, "6");
+    Need("Bloem¹0.5¹kg");
+    Need("Tomaten");
+    RxAddLine(rxExtraNeeds, T("1¹Iets lekkers"), 0);
+    ShopListKept = true;
+    ComputeShopList();
+    EXPECT_FALSE(ShopListKept);
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{
+                                     "8¹¹bloem¹875 g",
+                                     "¹¹Iets lekkers",
+                                     "¹4¹Tomaten¹450 g + 3 blikken",
+                                     "¹¹zout¹ g",
+                                 }));
+}
+
+TEST_F(ShopList, ListModes) {
+    Product("Zout", lmNever, 8);
+    Product("Olie", lmMemo, 8);
+    Product("Peper", lmMemo, 8);
+    Plan(1, "", {"Zout¹5¹g", "Olie¹1¹el", "Peper¹1¹snufje"}, "1");
+    Need("Zout¹1¹kg");
+    Need("Peper¹2¹snufje");
+    ComputeShopList();
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"8¹1¹Olie¹1 el", "8¹¹Peper¹3 snufje", "8¹¹Zout¹1 kg"}));
+    EXPECT_EQ(MemoCount(), 0);
+    ShowMemo = true;
+    EXPECT_EQ(MemoCount(), 1);
+    EXPECT_EQ(U8(FieldStr(MemoLine(0), slName)), "Olie");
+    EXPECT_FALSE(MemoLine(1));
+}
+
+TEST_F(ShopList, PersonsScaleTheDish) {
+    Plan(1, "0", {"Ei¹2"}, "3");              // a dish for 0 persons counts as for 1
+    Plan(2, "4", {"Melk¹1¹l"}, "0");          // planned for nobody: nothing
+    RxAddLine(rxPlanning, T("99¹¹Weg¹4"), 0); // not loaded: nothing
+    ComputeShopList();
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Ei¹6"}));
+}
+
+TEST_F(ShopList, OneShop) {
+    Product("Brood", lmBuy, 2);
+    Product("Kaas", lmBuy, 6);
+    Need("Brood¹1");
+    Need("Kaas¹200¹g");
+    Need("Iets");
+    SetShopName(0, u"Alles");
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Alles", "2¹ongedefinieerd", "3¹Iets", "2¹Bakkerij", "3¹Brood¹1",
+                                                "2¹Zuivel", "3¹Kaas¹200 g"}));
+}
+
+TEST_F(ShopList, SeveralShops) {
+    Product("Brood", lmBuy, 2);
+    Product("Kaas", lmBuy, 6);
+    Need("Brood¹1");
+    Need("Kaas¹200¹g");
+    Need("Iets");
+    MultiShop = true;
+    ToggleShop(1);
+    ToggleShop(2);
+    const int32_t Zuivel = RxFindIndex(rxAreas, 6, 0);
+    ToggleAreaInShop(1, Zuivel);
+    ToggleAreaInShop(2, Zuivel);
+    MoveShop(2, 0);
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Winkel 2", "2¹Zuivel", "3¹Kaas¹200 g", "1¹Basislijst",
+                                                "2¹ongedefinieerd", "3¹Iets", "2¹Bakkerij", "3¹Brood¹1", "1¹Winkel 1",
+                                                "2¹Zuivel", "3¹Kaas¹200 g"}));
+}
+
+TEST_F(ShopList, AreasAddedDuringTheRunAreNotLeftOut) {
+    const uint32_t Kaas = AddArea(u"Kaaswinkel");
+    Product("Oude kaas", lmBuy, Kaas);
+    Product("Brood", lmBuy, 2);
+    Need("Oude kaas¹1¹stuk");
+    Need("Brood¹1");
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst", "2¹Bakkerij", "3¹Brood¹1", "2¹Kaaswinkel",
+                                                "3¹Oude kaas¹1 stuk"}));
+}
+
+TEST_F(ShopList, HandEditsAndAreas) {
+    Product("Melk", lmBuy, 6);
+    Need("Melk¹1¹l");
+    ComputeShopList();
+    const uint32_t Id = AddListItem(T("¹melk¹2¹pak,pakken").c_str());
+    EXPECT_EQ(U8(RxFieldOfId(rxShopList, Id, -1, -1)), "6¹6¹Melk¹1 L + 2 pakken");
+    const uint32_t New = AddListItem(T("¹Chocola¹1").c_str());
+    EXPECT_EQ(U8(RxFieldOfId(rxShopList, New, -1, -1)), "¹2¹Chocola¹1");
+    EXPECT_TRUE(ListHasArea(6));
+    EXPECT_FALSE(ListHasArea(0));
+    RxReplaceInt(rxProducts, FindProduct(u"Melk"), 0, prArea, -1);
+    RxReplaceInt(rxProducts, 7, FindProduct(u"Melk"), prArea, -1);
+    RefreshListAreas();
+    EXPECT_TRUE(ListHasArea(7));
+    EXPECT_FALSE(ListHasArea(6));
+}
+
+TEST_F(ShopList, TheListFile) {
+    Product("Olie", lmMemo, 8);
+    Product("Brood", lmBuy, 2);
+    Plan(1, "1", {"Olie¹1¹fles", "Brood¹1"}, "1");
+    ASSERT_TRUE(SaveListFile());
+    TRxP F;
+    ASSERT_TRUE(RxLoad(F, Dir + u"sldata.rx"));
+    std::vector<std::string> Got;
+    for (int32_t I = 1; I < RxCount(F, 0); ++I)
+        Got.push_back(std::to_string(RxLineId(F, I)) + ":" + U8(RxLineAt(F, I)));
+    EXPECT_EQ(Got, (std::vector<std::string>{"2:10¹Basislijst", "10:1¹Bakkerij", "10:¹Brood¹1", "3:¹Olie¹1 fles"}));
+    EXPECT_EQ(RxLineId(F, 0), 1u);
+    EXPECT_EQ(FieldInt(RxLineAt(F, 0), 0), 1);
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "cli/cli_common.h"
+#include "cli/kitchen_commands.h"
 #include "foundation/command_line.h"
 #include "foundation/crc32.h"
 #include "foundation/fields.h"
@@ -35,34 +37,17 @@ const char kHelp[] = "Usage: mandolo-cli [--xpath DIR] [--xdatapath DIR] COMMAND
                      "  settings show               print the folders, the settings files and every setting\n"
                      "  settings get ID KEY         print the value of a setting\n"
                      "  settings set ID KEY VALUE   store a setting (an empty VALUE deletes it)\n"
+                     "  books                       list the loaded cookbooks: key, title, author, dishes\n"
+                     "  dishes [WORDS]              list the dishes whose name holds all the words\n"
+                     "  plan show | day | new | clear | text TEXT | add BOOKKEY DISHNUMBER [PERSONS]\n"
+                     "                              show or change the planning\n"
+                     "  needs show | text TEXT | add NAME AMOUNT UNIT\n"
+                     "                              show or add extra needs\n"
+                     "  shoplist [--save]           print the shopping list shop by shop (--save writes sldata.rx)\n"
                      "\n"
                      "Folder parameters (anywhere on the line, also as /XPath=DIR and /XDataPath=DIR):\n"
                      "  --xpath DIR                 use DIR as the program folder\n"
                      "  --xdatapath DIR             use DIR as the data folder\n";
-
-using TArgs = std::vector<std::u16string>;
-
-int Fail(const std::u16string &Message) {
-    std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Message).c_str());
-    return 1;
-}
-
-int Usage(const char *Form) {
-    return Fail(u"usage: mandolo-cli " + Utf8ToText(Form));
-}
-
-// File names on the command line are taken in the current folder.
-std::u16string Arg(const std::u16string &Name) {
-    if (IsAbsolutePath(Name)) return Name;
-    char Cwd[4096];
-    if (!getcwd(Cwd, sizeof Cwd)) return Name;
-    return ExpandPath(Utf8ToText(Cwd), Name);
-}
-
-std::u16string WithSlash(std::u16string Folder) {
-    if (!Folder.empty() && Folder.back() != u'/') Folder.push_back(u'/');
-    return Folder;
-}
 
 bool ReadFile(const std::u16string &Name, TMemPtr &Data, size_t &Size) {
     return LoadFileToMem(Data, Size, Arg(Name));
@@ -123,104 +108,6 @@ const THeaderValue kHeaderValues[] = {
     {"rXDataSize", &TRxHead::rXDataSize},
 };
 
-std::string Escape(TTextPtr Text) {
-    std::u16string Plain;
-    std::string Out;
-    auto Flush = [&] {
-        Out += TextToUtf8(Plain);
-        Plain.clear();
-    };
-    for (TTextPtr P = Text; *P; ++P) {
-        const char16_t C = *P;
-        if (C >= 32 && C != u'\\') {
-            Plain.push_back(C);
-            continue;
-        }
-        Flush();
-        switch (C) {
-        case 1:
-            Out += "\\1";
-            break;
-        case 2:
-            Out += "\\2";
-            break;
-        case 3:
-            Out += "\\3";
-            break;
-        case u'\r':
-            Out += "\\r";
-            break;
-        case u'\n':
-            Out += "\\n";
-            break;
-        case u'\\':
-            Out += "\\\\";
-            break;
-        case u'\t':
-            Out += "\t";
-            break;
-        default: {
-            char Buf[8];
-            std::snprintf(Buf, sizeof Buf, "\\x%02X", static_cast<unsigned>(C));
-            Out += Buf;
-        }
-        }
-    }
-    Flush();
-    return Out;
-}
-
-bool Unescape(const std::string &S, std::u16string &Out) {
-    std::string Plain;
-    Out.clear();
-    auto Flush = [&] {
-        Out += Utf8ToText(Plain);
-        Plain.clear();
-    };
-    for (size_t I = 0; I < S.size(); ++I) {
-        if (S[I] != '\\') {
-            Plain.push_back(S[I]);
-            continue;
-        }
-        Flush();
-        if (++I >= S.size()) return false;
-        switch (S[I]) {
-        case '1':
-            Out.push_back(1);
-            break;
-        case '2':
-            Out.push_back(2);
-            break;
-        case '3':
-            Out.push_back(3);
-            break;
-        case 'r':
-            Out.push_back(u'\r');
-            break;
-        case 'n':
-            Out.push_back(u'\n');
-            break;
-        case '\\':
-            Out.push_back(u'\\');
-            break;
-        case 'x': {
-            if (I + 2 >= S.size()) return false;
-            const std::string Hex = S.substr(I + 1, 2);
-            char *End;
-            const long V = std::strtol(Hex.c_str(), &End, 16);
-            if (*End) return false;
-            Out.push_back(static_cast<char16_t>(V));
-            I += 2;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    Flush();
-    return true;
-}
-
 int RxDump(const std::u16string &Name) {
     TRxP P;
     if (!RxLoad(P, Arg(Name))) return Fail(LastError);
@@ -259,6 +146,7 @@ int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool S
             const size_t Space = Line.find(' ');
             const std::string Name = Line.substr(1, Space == std::string::npos ? std::string::npos : Space - 1);
             const std::string Value = Space == std::string::npos ? "" : Line.substr(Space + 1);
+            if (Name.empty()) continue; // "# text" is a comment
             if (Name == "XData") {
                 XHex = Value;
                 continue;
@@ -312,13 +200,6 @@ int Rx(const TArgs &W) {
 }
 
 // ---- settings -----------------------------------------------------------------------------------------------------
-
-bool ParseNumber(const std::u16string &S, int64_t Min, int64_t Max, int64_t &N) {
-    const std::string A = TextToUtf8(S);
-    char *End = nullptr;
-    N = std::strtoll(A.c_str(), &End, 10);
-    return !A.empty() && !*End && N >= Min && N <= Max;
-}
 
 int Settings(const TArgs &W) {
     const bool Show = W.size() == 2 && W[1] == u"show";
@@ -385,5 +266,8 @@ int main(int argc, char **argv) {
     if (Command == u"crc32") return Crc(W);
     if (Command == u"rx") return Rx(W);
     if (Command == u"settings") return Settings(W);
+    bool Handled = false;
+    const int Status = KitchenCommand(W, Handled);
+    if (Handled) return Status;
     return Fail(u"unknown command: " + Command);
 }

@@ -3,6 +3,7 @@
 set -u
 cli=$1
 data=$2
+deployz=$(dirname "$cli")/deployz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -55,5 +56,15 @@ check "per-user settings go to the per-user file" sh -c "ls '$work'/config/Korva
 mkdir -p portable/Data
 check "a Data folder beside the program makes it portable" sh -c "'$cli' settings show --xpath portable | grep -qx 'data folder: $work/portable/Data/'"
 
-echo "$((18 - failures)) passed, $failures failed"
+mkdir -p kitchen/Data
+cp "$deployz"/* kitchen/Data/
+k="--xdatapath $work/kitchen/Data"
+check "books lists the sample book" sh -c "'$cli' books $k | grep -q '^46000.5	Hollandse pot	Mandolo	17$'"
+check "dishes filters by words" sh -c "test \"\$('$cli' dishes stamppot boeren $k)\" = '46000.5	2	Boerenkool stamppot	4'"
+check "plan add puts a dish on the planning" sh -c "'$cli' plan add 46000.5 1 8 $k | grep -q '^dish	Erwtensoep	8 personen	46000.5	1$'"
+check "plan add of an unknown dish fails" sh -c "'$cli' plan add 46000.5 999 $k 2>/dev/null; test \$? -eq 1"
+check "needs add adds an extra need" sh -c "'$cli' needs add Melk 1 l $k | grep -q '^Melk	1 l$'"
+check "shoplist walks shop and areas" sh -c "'$cli' shoplist --save $k > list.txt && head -1 list.txt | grep -qx '== Basislijst' && grep -qx 'Spliterwten	666,65 g' list.txt && grep -qx 'Melk	1 L' list.txt && test -f kitchen/Data/sldata.rx"
+
+echo "$((24 - failures)) passed, $failures failed"
 exit $((failures > 0))

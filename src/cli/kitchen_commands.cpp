@@ -1,0 +1,227 @@
+#include "cli/kitchen_commands.h"
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include <unistd.h>
+
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/numbers.h"
+#include "foundation/settings.h"
+#include "foundation/text_compare.h"
+#include "foundation/user_interface.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/kitchen.h"
+#include "kitchen/planning.h"
+#include "kitchen/products.h"
+#include "kitchen/shop_list.h"
+#include "records/rx_make_line.h"
+
+namespace {
+
+// Messages go to the terminal; questions are answered "no": the commands take every choice as an argument.
+class TTerminalUi : public TUserInterface {
+public:
+    void ShowError(std::u16string_view Text) override {
+        std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Text).c_str());
+    }
+    void ShowInfo(std::u16string_view Text) override { std::printf("%s\n", TextToUtf8(Text).c_str()); }
+    bool Confirm(std::u16string_view) override { return false; }
+    bool AskFileName(bool, std::u16string_view, std::u16string_view, std::u16string &) override { return false; }
+};
+
+std::string U8(const std::u16string &S) {
+    return TextToUtf8(S);
+}
+
+void OpenKitchen(TTerminalUi &Ui) {
+    SetUserInterface(&Ui);
+    ResolveFolders(fmAuto, u"");
+    if (!OpenSettings(smTwoFiles, u"mandolo")) Ui.ShowError(LastError);
+    ApplyKitchenSettings();
+    LoadAllData();
+}
+
+int CloseKitchen(int Status) {
+    SaveAllData();
+    FinalizeFoundation();
+    SetUserInterface(nullptr);
+    return Status;
+}
+
+// A number as typed, with a decimal point or comma.
+bool ParseAmount(const std::u16string &Text, Quantity &Q) {
+    std::u16string S = Text;
+    for (char16_t &C : S)
+        if (C == u',') C = u'.';
+    TTextPtr P = S.c_str();
+    double X = 0;
+    if (!ParseFloat(P, X) || *P) return false;
+    Q = QuantityFromFloat(X);
+    return true;
+}
+
+int Books() {
+    std::unordered_map<uint32_t, int32_t> Counts;
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+        ++Counts[static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1))];
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
+        std::printf("%s\t%s\t%s\t%d\n", U8(RxItemStr(rxBooks, I, bkKey, -1)).c_str(),
+                    U8(RxItemStr(rxBooks, I, bkTitle, -1)).c_str(), U8(RxItemStr(rxBooks, I, bkAuthor, -1)).c_str(),
+                    Counts[RxLineId(rxBooks, I)]);
+    return 0;
+}
+
+std::u16string BookKeyOf(TTextPtr Dish) {
+    return RxItemStr(rxBooks, RxFindIndex(rxBooks, static_cast<uint32_t>(FieldInt(Dish, dsBook)), 0), bkKey, -1);
+}
+
+int Dishes(const TArgs &W) {
+    std::u16string Words;
+    for (size_t I = 1; I < W.size(); ++I)
+        Words += W[I] + u" ";
+    const std::u16string Fields = WordsToFields(Words.c_str());
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+        const TTextPtr Dish = RxLineAt(rxDishes, I);
+        const std::u16string Name = FieldStr(Dish, dsName);
+        if (!MatchAllWords(Name.c_str(), Fields.c_str(), true)) continue;
+        std::printf("%s\t%d\t%s\t%s\n", U8(BookKeyOf(Dish)).c_str(), FieldInt(Dish, dsNumber), U8(Name).c_str(),
+                    U8(FieldStr(Dish, dsPersons)).c_str());
+    }
+    return 0;
+}
+
+void ShowPlanning() {
+    for (int32_t I = 0; I < RxCount(rxPlanning, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxPlanning, I);
+        const std::string Text = U8(FieldStr(Line, plText));
+        switch (FieldInt(Line, plKind) & 3) {
+        case pkDay:
+            std::printf("day\t%s\n", Text.c_str());
+            break;
+        case pkText:
+            std::printf("text\t%s\n", Text.c_str());
+            break;
+        default: {
+            const Quantity Persons = ItemQuantity(Line, plPersons);
+            const TTextPtr Dish = RxFindLine(rxDishes, static_cast<uint32_t>(FieldInt(Line, plDish)), 0);
+            const std::u16string Word = PersonsWord(FieldStr(Dish, dsDescription), Persons == kQuantityOne);
+            std::printf("dish\t%s\t%s\t%s\t%d%s\n", Text.c_str(), U8(QuantityText(Word, Persons)).c_str(),
+                        U8(FieldStr(Line, plKey)).c_str(), FieldInt(Line, plNumber), Dish ? "" : "\t(not loaded)");
+        }
+        }
+    }
+}
+
+int Plan(const TArgs &W) {
+    const std::u16string Sub = W.size() > 1 ? W[1] : u"";
+    if (Sub == u"show" && W.size() == 2) {
+        ShowPlanning();
+        return 0;
+    }
+    if (Sub == u"add" && (W.size() == 4 || W.size() == 5)) {
+        const std::u16string Stored =
+            RxMakeLine({u"", u"", u"", W[2], W[3]}, kFieldSep); // kind, text, persons, key, number
+        const uint32_t Dish = ResolveDish(Stored.c_str());
+        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key " + W[2]);
+        AddPlanningDish(rxPlanning, Dish);
+        if (W.size() == 5) {
+            Quantity Persons;
+            if (!ParseAmount(W[4], Persons) || Persons <= 0) return Fail(u"PERSONS must be a number above 0");
+            RxReplaceLine(rxPlanning, std::u16string_view(QuantityStr(Persons)), RxCount(rxPlanning, 0) - 1, plPersons,
+                          -1);
+        }
+    } else if (Sub == u"day" && W.size() == 2) {
+        AddDayLine(rxPlanning);
+    } else if (Sub == u"text" && W.size() == 3) {
+        RxAddLine(rxPlanning, RxMakeLine({u"", pkText, W[2]}, kFieldSep), 0);
+    } else if (Sub == u"new" && W.size() == 2) {
+        NewPlanning();
+    } else if (Sub == u"clear" && W.size() == 2) {
+        RxNew(rxPlanning, rxNoIds, 0);
+    } else {
+        return Usage("plan show | plan add BOOKKEY DISHNUMBER [PERSONS] | plan day | plan text TEXT | plan new | "
+                     "plan clear");
+    }
+    MenusModified = true;
+    ShowPlanning();
+    return 0;
+}
+
+int Needs(const TArgs &W) {
+    const std::u16string Sub = W.size() > 1 ? W[1] : u"";
+    if (Sub == u"add" && W.size() == 5) {
+        Quantity Amount;
+        if (!ParseAmount(W[3], Amount)) return Fail(u"AMOUNT must be a number");
+        RxAddLine(rxExtraNeeds, RxMakeLine({u"", W[2], std::u16string_view(QuantityStr(Amount)), W[4]}, kFieldSep), 0);
+        MenusModified = true;
+    } else if (Sub == u"text" && W.size() == 3) {
+        RxAddLine(rxExtraNeeds, RxMakeLine({1, W[2]}, kFieldSep), 0);
+        MenusModified = true;
+    } else if (!(Sub == u"show" && W.size() == 2)) {
+        return Usage("needs show | needs add NAME AMOUNT UNIT | needs text TEXT");
+    }
+    for (int32_t I = 0; I < RxCount(rxExtraNeeds, 0); ++I) {
+        const TTextPtr Need = RxLineAt(rxExtraNeeds, I);
+        std::printf("%s\t%s\n", U8(FieldStr(Need, igName)).c_str(),
+                    U8(QuantityText(FieldStr(Need, igUnit), ItemQuantity(Need, igAmount))).c_str());
+    }
+    return 0;
+}
+
+int ShopListCommand(const TArgs &W) {
+    const bool Save = W.size() == 2 && W[1] == u"--save";
+    if (W.size() > 2 || (W.size() == 2 && !Save)) return Usage("shoplist [--save]");
+    if (ShopListKept)
+        RefreshListAreas();
+    else
+        ComputeShopList();
+    BuildListView();
+    for (int32_t I = 0; I < RxCount(rxListView, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxListView, I);
+        const std::string Name = U8(FieldStr(Line, 1));
+        switch (FieldInt(Line, 0)) {
+        case 1:
+            std::printf("== %s\n", Name.c_str());
+            break;
+        case 2:
+            std::printf("-- %s\n", Name.c_str());
+            break;
+        default:
+            std::printf("%s\t%s\n", Name.c_str(), U8(FieldStr(Line, 2)).c_str());
+            break;
+        }
+    }
+    if (MemoCount() > 0) {
+        std::puts("MEMO");
+        for (int32_t N = 0; N < MemoCount(); ++N)
+            std::printf("%s\t%s\n", U8(FieldStr(MemoLine(N), slName)).c_str(),
+                        U8(FieldStr(MemoLine(N), slText)).c_str());
+    }
+    return Save && !SaveListFile() ? 1 : 0;
+}
+
+} // namespace
+
+int KitchenCommand(const TArgs &W, bool &Handled) {
+    const std::u16string &C = W[0];
+    Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist";
+    if (!Handled) return 0;
+    TTerminalUi Ui;
+    OpenKitchen(Ui);
+    int Status;
+    if (C == u"books")
+        Status = Books();
+    else if (C == u"dishes")
+        Status = Dishes(W);
+    else if (C == u"plan")
+        Status = Plan(W);
+    else if (C == u"needs")
+        Status = Needs(W);
+    else
+        Status = ShopListCommand(W);
+    return CloseKitchen(Status);
+}

@@ -1,0 +1,89 @@
+#include "kitchen/kitchen.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/planning.h"
+#include "kitchen/products.h"
+#include "kitchen/shop_list.h"
+#include "records/rx_files.h"
+#include "records/rx_search.h"
+#include "test_folder.h"
+#include "test_text.h"
+
+namespace {
+
+class SampleData : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        for (const char *F : {"Kookboek.brx", "Cat.txt"}) {
+            TMemPtr Data;
+            size_t Size;
+            ASSERT_TRUE(LoadFileToMem(Data, Size, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/" + F)));
+            ASSERT_TRUE(SaveMemToFile(Data.get(), Size, Path(F)));
+        }
+        DataFolder = Dir;
+    }
+    // Every data file as id:line texts, so that two writes can be compared.
+    std::vector<std::string> Files() {
+        std::vector<std::string> R;
+        for (const char *F : {"sap.rx", "booklist.rx", "Kookboek.brx", "Menus.rx"}) {
+            TRxP P;
+            EXPECT_TRUE(RxLoad(P, Path(F))) << F;
+            for (int32_t I = 0; I < RxCount(P, 0); ++I)
+                R.push_back(std::string(F) + ":" + std::to_string(RxLineId(P, I)) + ":" + U8(RxLineAt(P, I)));
+        }
+        return R;
+    }
+};
+
+TEST_F(SampleData, TheSampleBookLoadsAndGivesAShoppingList) {
+    LoadAllData();
+    ASSERT_EQ(RxCount(rxBooks, 0), 1);
+    EXPECT_GE(RxCount(rxDishes, 0), 15);
+    EXPECT_LE(RxCount(rxDishes, 0), 25);
+    const std::u16string Key = RxItemStr(rxBooks, 0, bkKey, -1);
+    const std::u16string Stored = u"\x01\x01\x01" + Key +
+                                  u"\x01"
+                                  u"1";
+    const uint32_t Soup = ResolveDish(Stored.c_str());
+    ASSERT_NE(Soup, 0u);
+    AddPlanningDish(rxPlanning, Soup);
+    RxReplaceLine(rxPlanning, u"12", 0, plPersons, -1); // twice the recipe
+    ComputeShopList();
+    const int32_t Peas = RxFindText(rxShopList, u"Spliterwten", slName, 0);
+    ASSERT_GE(Peas, 0);
+    EXPECT_EQ(U8(RxItemStr(rxShopList, Peas, slText, -1)), "1 kg");
+    BuildListView();
+    EXPECT_EQ(U8(RxItemStr(rxListView, 0, 1, -1)), "Basislijst");
+    EXPECT_GE(RxCount(rxListView, 0), 8);
+}
+
+TEST_F(SampleData, AFolderWrittenByTheProgramLoadsBackTheSame) {
+    LoadAllData();
+    AddPlanningDish(rxPlanning, RxLineId(rxDishes, 0));
+    AddDayLine(rxPlanning);
+    RxAddLine(rxExtraNeeds,
+              u"\x01Melk\x01"
+              u"1\x01l",
+              0);
+    Notes = u"niet vergeten";
+    PlanningToSpecial(u"Zondag");
+    MarkBookModified(RxLineId(rxBooks, 0), false);
+    SapModified = MenusModified = true;
+    SaveAllData();
+    const std::vector<std::string> First = Files();
+    LoadAllData();
+    MarkBookModified(RxLineId(rxBooks, 0), false);
+    SapModified = MenusModified = true;
+    SaveAllData();
+    EXPECT_EQ(Files(), First);
+    EXPECT_EQ(RxCount(rxPlanning, 0), 2);
+    EXPECT_EQ(U8(Notes), "niet vergeten");
+}
+
+} // namespace

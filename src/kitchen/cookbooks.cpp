@@ -49,6 +49,12 @@ std::u16string After(TTextPtr Line, int32_t Fields) {
     return SkipFields(P, Fields) ? TextStr(P) : std::u16string();
 }
 
+// The position after the first field of a line: what follows the dish number in a book file.
+TTextPtr AfterNumber(TTextPtr Line) {
+    TTextPtr P = Line;
+    return SkipTo(P, kFieldSep) ? P : TTextPtr(u"");
+}
+
 std::u16string Join(std::u16string_view First, TTextPtr Rest) {
     std::u16string S(First);
     S.push_back(kFieldSep);
@@ -86,10 +92,13 @@ struct TFileDishes {
 
 // The lines of the dish containers grouped by dish id, for work over many dishes at once.
 struct TDishLines {
+    std::unordered_map<uint32_t, std::vector<int32_t>> Dishes; // book id -> rxDishes indices in order
     std::unordered_map<uint32_t, std::vector<int32_t>> Ings;
     std::unordered_map<uint32_t, int32_t> Text, Pic, Comment;
 
     TDishLines() {
+        for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+            Dishes[static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1))].push_back(I);
         for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I)
             Ings[RxLineId(rxIngs, I)].push_back(I);
         First(rxDishTexts, Text);
@@ -139,9 +148,9 @@ void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
     RxReplaceLine(rxBooks, u"", Index, bkModified, -1);
     if (const TTextPtr Pic = RxFindLine(rxBookPics, BookId, 0)) RxAddLine(F, Pic, bfBookPic);
     std::unordered_set<std::u16string> Used;
-    for (int32_t D = 0; D < RxCount(rxDishes, 0); ++D) {
+    const auto Own = Lines.Dishes.find(BookId);
+    for (int32_t D : Own == Lines.Dishes.end() ? std::vector<int32_t>() : Own->second) {
         const TTextPtr Dish = RxLineAt(rxDishes, D);
-        if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) != BookId) continue;
         const uint32_t DishId = RxLineId(rxDishes, D);
         const std::u16string Number = FieldStr(Dish, dsNumber);
         RxAddLine(F, After(Dish, 1), bfDish);
@@ -228,7 +237,7 @@ uint32_t LoadBook(std::u16string_view Path) {
         if (const auto It = Lines.Ings.find(Number); It != Lines.Ings.end())
             for (int32_t K : It->second) {
                 const TTextPtr Ing = RxLineAt(F, K);
-                RxAddLine(rxIngs, After(Ing, 1), DishId);
+                RxAddLine(rxIngs, AfterNumber(Ing), DishId);
                 Quantity Base;
                 int32_t Type;
                 ParseUnit(FieldStr(Ing, 1 + igUnit), 0, Base, Type); // every unit in use becomes known
@@ -237,7 +246,7 @@ uint32_t LoadBook(std::u16string_view Path) {
             {&Lines.Text, &rxDishTexts}, {&Lines.Pic, &rxDishPics}, {&Lines.Comment, &rxDishComments}};
         for (const auto &[Map, Target] : Extras)
             if (const auto It = Map->find(Number); It != Map->end())
-                RxAddLine(*Target, After(RxLineAt(F, It->second), 1), DishId);
+                RxAddLine(*Target, AfterNumber(RxLineAt(F, It->second)), DishId);
     }
     TTextIndex Names;
     bool Indexed = false;

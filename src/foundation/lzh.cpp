@@ -234,6 +234,16 @@ bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size) {
             return false;
         }
         const size_t Back = Distance + 1;
+        if (Back <= Pos && Back >= 8 && Size - Pos >= Length + 8) {
+            // Most matches are short: eight bytes at a time, inline. The last step may write a few bytes past the
+            // match; they lie inside the output and are written again by what follows.
+            unsigned char *D = Out + Pos;
+            const unsigned char *S = D - Back;
+            for (size_t I = 0; I < Length; I += 8)
+                std::memcpy(D + I, S + I, 8);
+            Pos += Length;
+            continue;
+        }
         if (Back <= Pos && Length <= Back) {
             std::memcpy(Out + Pos, Out + Pos - Back, Length);
             Pos += Length;

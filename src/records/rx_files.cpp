@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,46 +84,79 @@ bool Fail(std::u16string_view Message) {
     return false;
 }
 
-// Rebuilds the lines and the offset table of the new container. Wide text lies at the start of the text area;
-// narrow text lies Widening bytes higher, at the top of its final room, so that widening it in place never
-// overtakes what is still to be read. False when the text does not hold exactly rCount lines.
-bool BuildLines(TRxP &P, uint64_t TextBytes, bool Wide, uint64_t Widening) {
+// Widens N bytes at Src into N code units at Dst, from the end down. Dst >= Src: every byte is read before the
+// writes that move down behind it can reach it.
+void WidenDown(unsigned char *Dst, const unsigned char *Src, size_t N) {
+    size_t K = N;
+#ifdef __SSE2__
+    const __m128i Zero = _mm_setzero_si128();
+    while (K >= 16) {
+        K -= 16;
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Src + K));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Dst + 2 * K), _mm_unpacklo_epi8(V, Zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Dst + 2 * K + 16), _mm_unpackhi_epi8(V, Zero));
+    }
+#endif
+    while (K > 0) {
+        --K;
+        const unsigned char C = Src[K];
+        Dst[2 * K + 1] = 0;
+        Dst[2 * K] = C;
+    }
+}
+
+// Rebuilds the lines and the offset table of the new container, whose text area holds the stored text (narrow or
+// wide) from its start. False when the text does not hold exactly rCount lines.
+bool BuildLines(TRxP &P, uint64_t TextBytes, bool Wide) {
     TRxHead *H = P.Head();
     unsigned char *B = P.Bytes();
     const uint32_t IdSize = H->rIDSize;
     const int32_t Count = H->rCount;
     unsigned char *const Start = B + H->rTextPtr;
-    unsigned char *Out = Start;
-    const unsigned char *In = Start + (Wide ? 0 : Widening);
-    const unsigned char *const End = In + TextBytes;
+    const unsigned char *In = Start;
+    const unsigned char *const End = Start + TextBytes;
+    // Find the lines. A narrow line of C bytes (with its 0) becomes C code units: every line lies further up in the
+    // wide text by the number of code units before it.
+    uint64_t Units = 0;
     for (int32_t I = 0; I < Count; ++I) {
         if (static_cast<uint64_t>(End - In) < IdSize) return false;
-        std::memmove(Out, In, IdSize);
         In += IdSize;
-        Out += IdSize;
-        SetEntry(H, I, static_cast<uint32_t>(Out - Start));
+        const unsigned char *Zero;
         if (Wide) {
-            // The text is in place already: find its 0 code unit.
-            for (;; In += 2, Out += 2) {
-                if (End - In < 2) return false;
-                if (In[0] == 0 && In[1] == 0) break;
-            }
-            In += 2;
-            Out += 2;
+            Zero = In;
+            while (End - Zero >= 2 && (Zero[0] | Zero[1]))
+                Zero += 2;
+            if (End - Zero < 2) return false;
+            Zero += 1;
         } else {
-            const auto *Zero = static_cast<const unsigned char *>(std::memchr(In, 0, static_cast<size_t>(End - In)));
+            Zero = static_cast<const unsigned char *>(std::memchr(In, 0, static_cast<size_t>(End - In)));
             if (!Zero) return false;
-            const size_t Len = static_cast<size_t>(Zero - In) + 1;
-            for (size_t K = 0; K < Len; ++K) {
-                Out[2 * K] = In[K];
-                Out[2 * K + 1] = 0;
-            }
-            In += Len;
-            Out += 2 * Len;
         }
+        SetEntry(H, I, static_cast<uint32_t>(In - Start + (Wide ? 0 : Units)));
+        Units += static_cast<uint64_t>(Zero + 1 - In);
+        In = Zero + 1;
     }
     if (In != End) return false;
-    H->rFreePtr = static_cast<uint32_t>(Out - B);
+    H->rFreePtr = static_cast<uint32_t>(H->rTextPtr + TextBytes + (Wide ? 0 : Units));
+    if (Wide) return true;
+    // Widen in place from the last line down, each line from its end down.
+    uint64_t Before = Units; // narrow bytes of text before the line's end
+    for (int32_t I = Count - 1; I >= 0; --I) {
+        uint32_t WideText;
+        std::memcpy(&WideText, B + H->rTotSize - 4 * (static_cast<uint32_t>(I) + 1), 4);
+        const uint64_t NextWide = I + 1 < Count ? [&] {
+            uint32_t W;
+            std::memcpy(&W, B + H->rTotSize - 4 * (static_cast<uint32_t>(I) + 2), 4);
+            return static_cast<uint64_t>(W) - IdSize;
+        }()
+                                                : H->rFreePtr - H->rTextPtr;
+        const uint64_t Len = (NextWide - WideText) / 2; // code units with the 0
+        Before -= Len;
+        const uint64_t NarrowText = WideText - Before;
+        WidenDown(Start + WideText, Start + NarrowText, Len);
+        for (uint32_t K = IdSize; K-- > 0;)
+            Start[WideText - IdSize + K] = Start[NarrowText - IdSize + K];
+    }
     return true;
 }
 
@@ -188,16 +224,13 @@ bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileT
     if (Count * (IdSize + (Wide ? 2 : 1)) > TextBytes) return Fail(kInvalidHeader);
     const uint64_t Widening = Wide ? 0 : TextBytes - IdSize * Count;
     if (!RxNewUncleared(P, Flags, static_cast<int64_t>(Unpacked + 4 * Count + Widening))) return Fail(kOutOfMemory);
-    // Narrow text is unpacked straight to the top of its final room; only the XData area moves down after it.
-    unsigned char *const XData = P.Bytes() + kRxHeadSize;
-    unsigned char *const Dest = XData + Widening;
+    unsigned char *const Dest = P.Bytes() + kRxHeadSize;
     if (Gap == 0) {
         std::memcpy(Dest, Body, Packed);
     } else if (!LzhDecode(Body, Packed, Dest, Unpacked)) {
         RxFree(P);
         return false;
     }
-    if (Widening) std::memmove(XData, Dest, XSize);
     TRxHead *H = P.Head();
     H->rRecordId = V[hvRecordId];
     H->rXDataSize = XSize;
@@ -207,7 +240,7 @@ bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileT
     H->rV1 = V[hvV1];
     H->rV2 = V[hvV2];
     H->rTextPtr = kRxHeadSize + XSize;
-    if (!BuildLines(P, TextBytes, Wide, Widening)) {
+    if (!BuildLines(P, TextBytes, Wide)) {
         RxFree(P);
         return Fail(kInvalidHeader);
     }

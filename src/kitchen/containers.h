@@ -31,3 +31,7 @@ extern TRxP rxSpecWorkExtras;
 // The shopping list.
 extern TRxP rxShopList;
 extern TRxP rxListView;
+
+// A data file's header line starts with its version and the lowest version of a reader that may read it; this
+// program is version 1 and refuses files that only readers of version 2 or more may read.
+bool ReaderMayRead(TTextPtr Header);

@@ -218,8 +218,7 @@ uint32_t LoadBook(std::u16string_view Path) {
     TRxP F;
     if (!OpenBook(F, Path)) return 0;
     const TTextPtr Header = RxFindLine(F, bfHeader, 0);
-    const int32_t Version = FieldInt(Header, 0), Lowest = FieldInt(Header, 1);
-    if (!(Version == 1 || Version <= 0 || Lowest <= 1)) return 0;
+    if (!ReaderMayRead(Header)) return 0;
     std::u16string BookLine(1, kFieldSep);
     BookLine.append(Path).push_back(kFieldSep);
     BookLine += After(Header, 2);

@@ -105,9 +105,7 @@ void LoadMenus() {
     TRxP M;
     if (!RxLoad(M, MenusFileName())) return;
     const TTextPtr Header = RxFindLine(M, mfHeader, 0);
-    if (!Header) return;
-    const int32_t Version = FieldInt(Header, 0), Lowest = FieldInt(Header, 1);
-    if (!(Version == 1 || Version <= 0 || Lowest <= 1)) return;
+    if (!Header || !ReaderMayRead(Header)) return;
     MenusDate = FieldFloat(Header, 2);
     ShopListKept = FieldInt(Header, 3) & 1;
     if (ShopListKept) MakeEmpty(rxShopList, rxIds4Serial);

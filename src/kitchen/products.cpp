@@ -40,8 +40,7 @@ TTextPtr AfterFirstField(TTextPtr Line) {
 bool Readable(const TRxP &Sap) {
     const TTextPtr Header = RxFindLine(Sap, sapHeader, 0);
     if (!Header) return false;
-    const int32_t Version = FieldInt(Header, 0), Lowest = FieldInt(Header, 1);
-    return Version != 0 && !(Version >= 2 && Lowest >= 2);
+    return FieldInt(Header, 0) != 0 && ReaderMayRead(Header);
 }
 
 void TakeFile(const TRxP &Sap) {

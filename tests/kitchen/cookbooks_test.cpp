@@ -7,27 +7,12 @@
 #include "foundation/folders.h"
 #include "foundation/user_interface.h"
 #include "kitchen/products.h"
+#include "recording_ui.h"
 #include "records/rx_files.h"
 #include "test_folder.h"
 #include "test_text.h"
 
 namespace {
-
-class AnswerSave : public TUserInterface {
-public:
-    std::u16string Answer;
-    std::u16string Proposed;
-    std::vector<std::u16string> Errors;
-    void ShowError(std::u16string_view T) override { Errors.emplace_back(T); }
-    void ShowInfo(std::u16string_view) override {}
-    bool Confirm(std::u16string_view) override { return true; }
-    bool AskFileName(bool, std::u16string_view, std::u16string_view, std::u16string &Name) override {
-        Proposed = Name;
-        if (Answer.empty()) return false;
-        Name = Answer;
-        return true;
-    }
-};
 
 class Cookbooks : public TestFolder {
 protected:
@@ -64,7 +49,7 @@ protected:
             if (U8(RxItemStr(rxDishes, I, dsName, -1)) == Name) return I;
         return -1;
     }
-    AnswerSave Ui;
+    TRecordingUi Ui;
 };
 
 TEST_F(Cookbooks, NewBookFilesJoinTheListAndLoad) {
@@ -185,7 +170,7 @@ TEST_F(Cookbooks, ExportLeavesUserAreaProductsOut) {
     const uint32_t Soup = RxLineId(rxDishes, DishIndex("Erwtensoep"));
     EXPECT_FALSE(ExportDish(Soup, u"")); // the dialog was cancelled
     EXPECT_EQ(U8(Ui.Proposed), "Erwtensoep.drx");
-    Ui.Answer = Path("uit/soep");
+    Ui.FileAnswer = Path("uit/soep");
     ForceDir(Path("uit/"));
     ASSERT_TRUE(ExportDish(Soup, u""));
     TRxP D;

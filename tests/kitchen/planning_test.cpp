@@ -8,27 +8,13 @@
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/products.h"
+#include "recording_ui.h"
 #include "records/rx_files.h"
+#include "rx_lines.h"
 #include "test_folder.h"
 #include "test_text.h"
 
 namespace {
-
-class Errors : public TUserInterface {
-public:
-    std::vector<std::u16string> Shown;
-    void ShowError(std::u16string_view T) override { Shown.emplace_back(T); }
-    void ShowInfo(std::u16string_view) override {}
-    bool Confirm(std::u16string_view) override { return true; }
-    bool AskFileName(bool, std::u16string_view, std::u16string_view, std::u16string &) override { return false; }
-};
-
-std::vector<std::string> Lines(const TRxP &P) {
-    std::vector<std::string> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(U8(RxLineAt(P, I)));
-    return R;
-}
 
 class Planning : public TestFolder {
 protected:
@@ -60,7 +46,7 @@ protected:
             if (U8(RxItemStr(rxDishes, I, dsName, -1)) == Name) return RxLineId(rxDishes, I);
         return 0;
     }
-    Errors Ui;
+    TRecordingUi Ui;
     uint32_t Stamppot = 0, Taart = 0;
 };
 
@@ -177,8 +163,8 @@ TEST_F(Planning, ExportAndImport) {
     const int32_t Menus = RxCount(rxSpecNames, 0);
     EXPECT_EQ(ImportSpecial(Path("leeg.mrx")), 0u);
     EXPECT_EQ(RxCount(rxSpecNames, 0), Menus);
-    ASSERT_EQ(Ui.Shown.size(), 1u);
-    EXPECT_EQ(U8(Ui.Shown[0]), "Ongeldig menu bestand");
+    ASSERT_EQ(Ui.Errors.size(), 1u);
+    EXPECT_EQ(U8(Ui.Errors[0]), "Ongeldig menu bestand");
 }
 
 } // namespace

@@ -8,17 +8,11 @@
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "records/rx_files.h"
+#include "rx_lines.h"
 #include "test_folder.h"
 #include "test_text.h"
 
 namespace {
-
-std::vector<std::string> Lines(const TRxP &P) {
-    std::vector<std::string> R;
-    for (int32_t I = 0; I < RxCount(P, 0); ++I)
-        R.push_back(U8(RxLineAt(P, I)));
-    return R;
-}
 
 class ShopList : public TestFolder {
 protected:

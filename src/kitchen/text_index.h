@@ -1,6 +1,7 @@
 // An index of one field of a container's lines under the plain comparison: it gives exactly the answer of
 // RxFindText (the first line whose field equals the text) without walking every line. Lookups that run once per
-// ingredient line or dish use it; the lines it indexes must not change under it except through Add.
+// ingredient line or dish use it. It refers to the container: the indexed lines must not change or move under it
+// except through Add.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,16 @@ public:
     void Build(const TRxP &P, int32_t Field);
     // The first line whose field equals Text, or -1.
     int32_t Find(TTextPtr Text) const;
-    // Records that line Index (appended last) holds Text in the field.
+    // Records that line Index of the container, appended last, holds Text in the field.
     void Add(TTextPtr Text, int32_t Index);
-    void Clear() { FFirst.clear(); }
 
     // The plain-comparison key: the weights of the weighted units up to the first code unit 0-3.
     static std::u16string Key(TTextPtr Text);
+    // A hash of that key, made without building it.
+    static uint64_t Hash(TTextPtr Text);
 
 private:
-    std::unordered_map<std::u16string, int32_t> FFirst;
+    const TRxP *FContainer = nullptr;
+    int32_t FField = 0;
+    std::unordered_multimap<uint64_t, int32_t> FFirst; // one line per distinct text
 };

@@ -24,6 +24,9 @@
 TRxP rxBookList;
 uint32_t DishCounter = 0;
 
+// Bumped by every full load: a new rxIngs may look like the old one to the cache below.
+static uint32_t IngsGeneration = 0;
+
 namespace {
 
 // Ids of the lines of a .brx book file.
@@ -262,6 +265,7 @@ uint32_t LoadBook(std::u16string_view Path) {
 }
 
 void LoadAllBooks() {
+    ++IngsGeneration;
     Recreate(rxBooks, rxIds4Serial);
     for (TRxP *P : {&rxDishes, &rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments, &rxBookPics})
         Recreate(*P, rxIds4);
@@ -389,16 +393,41 @@ bool ExportDish(uint32_t DishId, std::u16string FileName) {
     return false;
 }
 
+const std::vector<int32_t> &DishIngredientLines(uint32_t DishId) {
+    // What identifies the state of rxIngs: its block, its stamp and its change count move with every change.
+    struct TCache {
+        const void *Block = nullptr;
+        uint32_t Generation = 0, Stamp = 0, Changes = 0;
+        int32_t Count = -1;
+        std::unordered_map<uint32_t, std::vector<int32_t>> Lines;
+    };
+    static TCache Cache;
+    static const std::vector<int32_t> None;
+    const TRxHead *H = rxIngs.Head();
+    if (!H) return None;
+    if (Cache.Block != H || Cache.Generation != IngsGeneration || Cache.Stamp != H->rVersion ||
+        Cache.Changes != H->rModifCnt || Cache.Count != H->rCount) {
+        Cache.Lines.clear();
+        for (int32_t I = 0; I < H->rCount; ++I)
+            Cache.Lines[RxLineId(rxIngs, I)].push_back(I);
+        Cache.Block = H;
+        Cache.Generation = IngsGeneration;
+        Cache.Stamp = H->rVersion;
+        Cache.Changes = H->rModifCnt;
+        Cache.Count = H->rCount;
+    }
+    const auto It = Cache.Lines.find(DishId);
+    return It == Cache.Lines.end() ? None : It->second;
+}
+
 bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All) {
     std::vector<TTextPtr> List;
     TTextPtr W = Words;
     while (SkipTo(W, kFieldSep))
         List.push_back(W);
     std::vector<bool> Seen(List.size(), false);
-    for (int32_t N = 0;; ++N) {
-        const TTextPtr Ing = RxFindLine(rxIngs, DishId, N);
-        if (!Ing) break;
-        const TTextPtr Name = FieldPtr(Ing, igName, 0);
+    for (int32_t Line : DishIngredientLines(DishId)) {
+        const TTextPtr Name = FieldPtr(RxLineAt(rxIngs, Line), igName, 0);
         for (size_t K = 0; K < List.size(); ++K) {
             if (TextCompare(List[K], Name, false, cmOrder) != 0) continue;
             if (!All) return true;

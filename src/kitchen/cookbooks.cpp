@@ -264,6 +264,24 @@ uint32_t LoadBook(std::u16string_view Path) {
     return BookId;
 }
 
+namespace {
+
+// Bytes the dish containers will need for the lines of a book file, by the file's line id: the containers are made
+// this large before the books are loaded, so that they never grow (and copy themselves) on the way.
+void AddNeeds(const TRxP &F, uint64_t (&Bytes)[8]) {
+    const int32_t Count = RxCount(F, 0);
+    for (int32_t I = 0; I < Count; ++I) {
+        const uint32_t Id = RxLineId(F, I);
+        if (Id >= 8) continue;
+        const TTextPtr Line = RxLineAt(F, I);
+        const uint64_t Units = I + 1 < Count ? static_cast<uint64_t>(RxLineAt(F, I + 1) - Line) : TextLen(Line) + 1;
+        // The line with a 4-byte id, a book id of up to 10 digits in front, and its table entry.
+        Bytes[Id] += 2 * Units + 2 * 11 + 4 + 4;
+    }
+}
+
+} // namespace
+
 void LoadAllBooks() {
     ++IngsGeneration;
     Recreate(rxBooks, rxIds4Serial);
@@ -271,11 +289,24 @@ void LoadAllBooks() {
         Recreate(*P, rxIds4);
     if (!rxCategories) RxNew(rxCategories, rxNoIds, 0);
     LoadBookList();
+    std::vector<std::u16string> Paths;
     for (int32_t I = 0; I < RxCount(rxBookList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxBookList, I);
         if ((FieldInt(Line, 0) & (blLocal | blActive)) == (blLocal | blActive))
-            LoadBook(DataFolder + FieldStr(Line, 1));
+            Paths.push_back(DataFolder + FieldStr(Line, 1));
     }
+    uint64_t Needs[8] = {};
+    for (const std::u16string &Path : Paths) {
+        TRxP F;
+        if (OpenBook(F, Path)) AddNeeds(F, Needs);
+    }
+    const std::pair<TRxP *, uint32_t> Targets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
+                                                   {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
+                                                   {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
+    for (const auto &[Target, Id] : Targets)
+        RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
+    for (const std::u16string &Path : Paths)
+        LoadBook(Path);
     RxFree(rxBookList);
     for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
         if (!RxItemStr(rxBooks, I, bkKey, -1).empty()) continue;

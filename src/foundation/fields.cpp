@@ -129,3 +129,10 @@ std::u16string DemoteSeparators(TTextPtr Text) {
         if (C == kFieldSep || C == kItemSep) ++C;
     return S;
 }
+
+std::u16string PrependField(std::u16string_view First, TTextPtr Rest) {
+    std::u16string S(First);
+    S.push_back(kFieldSep);
+    S += TextStr(Rest);
+    return S;
+}

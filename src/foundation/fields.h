@@ -52,5 +52,7 @@ inline size_t TrimmedLen(const char16_t *Text) {
     return TrimmedLen(TTextPtr(Text));
 }
 std::u16string TrimmedStr(TTextPtr Text);
+// First, a field separator, and the text at Rest: a line with a field put in front.
+std::u16string PrependField(std::u16string_view First, TTextPtr Rest);
 // TrimmedStr with every 1 turned into 2 and every 2 into 3, so that a whole line fits in one field of another.
 std::u16string DemoteSeparators(TTextPtr Text);

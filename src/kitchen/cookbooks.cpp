@@ -52,19 +52,6 @@ std::u16string After(TTextPtr Line, int32_t Fields) {
     return SkipFields(P, Fields) ? TextStr(P) : std::u16string();
 }
 
-// The position after the first field of a line: what follows the dish number in a book file.
-TTextPtr AfterNumber(TTextPtr Line) {
-    TTextPtr P = Line;
-    return SkipTo(P, kFieldSep) ? P : TTextPtr(u"");
-}
-
-std::u16string Join(std::u16string_view First, TTextPtr Rest) {
-    std::u16string S(First);
-    S.push_back(kFieldSep);
-    S += TextStr(Rest);
-    return S;
-}
-
 // The lines of one book file grouped by dish number, so that loading takes one pass over the file.
 struct TFileDishes {
     std::unordered_map<int32_t, std::vector<int32_t>> Ings;
@@ -160,7 +147,7 @@ void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
         if (const auto It = Lines.Ings.find(DishId); It != Lines.Ings.end())
             for (int32_t I : It->second) {
                 const TTextPtr Ing = RxLineAt(rxIngs, I);
-                RxAddLine(F, Join(Number, Ing), bfIng);
+                RxAddLine(F, PrependField(Number, Ing), bfIng);
                 Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
             }
         const std::pair<const std::unordered_map<uint32_t, int32_t> *, std::pair<const TRxP *, uint32_t>> Extras[] = {
@@ -170,7 +157,7 @@ void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
         };
         for (const auto &[Map, Target] : Extras) {
             const int32_t At = TDishLines::Find(*Map, DishId);
-            if (At >= 0) RxAddLine(F, Join(Number, RxLineAt(*Target.first, At)), Target.second);
+            if (At >= 0) RxAddLine(F, PrependField(Number, RxLineAt(*Target.first, At)), Target.second);
         }
     }
     AddProductLines(F, bfProduct, Used);
@@ -235,11 +222,11 @@ uint32_t LoadBook(std::u16string_view Path) {
         const TTextPtr Dish = RxLineAt(F, I);
         const int32_t Number = FieldInt(Dish, 0);
         const uint32_t DishId = ++DishCounter;
-        RxAddLine(rxDishes, Join(BookText, Dish), DishId);
+        RxAddLine(rxDishes, PrependField(BookText, Dish), DishId);
         if (const auto It = Lines.Ings.find(Number); It != Lines.Ings.end())
             for (int32_t K : It->second) {
                 const TTextPtr Ing = RxLineAt(F, K);
-                RxAddLine(rxIngs, AfterNumber(Ing), DishId);
+                RxAddLine(rxIngs, FieldPtr(Ing, 1, 0), DishId);
                 Quantity Base;
                 int32_t Type;
                 ParseUnit(FieldStr(Ing, 1 + igUnit), 0, Base, Type); // every unit in use becomes known
@@ -248,7 +235,7 @@ uint32_t LoadBook(std::u16string_view Path) {
             {&Lines.Text, &rxDishTexts}, {&Lines.Pic, &rxDishPics}, {&Lines.Comment, &rxDishComments}};
         for (const auto &[Map, Target] : Extras)
             if (const auto It = Map->find(Number); It != Map->end())
-                RxAddLine(*Target, AfterNumber(RxLineAt(F, It->second)), DishId);
+                RxAddLine(*Target, FieldPtr(RxLineAt(F, It->second), 1, 0), DishId);
     }
     TTextIndex Names;
     bool Indexed = false;

@@ -43,21 +43,9 @@ std::u16string MenusFileName() {
     return DataFolder + u"Menus.rx";
 }
 
-std::u16string WithFirst(std::u16string First, TTextPtr Rest) {
-    First.push_back(kFieldSep);
-    First += TextStr(Rest);
-    return First;
-}
-
-// The line after its first field (the stored form of a planning line).
-TTextPtr Stored(TTextPtr Line) {
-    TTextPtr P = Line;
-    return SkipTo(P, kFieldSep) ? P : TTextPtr(u"");
-}
-
 // Adds a stored planning line with its dish id resolved again.
 void AddResolved(TRxP &Dst, TTextPtr StoredLine, uint32_t Id) {
-    RxAddLine(Dst, WithFirst(IntStrNZ(ResolveDish(StoredLine)), StoredLine), Id);
+    RxAddLine(Dst, PrependField(IntStrNZ(ResolveDish(StoredLine)), StoredLine), Id);
 }
 
 void MakeEmpty(TRxP &P, uint32_t Flags) {
@@ -122,10 +110,10 @@ void LoadMenus() {
             AddResolved(rxToMake, Line, 0);
             break;
         case mfSpecItem:
-            AddResolved(rxSpecItems, Stored(Line), static_cast<uint32_t>(FieldInt(Line, 0)));
+            AddResolved(rxSpecItems, FieldPtr(Line, 1, 0), static_cast<uint32_t>(FieldInt(Line, 0)));
             break;
         case mfSpecExtra:
-            RxAddLine(rxSpecExtras, Stored(Line), static_cast<uint32_t>(FieldInt(Line, 0)));
+            RxAddLine(rxSpecExtras, FieldPtr(Line, 1, 0), static_cast<uint32_t>(FieldInt(Line, 0)));
             break;
         case mfNotes:
             Notes = TextStr(Line);
@@ -154,16 +142,17 @@ void SaveMenus() {
     M->rRecordId = kMenusRecord;
     RxAddLine(M, RxMakeLine({1, 1, std::u16string_view(FloatStr(12, MenusDate)), ShopListKept}, kFieldSep), mfHeader);
     for (int32_t I = 0; I < RxCount(rxPlanning, 0); ++I)
-        RxAddLine(M, Stored(RxLineAt(rxPlanning, I)), mfPlanning);
+        RxAddLine(M, FieldPtr(RxLineAt(rxPlanning, I), 1, 0), mfPlanning);
     RxCopyLines(rxExtraNeeds, M, 0, mfNeeds, true);
     for (int32_t I = 0; I < RxCount(rxToMake, 0); ++I)
-        RxAddLine(M, Stored(RxLineAt(rxToMake, I)), mfToMake);
+        RxAddLine(M, FieldPtr(RxLineAt(rxToMake, I), 1, 0), mfToMake);
     for (int32_t I = 0; I < RxCount(rxSpecNames, 0); ++I)
-        RxAddLine(M, WithFirst(IntStrNZ(RxLineId(rxSpecNames, I)), RxLineAt(rxSpecNames, I)), mfSpecName);
+        RxAddLine(M, PrependField(IntStrNZ(RxLineId(rxSpecNames, I)), RxLineAt(rxSpecNames, I)), mfSpecName);
     for (int32_t I = 0; I < RxCount(rxSpecItems, 0); ++I)
-        RxAddLine(M, WithFirst(IntStrNZ(RxLineId(rxSpecItems, I)), Stored(RxLineAt(rxSpecItems, I))), mfSpecItem);
+        RxAddLine(M, PrependField(IntStrNZ(RxLineId(rxSpecItems, I)), FieldPtr(RxLineAt(rxSpecItems, I), 1, 0)),
+                  mfSpecItem);
     for (int32_t I = 0; I < RxCount(rxSpecExtras, 0); ++I)
-        RxAddLine(M, WithFirst(IntStrNZ(RxLineId(rxSpecExtras, I)), RxLineAt(rxSpecExtras, I)), mfSpecExtra);
+        RxAddLine(M, PrependField(IntStrNZ(RxLineId(rxSpecExtras, I)), RxLineAt(rxSpecExtras, I)), mfSpecExtra);
     if (!Notes.empty()) RxAppendVerbatim(M, Notes, mfNotes);
     if (ShopListKept) RxCopyLines(rxShopList, M, 0, mfShopList, true);
     if (!RxSave(M, MenusFileName(), true)) ShowLastError();
@@ -293,7 +282,7 @@ bool ExportSpecial(std::u16string_view FileName) {
     F->rRecordId = kSpecialRecord;
     RxAddLine(F, SpecCurrentName, 1);
     for (int32_t I = 0; I < RxCount(rxSpecWork, 0); ++I)
-        RxAddLine(F, Stored(RxLineAt(rxSpecWork, I)), 2);
+        RxAddLine(F, FieldPtr(RxLineAt(rxSpecWork, I), 1, 0), 2);
     RxCopyLines(rxSpecWorkExtras, F, 0, 3, true);
     if (RxSave(F, FileName, true)) return true;
     ShowLastError();

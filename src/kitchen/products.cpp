@@ -30,12 +30,6 @@ std::u16string SapFileName() {
     return DataFolder + u"sap.rx";
 }
 
-// The line after its first field: what follows the id in sap.rx.
-TTextPtr AfterFirstField(TTextPtr Line) {
-    TTextPtr P = Line;
-    return SkipTo(P, kFieldSep) ? P : TTextPtr(u"");
-}
-
 // A file is read when its header says a reader of version 1 may read it.
 bool Readable(const TRxP &Sap) {
     const TTextPtr Header = RxFindLine(Sap, sapHeader, 0);
@@ -52,16 +46,16 @@ void TakeFile(const TRxP &Sap) {
         switch (RxLineId(Sap, I)) {
         case sapArea:
             if (RxCount(rxAreas, 0) >= kMaxAreas) break;
-            RxAddLine(rxAreas, AfterFirstField(Line), Id);
+            RxAddLine(rxAreas, FieldPtr(Line, 1, 0), Id);
             HighestArea = std::max(HighestArea, Id);
             break;
         case sapShop:
             if (RxCount(rxShops, 0) >= kMaxShops) break;
             ShopOrder[RxCount(rxShops, 0)] = static_cast<int32_t>(Id);
-            RxAddLine(rxShops, AfterFirstField(Line), 0);
+            RxAddLine(rxShops, FieldPtr(Line, 1, 0), 0);
             break;
         case sapProduct:
-            RxAddLine(rxProducts, AfterFirstField(Line), Id);
+            RxAddLine(rxProducts, FieldPtr(Line, 1, 0), Id);
             HighestProduct = std::max(HighestProduct, Id);
             break;
         default:
@@ -128,10 +122,7 @@ void SaveProducts() {
     Sap->rRecordId = 1;
     RxAddLine(Sap, RxMakeLine({1, 1, MultiShop ? 1 : 0}, kFieldSep), sapHeader);
     auto AddWithFirst = [&](uint32_t FileId, uint32_t First, TTextPtr Line) {
-        std::u16string S = IntStrNZ(First);
-        S.push_back(kFieldSep);
-        S += TextStr(Line);
-        RxAddLine(Sap, S, FileId);
+        RxAddLine(Sap, PrependField(IntStrNZ(First), Line), FileId);
     };
     for (int32_t I = 0; I < RxCount(rxAreas, 0); ++I)
         AddWithFirst(sapArea, AreaIdAt(I), RxLineAt(rxAreas, I));

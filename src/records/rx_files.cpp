@@ -140,22 +140,22 @@ bool BuildLines(TRxP &P, uint64_t TextBytes, bool Wide) {
     H->rFreePtr = static_cast<uint32_t>(H->rTextPtr + TextBytes + (Wide ? 0 : Units));
     if (Wide) return true;
     // Widen in place from the last line down, each line from its end down.
-    uint64_t Before = Units; // narrow bytes of text before the line's end
+    auto WideTextAt = [&](int32_t I) {
+        uint32_t W;
+        std::memcpy(&W, B + H->rTotSize - 4 * (static_cast<uint32_t>(I) + 1), 4);
+        return static_cast<uint64_t>(W);
+    };
+    uint64_t Before = Units;                       // narrow code units up to the end of the line
+    uint64_t NextLine = H->rFreePtr - H->rTextPtr; // wide offset where the following line's id begins
     for (int32_t I = Count - 1; I >= 0; --I) {
-        uint32_t WideText;
-        std::memcpy(&WideText, B + H->rTotSize - 4 * (static_cast<uint32_t>(I) + 1), 4);
-        const uint64_t NextWide = I + 1 < Count ? [&] {
-            uint32_t W;
-            std::memcpy(&W, B + H->rTotSize - 4 * (static_cast<uint32_t>(I) + 2), 4);
-            return static_cast<uint64_t>(W) - IdSize;
-        }()
-                                                : H->rFreePtr - H->rTextPtr;
-        const uint64_t Len = (NextWide - WideText) / 2; // code units with the 0
+        const uint64_t WideText = WideTextAt(I);
+        const uint64_t Len = (NextLine - WideText) / 2; // code units with the 0
         Before -= Len;
         const uint64_t NarrowText = WideText - Before;
         WidenDown(Start + WideText, Start + NarrowText, Len);
         for (uint32_t K = IdSize; K-- > 0;)
             Start[WideText - IdSize + K] = Start[NarrowText - IdSize + K];
+        NextLine = WideText - IdSize;
     }
     return true;
 }

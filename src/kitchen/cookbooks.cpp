@@ -204,9 +204,33 @@ void LoadBookList() {
     if (rxBookList->rModif && !RxSave(rxBookList, ListName, true)) ShowLastError();
 }
 
-uint32_t LoadBook(std::u16string_view Path) {
-    TRxP F;
-    if (!OpenBook(F, Path)) return 0;
+namespace {
+
+// Loading a book makes every unit it uses known; each distinct unit text is parsed once per load.
+class TUnitsSeen {
+public:
+    void Note(TTextPtr Unit) {
+        const size_t Len = LenTo(Unit, kFieldSep);
+        for (const std::u16string &S : FSeen) {
+            if (S.size() != Len) continue;
+            size_t K = 0;
+            while (K < Len && Unit[static_cast<ptrdiff_t>(K)] == S[K])
+                ++K;
+            if (K == Len) return;
+        }
+        const std::u16string Text = TextStr(Unit, Len);
+        Quantity Base;
+        int32_t Type;
+        ParseUnit(Text, 0, Base, Type);
+        if (FSeen.size() < 64) FSeen.push_back(Text);
+    }
+
+private:
+    std::vector<std::u16string> FSeen;
+};
+
+// Adds the loaded book file F (at Path) to the containers; its book id, or 0 for a file this reader may not read.
+uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
     const TTextPtr Header = RxFindLine(F, bfHeader, 0);
     if (!ReaderMayRead(Header)) return 0;
     std::u16string BookLine(1, kFieldSep);
@@ -227,9 +251,7 @@ uint32_t LoadBook(std::u16string_view Path) {
             for (int32_t K : It->second) {
                 const TTextPtr Ing = RxLineAt(F, K);
                 RxAddLine(rxIngs, FieldPtr(Ing, 1, 0), DishId);
-                Quantity Base;
-                int32_t Type;
-                ParseUnit(FieldStr(Ing, 1 + igUnit), 0, Base, Type); // every unit in use becomes known
+                Units.Note(FieldPtr(Ing, 1 + igUnit, 0));
             }
         const std::pair<const std::unordered_map<int32_t, int32_t> *, TRxP *> Extras[] = {
             {&Lines.Text, &rxDishTexts}, {&Lines.Pic, &rxDishPics}, {&Lines.Comment, &rxDishComments}};
@@ -249,6 +271,14 @@ uint32_t LoadBook(std::u16string_view Path) {
         SapModified = true;
     }
     return BookId;
+}
+
+} // namespace
+
+uint32_t LoadBook(std::u16string_view Path) {
+    TRxP F;
+    TUnitsSeen Units;
+    return OpenBook(F, Path) ? AddBook(F, Path, Units) : 0;
 }
 
 namespace {
@@ -282,6 +312,8 @@ void LoadAllBooks() {
         if ((FieldInt(Line, 0) & (blLocal | blActive)) == (blLocal | blActive))
             Paths.push_back(DataFolder + FieldStr(Line, 1));
     }
+    // The files are read twice: holding them all between the two passes would cost more memory (and fresh pages)
+    // than decoding them again.
     uint64_t Needs[8] = {};
     for (const std::u16string &Path : Paths) {
         TRxP F;
@@ -292,8 +324,11 @@ void LoadAllBooks() {
                                                    {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
     for (const auto &[Target, Id] : Targets)
         RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
-    for (const std::u16string &Path : Paths)
-        LoadBook(Path);
+    TUnitsSeen Units;
+    for (const std::u16string &Path : Paths) {
+        TRxP F;
+        if (OpenBook(F, Path)) AddBook(F, Path, Units);
+    }
     RxFree(rxBookList);
     for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
         if (!RxItemStr(rxBooks, I, bkKey, -1).empty()) continue;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "records/rx_memory.h"
 
@@ -25,7 +25,15 @@ public:
     static uint64_t Hash(TTextPtr Text);
 
 private:
+    struct TSlot {
+        uint64_t Hash;
+        int32_t Line; // -1: empty
+    };
+    void Insert(uint64_t Hash, int32_t Line);
+
     const TRxP *FContainer = nullptr;
     int32_t FField = 0;
-    std::unordered_multimap<uint64_t, int32_t> FFirst; // one line per distinct text
+    // Open addressing with linear probing: one slot per distinct text, at most half full.
+    std::vector<TSlot> FSlots;
+    size_t FUsed = 0;
 };

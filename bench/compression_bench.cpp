@@ -208,6 +208,20 @@ void BM_DecodePlusCopy10MB(benchmark::State &State) {
 }
 BENCHMARK(BM_DecodePlusCopy10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The floor for saving: coding the narrow body plus one copy of it (the file is written with fsync on top).
+void BM_EncodePlusCopy10MB(benchmark::State &State) {
+    static const TBigBody B;
+    Bytes Out(B.Body.size()), Copy(B.Body.size());
+    size_t Packed = 0;
+    for (auto _ : State) {
+        std::memcpy(Copy.data(), B.Body.data(), B.Body.size());
+        LzhEncode(Copy.data(), Copy.size(), Out.data(), Out.size(), Packed);
+        benchmark::DoNotOptimize(Out.data());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * B.Body.size() * 2));
+}
+BENCHMARK(BM_EncodePlusCopy10MB)->Unit(benchmark::kMillisecond);
+
 void BM_RxSave10MB(benchmark::State &State) {
     TBigFile &F = BigFile();
     const std::u16string Name = Utf8ToText(F.Dir + "/save.rx");

@@ -49,7 +49,8 @@ void Listen() {
 void SendWakeUp() {
     sockaddr_un Addr;
     if (!MakeAddress(SocketPath, Addr)) return;
-    const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a first copy that hangs with a full backlog must not hang this one too.
+    const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (Fd < 0) return;
     if (connect(Fd, reinterpret_cast<sockaddr *>(&Addr), sizeof Addr) == 0) {
         const ssize_t Sent = send(Fd, kWakeUp, sizeof kWakeUp - 1, MSG_NOSIGNAL);

@@ -171,7 +171,7 @@ TEST_F(Settings, DamagedFilesAreReported) {
     ClearError();
     EXPECT_FALSE(OpenSettings(smTwoFiles, u""));
     EXPECT_EQ(U8(LastError), "invalid rx header  " + Path8("prog/mandolo.config.rx"));
-    // Settings still work in memory; the damaged file is not overwritten by a store that was never loaded.
+    // Settings still work in memory.
     SetSetting(3, 7, 0);
     EXPECT_EQ(GetSetting(7, 0, 0), 3);
 }

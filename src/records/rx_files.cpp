@@ -255,7 +255,8 @@ bool RxLoad(TRxP &P, std::u16string_view FileName, uint32_t NewFlags, uint32_t F
     const std::string Native = TextToUtf8(Full);
     const std::u16string Suffix = u"  " + Full;
     struct stat St;
-    if (stat(Native.c_str(), &St) != 0 && errno == ENOENT) {
+    const bool Found = stat(Native.c_str(), &St) == 0;
+    if (!Found && errno == ENOENT) {
         if (NewFlags == kRxMustExist) {
             SetError(ecFileNotFound, u"file not found " + Suffix);
             return false;
@@ -263,7 +264,7 @@ bool RxLoad(TRxP &P, std::u16string_view FileName, uint32_t NewFlags, uint32_t F
         if (RxNew(P, NewFlags & 0xFF, 0)) return true;
         return Fail(kOutOfMemory);
     }
-    RxLoadedReadOnly = !(St.st_mode & S_IWUSR);
+    RxLoadedReadOnly = Found && !(St.st_mode & S_IWUSR);
     TMemPtr Image;
     size_t Size = 0;
     if (!LoadFileToMem(Image, Size, Full)) {

@@ -434,6 +434,37 @@ TEST_F(RxFiles, OtherMessages) {
     EXPECT_EQ(U8(TextError).substr(0, 25), "Memory allocation error, ");
 }
 
+int FailFrom = 0;
+bool FailFromSize(size_t Size) {
+    return FailFrom && Size >= static_cast<size_t>(FailFrom);
+}
+
+TEST_F(RxFiles, MemoryForTheContainerItself) {
+    // Small files whose containers are large: only the container's allocation fails.
+    TRxP Many;
+    for (int I = 0; I < 50000; ++I)
+        RxAddLine(Many, u"dezelfde regel", 0);
+    ASSERT_TRUE(RxSave(Many, Path("veel.rx"), true));
+    std::string Text;
+    for (int I = 0; I < 20000; ++I)
+        Text += "regel\r\n";
+    Write("veel.txt", Text);
+    MemSetFailHook(FailFromSize);
+    FailFrom = 300000;
+    TRxP Back;
+    const bool Loaded = RxLoad(Back, Path("veel.rx"));
+    const std::u16string LoadError = LastError;
+    const bool TextLoaded = RxLoadText(Back, Path("veel.txt"));
+    const std::u16string TextError = LastError;
+    FailFrom = 0;
+    MemSetFailHook(nullptr);
+    EXPECT_FALSE(Loaded);
+    EXPECT_EQ(U8(LoadError), ".rx out of memory  " + Path8("veel.rx"));
+    EXPECT_FALSE(TextLoaded);
+    EXPECT_EQ(U8(TextError), "Not enough memory RxLoadText " + Path8("veel.txt"));
+    EXPECT_FALSE(Back);
+}
+
 TEST_F(RxFiles, XDataFromAFile) {
     Write("plaatje.bin", std::string("\x89PNG\0\1", 6));
     TRxP P, Nil;

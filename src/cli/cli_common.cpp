@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <unistd.h>
 
 #include "foundation/files.h"
 
@@ -14,18 +13,6 @@ int Fail(const std::u16string &Message) {
 
 int Usage(const char *Form) {
     return Fail(u"usage: mandolo-cli " + Utf8ToText(Form));
-}
-
-std::u16string Arg(const std::u16string &Name) {
-    if (IsAbsolutePath(Name)) return Name;
-    char Cwd[4096];
-    if (!getcwd(Cwd, sizeof Cwd)) return Name;
-    return ExpandPath(Utf8ToText(Cwd), Name);
-}
-
-std::u16string WithSlash(std::u16string Folder) {
-    if (!Folder.empty() && Folder.back() != u'/') Folder.push_back(u'/');
-    return Folder;
 }
 
 std::string Escape(TTextPtr Text) {

@@ -13,9 +13,6 @@ using TArgs = std::vector<std::u16string>;
 int Fail(const std::u16string &Message);
 // Fail with "usage: mandolo-cli " + Form.
 int Usage(const char *Form);
-// A file name of the command line, taken in the current folder when relative.
-std::u16string Arg(const std::u16string &Name);
-std::u16string WithSlash(std::u16string Folder);
 // A line in UTF-8 with the code units 1, 2, 3, CR, LF and the backslash written \1 \2 \3 \r \n \\ and other
 // control characters \xHH; Unescape reads it back (false for a malformed escape).
 std::string Escape(TTextPtr Text);

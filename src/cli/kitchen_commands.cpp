@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "foundation/fields.h"
+#include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
 #include "foundation/numbers.h"

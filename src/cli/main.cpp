@@ -50,7 +50,7 @@ const char kHelp[] = "Usage: mandolo-cli [--xpath DIR] [--xdatapath DIR] COMMAND
                      "  --xdatapath DIR             use DIR as the data folder\n";
 
 bool ReadFile(const std::u16string &Name, TMemPtr &Data, size_t &Size) {
-    return LoadFileToMem(Data, Size, Arg(Name));
+    return LoadFileToMem(Data, Size, AbsolutePath(Name));
 }
 
 int Lh5(const TArgs &W) {
@@ -62,7 +62,7 @@ int Lh5(const TArgs &W) {
         std::vector<unsigned char> Out(2 * Size + 1024);
         size_t Packed = 0;
         if (!LzhEncode(In.get(), Size, Out.data(), Out.size(), Packed)) return Fail(u"encoding failed");
-        if (!SaveMemToFile(Out.data(), Packed, Arg(W[3]))) return Fail(LastError);
+        if (!SaveMemToFile(Out.data(), Packed, AbsolutePath(W[3]))) return Fail(LastError);
         std::printf("%zu\n", Packed);
         return 0;
     }
@@ -76,7 +76,7 @@ int Lh5(const TArgs &W) {
         if (Count.empty() || *End || Want > (1ull << 32)) return Fail(u"invalid size: " + W[3]);
         std::vector<unsigned char> Out(Want);
         if (!LzhDecode(In.get(), Size, Out.data(), Out.size())) return Fail(LastError);
-        if (!SaveMemToFile(Out.data(), Out.size(), Arg(W[4]))) return Fail(LastError);
+        if (!SaveMemToFile(Out.data(), Out.size(), AbsolutePath(W[4]))) return Fail(LastError);
         return 0;
     }
     return Usage("lh5 encode IN OUT | lh5 decode IN SIZE OUT");
@@ -110,7 +110,7 @@ const THeaderValue kHeaderValues[] = {
 
 int RxDump(const std::u16string &Name) {
     TRxP P;
-    if (!RxLoad(P, Arg(Name))) return Fail(LastError);
+    if (!RxLoad(P, AbsolutePath(Name))) return Fail(LastError);
     const TRxHead *H = P.Head();
     std::printf("#rFlags %u\n#rIDSize %u\n", H->rFlags, H->rIDSize);
     for (const THeaderValue &V : kHeaderValues)
@@ -179,7 +179,7 @@ int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool S
         RxXData(P)[I] = static_cast<unsigned char>(std::strtoul(XHex.substr(2 * I, 2).c_str(), nullptr, 16));
     for (const THeaderValue &V : kHeaderValues)
         if (V.Field != &TRxHead::rXDataSize) P.Head()->*V.Field = Values.*V.Field;
-    if (!RxSave(P, Arg(Out), !Store)) return Fail(LastError);
+    if (!RxSave(P, AbsolutePath(Out), !Store)) return Fail(LastError);
     return 0;
 }
 
@@ -187,7 +187,7 @@ int Rx(const TArgs &W) {
     if (W.size() == 3 && W[1] == u"dump") return RxDump(W[2]);
     if (W.size() == 3 && W[1] == u"check") {
         TRxP P;
-        if (RxLoad(P, Arg(W[2]))) {
+        if (RxLoad(P, AbsolutePath(W[2]))) {
             std::puts("ok");
             return 0;
         }
@@ -249,8 +249,8 @@ int main(int argc, char **argv) {
     if (!InitProgram(Args)) return Fail(LastError);
     ProductName = u"Mandolo";
     // The data tools take the folder parameters as they stand; settings resolve them as the program does.
-    if (!ProgramArgs.XPath.empty()) ProgramFolder = WithSlash(Arg(ProgramArgs.XPath));
-    if (!ProgramArgs.XDataPath.empty()) DataFolder = WithSlash(Arg(ProgramArgs.XDataPath));
+    if (!ProgramArgs.XPath.empty()) ProgramFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XPath));
+    if (!ProgramArgs.XDataPath.empty()) DataFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XDataPath));
     const TArgs &W = ProgramArgs.Words;
     if (W.empty()) return Fail(u"no command given; try --help");
     const std::u16string &Command = W[0];

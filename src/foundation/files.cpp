@@ -64,6 +64,17 @@ bool ForceDir(std::u16string_view Path) {
     return false;
 }
 
+std::u16string WithTrailingSlash(std::u16string Folder) {
+    if (!Folder.empty() && Folder.back() != u'/') Folder.push_back(u'/');
+    return Folder;
+}
+
+std::u16string AbsolutePath(std::u16string_view Name) {
+    char Cwd[PATH_MAX];
+    if (IsAbsolutePath(Name) || !getcwd(Cwd, sizeof Cwd)) return std::u16string(Name);
+    return ExpandPath(Utf8ToText(Cwd), Name);
+}
+
 bool IsAbsolutePath(std::u16string_view Path) {
     return !Path.empty() && Path[0] == u'/';
 }
@@ -239,7 +250,7 @@ static bool ReadStream(int Fd, TMemPtr &Buffer, size_t &Size) {
     }
 }
 
-bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) {
+bool ReadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) {
     Buffer.reset();
     Size = 0;
     const int Fd = open(Native(FileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -275,9 +286,14 @@ bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) 
     if (!Ok) {
         Buffer.reset();
         Size = 0;
-        LastError.append(u" ").append(FileName);
     }
     return Ok;
+}
+
+bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) {
+    if (ReadFileToMem(Buffer, Size, FileName)) return true;
+    LastError.append(u" ").append(FileName);
+    return false;
 }
 
 TFileStream::~TFileStream() {

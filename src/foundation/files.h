@@ -14,6 +14,10 @@
 
 // Creates Path and its missing parents. Code 5 with "forcedir empty path" or "error creating directory " + Path.
 bool ForceDir(std::u16string_view Path);
+// Folder with "/" appended unless it is empty or ends with one.
+std::u16string WithTrailingSlash(std::u16string Folder);
+// Name taken in the current folder when it is relative.
+std::u16string AbsolutePath(std::u16string_view Name);
 // True when Path starts with "/".
 bool IsAbsolutePath(std::u16string_view Path);
 // Name when it is absolute (or Folder is empty), else Folder + "/" (when missing) + Name.
@@ -48,8 +52,10 @@ bool RenameFileSafe(std::u16string_view OldName, std::u16string_view NewName, bo
 bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size);
 // SaveFileSafe; failures get " " + FileName appended.
 bool SaveMemToFile(const void *Buffer, size_t Count, std::u16string_view FileName);
-// Reads the whole file into a block from MemAlloc. On failure LastError gets " " + FileName appended, Buffer is
-// empty and Size 0.
+// Reads the whole file into a block from MemAlloc. On failure LastError holds the system's message, Buffer is empty
+// and Size 0.
+bool ReadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName);
+// ReadFileToMem; failures get " " + FileName appended.
 bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName);
 
 // A file opened for writing; closes itself.

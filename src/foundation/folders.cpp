@@ -18,24 +18,12 @@ TCommandLine ProgramArgs;
 
 namespace {
 
-std::u16string WithSlash(std::u16string Folder) {
-    if (!Folder.empty() && Folder.back() != u'/') Folder.push_back(u'/');
-    return Folder;
-}
-
-// A folder parameter relative to the current folder.
-std::u16string Absolute(const std::u16string &Folder) {
-    if (IsAbsolutePath(Folder)) return WithSlash(Folder);
-    char Cwd[PATH_MAX];
-    return WithSlash(getcwd(Cwd, sizeof Cwd) ? ExpandPath(Utf8ToText(Cwd), Folder) : Folder);
-}
-
 std::u16string EnvFolder(const char *Name, const char *HomeDefault) {
     const char *V = std::getenv(Name);
-    if (V && *V == '/') return WithSlash(Utf8ToText(V));
+    if (V && *V == '/') return WithTrailingSlash(Utf8ToText(V));
     const char *Home = std::getenv("HOME");
     if (!Home || !*Home) return {};
-    return WithSlash(Utf8ToText(Home)) + Utf8ToText(HomeDefault);
+    return WithTrailingSlash(Utf8ToText(Home)) + Utf8ToText(HomeDefault);
 }
 
 } // namespace
@@ -54,7 +42,7 @@ bool InitProgram(const std::vector<std::u16string> &Args) {
 }
 
 std::u16string ProfileFolder() {
-    return WithSlash(EnvFolder("XDG_DATA_HOME", ".local/share/") + ProductName);
+    return WithTrailingSlash(EnvFolder("XDG_DATA_HOME", ".local/share/") + ProductName);
 }
 
 std::u16string UserConfigFolder() {
@@ -64,8 +52,8 @@ std::u16string UserConfigFolder() {
 
 std::u16string ResolveFolders(int32_t Mode, std::u16string_view BaseDir) {
     DataFolder.clear();
-    if (!ProgramArgs.XPath.empty()) ProgramFolder = Absolute(ProgramArgs.XPath);
-    if (!ProgramArgs.XDataPath.empty()) DataFolder = Absolute(ProgramArgs.XDataPath);
+    if (!ProgramArgs.XPath.empty()) ProgramFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XPath));
+    if (!ProgramArgs.XDataPath.empty()) DataFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XDataPath));
     if (DataFolder.empty()) DataFolder = ProgramFolder + u"Data/";
     switch (Mode) {
     case fmProgramFolder:
@@ -75,7 +63,7 @@ std::u16string ResolveFolders(int32_t Mode, std::u16string_view BaseDir) {
     case fmAuto:
         if (FolderExists(DataFolder)) return ProgramFolder + ProductName;
         // No data folder beside the program: it works in the user's profile.
-        ProgramFolder = BaseDir.empty() ? ProfileFolder() : WithSlash(std::u16string(BaseDir));
+        ProgramFolder = BaseDir.empty() ? ProfileFolder() : WithTrailingSlash(std::u16string(BaseDir));
         DataFolder = ProgramFolder + u"Data/";
         return ProductName;
     default:

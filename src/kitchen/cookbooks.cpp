@@ -138,8 +138,9 @@ void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
     RxReplaceLine(rxBooks, u"", Index, bkModified, -1);
     if (const TTextPtr Pic = RxFindLine(rxBookPics, BookId, 0)) RxAddLine(F, Pic, bfBookPic);
     std::unordered_set<std::u16string> Used;
+    static const std::vector<int32_t> NoDishes;
     const auto Own = Lines.Dishes.find(BookId);
-    for (int32_t D : Own == Lines.Dishes.end() ? std::vector<int32_t>() : Own->second) {
+    for (int32_t D : Own == Lines.Dishes.end() ? NoDishes : Own->second) {
         const TTextPtr Dish = RxLineAt(rxDishes, D);
         const uint32_t DishId = RxLineId(rxDishes, D);
         const std::u16string Number = FieldStr(Dish, dsNumber);

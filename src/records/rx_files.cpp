@@ -267,9 +267,7 @@ bool RxLoad(TRxP &P, std::u16string_view FileName, uint32_t NewFlags, uint32_t F
     RxLoadedReadOnly = Found && !(St.st_mode & S_IWUSR);
     TMemPtr Image;
     size_t Size = 0;
-    if (!LoadFileToMem(Image, Size, Full)) {
-        // LoadFileToMem added the name; the message of this function ends with two spaces and the path.
-        LastError.resize(LastError.size() - Full.size() - 1);
+    if (!ReadFileToMem(Image, Size, Full)) {
         SetError(ecCannotOpen, LastError + Suffix);
         return false;
     }
@@ -416,10 +414,7 @@ bool RxLoadText(TRxP &P, std::u16string_view FileName) {
     if (!FileExists(FileName)) return Fail(u"file not found" + Suffix);
     TMemPtr Data;
     size_t Size = 0;
-    if (!LoadFileToMem(Data, Size, FileName)) {
-        LastError.resize(LastError.size() - FileName.size() - 1);
-        return Fail(LastError + Suffix);
-    }
+    if (!ReadFileToMem(Data, Size, FileName)) return Fail(LastError + Suffix);
     if (RxLoadTextImage(P, Data.get(), Size)) return true;
     LastError += Suffix;
     return false;

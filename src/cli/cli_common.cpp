@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 
-#include "foundation/files.h"
 
 int Fail(const std::u16string &Message) {
     std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Message).c_str());

@@ -5,8 +5,8 @@
 #   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config)
-test=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev lhasa)
+build=(cmake ninja-build g++ pkg-config zlib1g-dev)
+test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa)
 fuzz=(clang libclang-rt-14-dev)
 
 case "${1:-build}" in

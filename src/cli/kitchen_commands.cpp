@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include "documents/builders.h"
+#include "documents/html.h"
+#include "documents/html_template.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -20,6 +23,7 @@
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
 #include "records/rx_make_line.h"
+#include "records/rx_search.h"
 
 namespace {
 
@@ -205,11 +209,95 @@ int ShopListCommand(const TArgs &W) {
     return Save && !SaveListFile() ? 1 : 0;
 }
 
+
+// The template of --template: a file when the value names one (it has a "/" or ends in ".htm"), else a template name
+// (a data folder override or the built-in one).
+bool TemplateOf(const std::u16string &Value, std::u16string &Template) {
+    if (Value.find(u'/') == std::u16string::npos && !(Value.size() > 4 && Value.ends_with(u".htm"))) {
+        Template = GetTemplate(Value);
+        return true;
+    }
+    if (LoadTemplateFile(Template, Value)) return true;
+    Fail(u"cannot read the template " + Value + u": " + LastError);
+    return false;
+}
+
+int Render(const TArgs &W) {
+    static const char Form[] =
+        "render dish BOOKKEY DISHNUMBER [--persons N] [--pics 0|1|2|3] [--print] [--template NAME|FILE] [-o FILE] | "
+        "render menu [--special MENUNAME] [--print] [-o FILE] | "
+        "render shoplist [--template slist_browser|slist_viewer|slist_cloud] [--print] [-o FILE]";
+    const std::u16string What = W.size() > 1 ? W[1] : u"";
+    size_t First = 2;
+    if (What == u"dish") First = 4;
+    else if (What != u"menu" && What != u"shoplist") return Usage(Form);
+    if (W.size() < First) return Usage(Form);
+    std::u16string TemplateName = What == u"dish" ? u"dish_browser" : What == u"menu" ? u"menu_browser" : u"slist_browser";
+    std::u16string Out, Special;
+    Quantity Persons = 0;
+    bool Print = false, HasSpecial = false;
+    int32_t Pics = 2;
+    for (size_t I = First; I < W.size(); ++I) {
+        const std::u16string &A = W[I];
+        const bool HasValue = I + 1 < W.size();
+        if (A == u"--print") {
+            Print = true;
+        } else if (A == u"--persons" && HasValue && What == u"dish") {
+            if (!ParseAmount(W[++I], Persons) || Persons <= 0) return Fail(u"--persons must be a number above 0");
+        } else if (A == u"--pics" && HasValue && What == u"dish") {
+            int64_t N;
+            if (!ParseNumber(W[++I], 0, 3, N)) return Fail(u"--pics must be 0, 1, 2 or 3");
+            Pics = static_cast<int32_t>(N);
+        } else if (A == u"--template" && HasValue && What != u"menu") {
+            TemplateName = W[++I];
+        } else if (A == u"--special" && HasValue && What == u"menu") {
+            Special = W[++I];
+            HasSpecial = true;
+        } else if (A == u"-o" && HasValue) {
+            Out = W[++I];
+        } else {
+            return Usage(Form);
+        }
+    }
+    std::u16string Template;
+    if (!TemplateOf(TemplateName, Template)) return 1;
+    Printing = Print;
+    if (What == u"dish") {
+        const std::u16string Stored = RxMakeLine({u"", u"", u"", W[2], W[3]}, kFieldSep);
+        const uint32_t Dish = ResolveDish(Stored.c_str());
+        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key " + W[2]);
+        PicSize = Pics;
+        RenderDish(Template, Dish, Persons);
+    } else if (What == u"menu") {
+        if (HasSpecial) {
+            const int32_t Index = RxFindText(rxSpecNames, Special.c_str(), 1, 0);
+            if (Index < 0) return Fail(u"no special menu " + Special);
+            SelectSpecial(RxLineId(rxSpecNames, Index));
+        }
+        RenderMenu(Template, HasSpecial);
+    } else {
+        if (ShopListKept)
+            RefreshListAreas();
+        else
+            ComputeShopList();
+        BuildListView();
+        RenderShopList(Template);
+    }
+    const std::string Bytes = U8(HtmlOut);
+    HtmlOut.clear();
+    if (Out.empty()) {
+        std::fwrite(Bytes.data(), 1, Bytes.size(), stdout);
+        return 0;
+    }
+    if (!SaveMemToFile(Bytes.data(), Bytes.size(), Out)) return Fail(LastError);
+    return 0;
+}
+
 } // namespace
 
 int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string &C = W[0];
-    Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist";
+    Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render";
     if (!Handled) return 0;
     TTerminalUi Ui;
     OpenKitchen(Ui);
@@ -222,7 +310,9 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = Plan(W);
     else if (C == u"needs")
         Status = Needs(W);
-    else
+    else if (C == u"shoplist")
         Status = ShopListCommand(W);
+    else
+        Status = Render(W);
     return CloseKitchen(Status);
 }

@@ -1,4 +1,4 @@
-// The kitchen commands of mandolo-cli: books, dishes, plan, needs and shoplist. Each one works on the data folder
+// The kitchen commands of mandolo-cli: books, dishes, plan, needs, shoplist and render. Each one works on the data folder
 // of the program, loads everything with LoadAllData and saves with SaveAllData when it changed something.
 #pragma once
 

@@ -14,6 +14,7 @@ public:
 
 TSilent Silent;
 TUserInterface *Current = &Silent;
+TShellOpenHook OpenHook = nullptr;
 
 } // namespace
 
@@ -29,4 +30,14 @@ TUserInterface *SetUserInterface(TUserInterface *Ui) {
 
 void ShowLastError() {
     Current->ShowError(LastError);
+}
+
+TShellOpenHook SetShellOpenHook(TShellOpenHook Hook) {
+    const TShellOpenHook Old = OpenHook;
+    OpenHook = Hook;
+    return Old;
+}
+
+bool ShellOpen(std::u16string_view Target) {
+    return OpenHook && OpenHook(Target);
 }

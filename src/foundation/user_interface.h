@@ -23,3 +23,11 @@ TUserInterface &UserInterface();
 TUserInterface *SetUserInterface(TUserInterface *Ui);
 // Shows LastError as an error.
 void ShowLastError();
+
+// Opening a file or address with the desktop's default program (browser, mail program): the desktop program installs
+// the hook; without one nothing opens and the result is false.
+using TShellOpenHook = bool (*)(std::u16string_view Target);
+// Installs Hook (nil: none) and returns the previous one.
+TShellOpenHook SetShellOpenHook(TShellOpenHook Hook);
+// True when the desktop reports that it opened Target.
+bool ShellOpen(std::u16string_view Target);

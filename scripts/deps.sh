@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Mandolo needs, only when some are missing (quiet and quick otherwise).
 #   scripts/deps.sh build   what building and starting the program needs
-#   scripts/deps.sh test    that, plus the test and benchmark libraries and the tools the tests compare with
+#   scripts/deps.sh test    that, plus the test and benchmark libraries, the tools the tests compare with and the
+#                           browser the page test opens
 #   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config zlib1g-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa)
+test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium)
+# The page test drives Chromium from Node.js; a machine that has its own Node.js keeps it.
+command -v node >/dev/null || test+=(nodejs npm)
 fuzz=(clang libclang-rt-14-dev)
 
 case "${1:-build}" in

@@ -6,6 +6,13 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
+# The page test's driver for Chromium, at the version the lock file names.
+mkdir -p build/browser-test
+cp tests/documents/browser/package.json tests/documents/browser/package-lock.json build/browser-test/
+if ! cmp -s tests/documents/browser/package-lock.json build/browser-test/installed.lock; then
+    (cd build/browser-test && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json installed.lock)
+fi
+
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"

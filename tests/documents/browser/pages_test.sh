@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Renders the browser pages of the sample data with mandolo-cli and opens them in headless Chromium.
+#   pages_test.sh MANDOLO_CLI DEPLOYZ_DIR PICTURES_DIR NODE_MODULES_DIR
+# Exits 77 (skipped) when Chromium, Node.js 20 or the test's node modules are not there.
+set -euo pipefail
+cli=$1 deployz=$2 pictures=$3 modules=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+command -v chromium >/dev/null || { echo "chromium is not installed"; exit 77; }
+command -v node >/dev/null || { echo "node is not installed"; exit 77; }
+(($(node -p 'process.versions.node.split(".")[0]') >= 20)) || { echo "node is older than 20"; exit 77; }
+[ -d "$modules/playwright-core" ] || { echo "playwright-core is not installed in $modules"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data=$work/data
+pages=$work/pages
+mkdir -p "$data" "$pages"
+cp "$deployz"/* "$data/"
+run() { "$cli" --xdatapath "$data" "$@" >/dev/null; }
+run plan day
+run plan add 46000.5 1 3
+run plan text "Zaterdag uit eten"
+run plan day
+run plan add 46000.5 9 2
+run needs add "Koffie" 1 pak
+for print in "" --print; do
+    suffix=${print:+_print}
+    "$cli" --xdatapath "$data" render dish 46000.5 1 $print -o "$pages/dish_browser$suffix.htm"
+    "$cli" --xdatapath "$data" render menu $print -o "$pages/menu_browser$suffix.htm"
+    "$cli" --xdatapath "$data" render shoplist $print -o "$pages/slist_browser$suffix.htm"
+done
+"$cli" --xdatapath "$data" render shoplist --template slist_cloud -o "$pages/slist_cloud.htm"
+# On the service the cloud page finds its heading picture next to it.
+cp "$pictures/LOGO.png" "$pages/head_nl.png"
+
+node "$here/pages_test.mjs" "$modules" "$pages"

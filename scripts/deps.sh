@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config zlib1g-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium)
+test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium qt6-base-dev fonts-crosextra-carlito)
 # The page test drives Chromium from Node.js; a machine that has its own Node.js keeps it.
 command -v node >/dev/null || test+=(nodejs npm)
 fuzz=(clang libclang-rt-14-dev)

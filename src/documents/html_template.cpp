@@ -95,6 +95,17 @@ struct TMenu {
 
 int32_t Depth = 0;
 
+// Every block marker and placeholder of the template being rendered, read once per rendering in text order: loop
+// bodies are rendered once per item and need not be read again. A form that reads as a marker or placeholder in the
+// whole text reads the same within a region that holds all of it, and none that fails in the whole text succeeds in
+// a region, so a region's forms are those of the whole text that lie inside it.
+struct TPlaced {
+    size_t Start;
+    TPlaceholder Ph;
+};
+std::vector<TMarker> Markers;
+std::vector<TPlaced> Placeholders;
+
 // --- Reading the grammar ------------------------------------------------------------------------------------------
 
 bool IsLetter(char16_t C) {
@@ -170,8 +181,8 @@ bool ReadPlaceholder(std::u16string_view T, size_t I, size_t Limit, bool InMarke
     return true;
 }
 
-// The first block marker in T from From to Limit.
-bool FindMarker(std::u16string_view T, size_t From, size_t Limit, TMarker &M) {
+// The first block marker in T from From to Limit, read from the text.
+bool ReadMarker(std::u16string_view T, size_t From, size_t Limit, TMarker &M) {
     const std::u16string_view Open = u"<!--";
     for (size_t P = T.find(Open, From); P != std::u16string_view::npos && P + Open.size() <= Limit;
          P = T.find(Open, P + 1)) {
@@ -188,10 +199,35 @@ bool FindMarker(std::u16string_view T, size_t From, size_t Limit, TMarker &M) {
     return false;
 }
 
+// Reads every marker and placeholder of T into Markers and Placeholders.
+void ReadForms(std::u16string_view T) {
+    Markers.clear();
+    Placeholders.clear();
+    TMarker M;
+    for (size_t From = 0; ReadMarker(T, From, T.size(), M); From = M.Start + 1)
+        Markers.push_back(M);
+    for (size_t Hash = T.find(u'#'); Hash != std::u16string_view::npos; Hash = T.find(u'#', Hash + 1)) {
+        TPlaced P{Hash, {}};
+        if (ReadPlaceholder(T, Hash, T.size(), false, P.Ph)) Placeholders.push_back(P);
+    }
+}
+
+// The first block marker from From that ends by Limit.
+bool FindMarker(size_t From, size_t Limit, TMarker &M) {
+    auto It = std::lower_bound(Markers.begin(), Markers.end(), From,
+                               [](const TMarker &A, size_t Pos) { return A.Start < Pos; });
+    for (; It != Markers.end() && It->Start + 4 <= Limit; ++It)
+        if (It->End <= Limit) {
+            M = *It;
+            return true;
+        }
+    return false;
+}
+
 // The end marker that closes the block whose start marker ends at From.
-bool FindMatchingEnd(std::u16string_view T, size_t From, size_t Limit, TMarker &End) {
+bool FindMatchingEnd(size_t From, size_t Limit, TMarker &End) {
     int32_t Open = 1;
-    while (FindMarker(T, From, Limit, End)) {
+    while (FindMarker(From, Limit, End)) {
         Open += End.Name.Kind == nkEnd ? -1 : 1;
         if (Open == 0) return true;
         From = End.End;
@@ -373,23 +409,26 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
 
 // Appends T[From, To) with every placeholder replaced by its value.
 void Output(std::u16string_view T, size_t From, size_t To) {
-    while (From < To) {
-        size_t Hash = T.substr(0, To).find(u'#', From);
-        if (Hash == std::u16string_view::npos) Hash = To;
-        HtmlOut.append(T.substr(From, Hash - From));
-        if (Hash == To) return;
-        TPlaceholder Ph;
-        if (ReadPlaceholder(T, Hash, To, false, Ph)) {
-            TagValue(Ph.Index, Ph.P, &HtmlOut);
-            From = Ph.End;
-        } else {
-            HtmlOut.push_back(u'#');
-            From = Hash + 1;
-        }
+    auto It = std::lower_bound(Placeholders.begin(), Placeholders.end(), From,
+                               [](const TPlaced &A, size_t Pos) { return A.Start < Pos; });
+    for (; It != Placeholders.end() && It->Start < To; ++It) {
+        // A placeholder overlapping one replaced before it is text, as is one that does not end by To.
+        if (It->Start < From || It->Ph.End > To) continue;
+        HtmlOut.append(T.substr(From, It->Start - From));
+        TagValue(It->Ph.Index, It->Ph.P, &HtmlOut);
+        From = It->Ph.End;
     }
+    if (From < To) HtmlOut.append(T.substr(From, To - From));
 }
 
 // --- Loops --------------------------------------------------------------------------------------------------------
+
+// Dst becomes field Field of Line, in the room Dst already has: loop items are selected again before every marker.
+void AssignField(std::u16string &Dst, TTextPtr Line, int32_t Field) {
+    const TTextPtr P = FieldPtr(Line, Field, -1);
+    Dst.resize(P ? LenTo(P, kFieldSep) : 0);
+    if (!Dst.empty()) std::memcpy(Dst.data(), P.Bytes(), 2 * Dst.size());
+}
 
 int32_t ListViewKind(int32_t Line) {
     return FieldInt(RxLineAt(rxListView, Line), 0);
@@ -466,11 +505,11 @@ bool LoopRange(int32_t Loop, const int32_t (&P)[3], int32_t &From, int32_t &To) 
 void SelectLoopItem(int32_t Loop, int32_t I) {
     switch (Loop) {
     case lpIng: {
-        Ing = TIng();
+        Ing.Name.clear(), Ing.Qty.clear(), Ing.Typ = 0;
         if (I < 0 || static_cast<size_t>(I) >= Dish.Ings.size()) break;
         const TTextPtr Line = RxLineAt(rxIngs, Dish.Ings[static_cast<size_t>(I)]);
         if (!Line) break;
-        Ing.Name = FieldStr(Line, igName);
+        AssignField(Ing.Name, Line, igName);
         Ing.Qty = ScaledQuantityText(FieldStr(Line, igUnit), Dish.Scale, ItemQuantity(Line, igAmount));
         Ing.Typ = (FieldInt(Line, igKind) & 3) + 1;
         break;
@@ -480,13 +519,13 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         if (!Line) break;
         List.Typ = FieldInt(Line, 0);
         if (List.Typ == 1) {
-            List.Shop = FieldStr(Line, 1);
+            AssignField(List.Shop, Line, 1);
             List.Area.clear();
         } else if (List.Typ == 2) {
-            List.Area = FieldStr(Line, 1);
+            AssignField(List.Area, Line, 1);
         } else if (List.Typ == 3) {
-            List.Product = FieldStr(Line, 1);
-            List.ProductQty = FieldStr(Line, 2);
+            AssignField(List.Product, Line, 1);
+            AssignField(List.ProductQty, Line, 2);
         }
         break;
     }
@@ -496,14 +535,14 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         List.CurShop = I;
         List.CurArea = 0;
         if (I >= 0 && static_cast<size_t>(I) < List.ShopLines.size())
-            List.Shop = FieldStr(RxLineAt(rxListView, List.ShopLines[static_cast<size_t>(I)]), 1);
+            AssignField(List.Shop, RxLineAt(rxListView, List.ShopLines[static_cast<size_t>(I)]), 1);
         break;
     case lpArea: {
         List.Area.clear();
         List.CurArea = I;
         const auto [From, To] = ShopAreas();
         if (I >= 0 && From + I < To)
-            List.Area = FieldStr(RxLineAt(rxListView, List.AreaLines[static_cast<size_t>(From + I)]), 1);
+            AssignField(List.Area, RxLineAt(rxListView, List.AreaLines[static_cast<size_t>(From + I)]), 1);
         break;
     }
     case lpProduct: {
@@ -512,16 +551,16 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         const auto [Head, Next] = AreaProducts();
         if (Head < 0 || I < 0 || Head + 1 + I >= Next) break;
         const TTextPtr Line = RxLineAt(rxListView, Head + 1 + I);
-        List.Product = FieldStr(Line, 1);
-        List.ProductQty = FieldStr(Line, 2);
+        AssignField(List.Product, Line, 1);
+        AssignField(List.ProductQty, Line, 2);
         break;
     }
     case lpMemo: {
         List.Product.clear();
         List.ProductQty.clear();
         if (const TTextPtr Line = MemoLine(I)) {
-            List.Product = FieldStr(Line, slName);
-            List.ProductQty = FieldStr(Line, slText);
+            AssignField(List.Product, Line, slName);
+            AssignField(List.ProductQty, Line, slText);
         }
         break;
     }
@@ -531,7 +570,7 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         PrepareDish(0, 0);
         const TTextPtr Line = Menu.Lines ? RxLineAt(*Menu.Lines, I) : TTextPtr();
         if (!Line) break;
-        Menu.Text = FieldStr(Line, plText);
+        AssignField(Menu.Text, Line, plText);
         Menu.Typ = FieldInt(Line, plKind) + 1;
         if (const int32_t Id = FieldInt(Line, plDish); Id > 0)
             PrepareDish(static_cast<uint32_t>(Id), ItemQuantity(Line, plPersons));
@@ -550,7 +589,7 @@ void RenderRegion(std::u16string_view T, size_t Start, size_t End, int32_t Loop,
         while (true) {
             if (Loop != kNoLoop) SelectLoopItem(Loop, I);
             TMarker Open, Close;
-            if (!FindMarker(T, P, End, Open) || Open.Name.Kind == nkEnd || !FindMatchingEnd(T, Open.End, End, Close))
+            if (!FindMarker(P, End, Open) || Open.Name.Kind == nkEnd || !FindMatchingEnd(Open.End, End, Close))
                 break;
             Output(T, P, Open.Start);
             P = Close.End;
@@ -574,7 +613,16 @@ void RenderRegion(std::u16string_view T, size_t Start, size_t End, int32_t Loop,
 
 void RenderTemplate(std::u16string_view Template) {
     HtmlOut.clear();
-    HtmlOut.reserve(Template.size() + Template.size() / 2);
+    // Room for the page at once, a dish's picture and text included: a picture of a megabyte is then copied into the
+    // page once, never again by the page growing around it.
+    size_t Room = Template.size() + Template.size() / 2;
+    if (Dish.Id) {
+        for (const TRxP *Source : {&rxDishPics, &rxBookPics, &rxDishTexts, &rxDishComments})
+            Room += TextLen(RxFindLine(*Source, Source == &rxBookPics ? Dish.Book : Dish.Id, 0)) + 64;
+        Room += RxFindLine(rxDishTexts, Dish.Id, 0) ? TextLen(RxFindLine(rxDishTexts, Dish.Id, 0)) / 2 : 0;
+    }
+    HtmlOut.reserve(Room);
+    ReadForms(Template);
     Depth = 0;
     RenderRegion(Template, 0, Template.size(), kNoLoop, 0, 1);
     Printing = false;

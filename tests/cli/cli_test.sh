@@ -66,5 +66,11 @@ check "plan add of an unknown dish fails" sh -c "'$cli' plan add 46000.5 999 $k 
 check "needs add adds an extra need" sh -c "'$cli' needs add Melk 1 l $k | grep -q '^Melk	1 l$'"
 check "shoplist walks shop and areas" sh -c "'$cli' shoplist --save $k > list.txt && head -1 list.txt | grep -qx '== Basislijst' && grep -qx 'Spliterwten	666,65 g' list.txt && grep -qx 'Melk	1 L' list.txt && test -f kitchen/Data/sldata.rx"
 
-echo "$((24 - failures)) passed, $failures failed"
+check "render dish writes the dish page" sh -c "'$cli' render dish 46000.5 1 $k -o dish.htm && grep -q '<h1>Erwtensoep</h1>' dish.htm && ! grep -q 'window.print()\"' dish.htm && '$cli' render dish 46000.5 1 --print $k | grep -q 'onload=\"window.print()\"'"
+printf '<p>#dishname# voor #dishqty#</p>' >own.htm
+check "render dish takes any template file" sh -c "test \"\$('$cli' render dish 46000.5 2 --persons 2 --template ./own.htm $k)\" = '<p>Boerenkool stamppot voor 2 personen</p>'"
+check "render menu and shoplist" sh -c "'$cli' render menu $k | grep -q 'Erwtensoep' && '$cli' render shoplist --template slist_cloud $k | grep -q 'Spliterwten'"
+check "render of an unknown special menu fails" sh -c "'$cli' render menu --special Kerst $k 2>/dev/null; test \$? -eq 1"
+
+echo "$((28 - failures)) passed, $failures failed"
 exit $((failures > 0))

@@ -57,11 +57,9 @@ bool StartsNoCase(std::u16string_view S, std::u16string_view Prefix) {
     return true;
 }
 
-// Only addresses that start with an allowed scheme as they stand: an address written with character references or
-// control characters in its scheme is refused rather than decoded.
+// Only addresses that start with an allowed scheme as they stand (after leading spaces): an address written with
+// character references or control characters in its scheme is refused rather than decoded.
 bool SafeAddress(std::u16string_view Tag, std::u16string_view Attribute, std::u16string_view Value) {
-    while (!Value.empty() && IsSpace(Value.front()))
-        Value.remove_prefix(1);
     if (StartsNoCase(Value, u"http://") || StartsNoCase(Value, u"https://")) return true;
     if (Tag == u"a") return Attribute == u"href" && StartsNoCase(Value, u"mailto:");
     return Tag == u"img" && Attribute == u"src" && StartsNoCase(Value, u"data:image/");
@@ -179,7 +177,11 @@ private:
                 }
             }
             if (Name.empty() || !AllowedAttribute(Name)) continue;
-            if ((Name == u"href" || Name == u"src") && !SafeAddress(Tag, Name, Value)) continue;
+            if (Name == u"href" || Name == u"src") {
+                while (!Value.empty() && IsSpace(Value.front()))
+                    Value.remove_prefix(1);
+                if (!SafeAddress(Tag, Name, Value)) continue;
+            }
             if (Name == u"style" && !SafeStyle(Value)) continue;
             Attributes.push_back(u' ');
             Attributes += Name;

@@ -34,6 +34,7 @@ TEST(HtmlSanitize, WhatCouldRunIsDropped) {
         {"<p onclick=\"x()\" ONMOUSEOVER='y()' align=center>t</p>", "<p align=\"center\">t</p>"},
         {"<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\" JaVaScRiPt:alert(1)\">x</a>", "<a>x</a>"},
+        {"<a href=\"  https://x.nl/\">x</a>", "<a href=\"https://x.nl/\">x</a>"},
         {"<a href=\"&#106;avascript:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\"recept.htm\">x</a>", "<a>x</a>"},
         {"<img src=\"data:text/html;base64,AAAA\">", "<img>"},

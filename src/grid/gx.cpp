@@ -44,6 +44,30 @@ const QColor kFilteredFace(0xD0, 0x9F, 0x0E), kEditColor(0xFF, 0xFB, 0xF0);
 
 } // namespace
 
+TGxDrawDef GxGridDef(uint32_t State, uint16_t Options, uint8_t Id) {
+    TGxDrawDef E;
+    E.drwFlags = dkGrid, E.gState = State, E.gOptions = Options, E.gId = Id;
+    return E;
+}
+
+TGxDrawDef GxColumnDef(const char16_t *Label, int16_t Size, uint16_t ColFlags, uint8_t ColInf) {
+    TGxDrawDef E;
+    E.drwFlags = dkColumn, E.drwLabel = Label, E.colSize = Size, E.colFlags = ColFlags, E.colInf = ColInf;
+    return E;
+}
+
+TGxDrawDef GxFieldDef(int8_t Ix1, uint16_t FldFlags, uint16_t TxtFlags, int8_t Ix2, uint8_t SrcType) {
+    TGxDrawDef E;
+    E.drwFlags = dkField, E.Ix1 = Ix1, E.fldFlags = FldFlags, E.txtFlags = TxtFlags, E.Ix2 = Ix2, E.srcType = SrcType;
+    return E;
+}
+
+TGxDrawDef GxIconDef(uint16_t Image1, uint16_t Image2, uint16_t IcoFlags) {
+    TGxDrawDef E;
+    E.drwFlags = dkIcon, E.icoImage1 = Image1, E.icoImage2 = Image2, E.icoFlags = IcoFlags;
+    return E;
+}
+
 QColor GxColor(uint32_t RGB) {
     return QColor((RGB >> 16) & 255, (RGB >> 8) & 255, RGB & 255);
 }
@@ -199,10 +223,10 @@ int GxLineCount(const QFontMetrics &M, std::u16string_view Text, uint16_t TxtFla
 
 namespace {
 
-// Draws Text in R (Hit: only tests whether Point lies on a drawn line; the line number from 1, or 0). The first line
-// is narrowed by L at the left and Q at the right. Returns the lines drawn.
-int DrawText(QPainter *P, const QFontMetrics &M, QRect R, int LineHeight, const QPoint *Hit, std::u16string_view Text,
-             uint16_t TxtFlags, uint8_t TxtDP, int Q, int L, int Unit) {
+} // namespace
+
+int GxDrawText(QPainter *P, const QFontMetrics &M, QRect R, int LineHeight, const QPoint *Hit, std::u16string_view Text,
+               uint16_t TxtFlags, uint8_t TxtDP, int Q, int L, int Unit) {
     const bool Right = TxtFlags & tfRight;
     if (Right)
         R.setRight(R.right() - Unit / 2);
@@ -237,6 +261,8 @@ int DrawText(QPainter *P, const QFontMetrics &M, QRect R, int LineHeight, const 
     }
     return Hit ? 0 : Drawn;
 }
+
+namespace {
 
 QPixmap Image(TGx &Gx, uint16_t Number) {
     if (Number == 0) return {};
@@ -436,7 +462,7 @@ void DrawDataCell(TGx &Gx, QRect R) {
                 P.drawText(QPoint(R.left() + L + Unit / 2, T + 1 + M.ascent() + 1), QStr(Text));
                 P.restore();
             } else {
-                Drawn = DrawText(&P, M, TR, G->RowUSize, nullptr, Text, E.txtFlags, E.txtDP, Q, L, Unit);
+                Drawn = GxDrawText(&P, M, TR, G->RowUSize, nullptr, Text, E.txtFlags, E.txtDP, Q, L, Unit);
             }
         }
         L = Q = 0;
@@ -518,7 +544,7 @@ void HitTestCell(TGx &Gx) {
         const std::u16string Text = GxCellText(Gx, E, Gx.HitDataPtr, G->HitLine, Gx.HitLineId);
         const QFontMetrics M(Gx.gFont);
         const QRect TR(R.left(), R.top() + 1, R.width(), R.height());
-        if (!Text.empty() && DrawText(nullptr, M, TR, G->RowUSize, &Pt, Text, E.txtFlags, E.txtDP, Q, L, G->ColUSize)) {
+        if (!Text.empty() && GxDrawText(nullptr, M, TR, G->RowUSize, &Pt, Text, E.txtFlags, E.txtDP, Q, L, G->ColUSize)) {
             G->HitEAct |= eaSelect;
             Hit(E);
             return;

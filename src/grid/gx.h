@@ -14,6 +14,10 @@
 #include <QFont>
 #include <QKeySequence>
 #include <QPointer>
+#include <QRect>
+
+class QFontMetrics;
+class QPainter;
 
 #include "foundation/text.h"
 #include "records/rx_memory.h"
@@ -81,6 +85,13 @@ struct TGxDrawDef {
     uint16_t Kind() const { return drwFlags & 7; }
 };
 using TGxTable = std::vector<TGxDrawDef>;
+
+// Table entries; members the helpers do not take are set on the result (Act, drwId, icoLeft, ...).
+TGxDrawDef GxGridDef(uint32_t State, uint16_t Options = 0, uint8_t Id = 0);
+TGxDrawDef GxColumnDef(const char16_t *Label, int16_t Size, uint16_t ColFlags = 0, uint8_t ColInf = ciNone);
+TGxDrawDef GxFieldDef(int8_t Ix1, uint16_t FldFlags = ffText, uint16_t TxtFlags = 0, int8_t Ix2 = -1,
+                      uint8_t SrcType = stAuto);
+TGxDrawDef GxIconDef(uint16_t Image1, uint16_t Image2 = 0, uint16_t IcoFlags = 0);
 
 // Action codes sent to the owner.
 enum : uint8_t {
@@ -192,6 +203,11 @@ std::u16string GxFormatNumber(double X, uint16_t TxtFlags);
 // A colour after a theme colour or shade code (0xFE000000 and up: the low 16 bits added to each channel).
 QColor GxApplyColor(QColor Base, uint32_t Code);
 QColor GxColor(uint32_t RGB);
+// Draws Text in R, one line per LineHeight, in the line mode, alignment and decimal alignment of TxtFlags and TxtDP
+// (Unit: the width of a "0"); the first line is narrowed by L at the left and Q at the right. Returns the lines drawn;
+// with Hit nothing is drawn and the result is the number (from 1) of the line under Hit, or 0.
+int GxDrawText(QPainter *P, const QFontMetrics &M, QRect R, int LineHeight, const QPoint *Hit, std::u16string_view Text,
+               uint16_t TxtFlags, uint8_t TxtDP, int Q, int L, int Unit);
 // Lines a text needs at Width pixels in the line mode of TxtFlags, at most Max.
 int GxLineCount(const QFontMetrics &M, std::u16string_view Text, uint16_t TxtFlags, int Width, int Max);
 std::vector<std::u16string> GxWrapLines(const QFontMetrics &M, std::u16string_view Text, uint16_t TxtFlags, int Width);

@@ -1,0 +1,286 @@
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "foundation/last_error.h"
+#include "foundation/settings.h"
+#include "foundation/user_interface.h"
+#include "foundation/xbuzz.h"
+#include "gui_test.h"
+#include "widgets/buzz.h"
+#include "widgets/count_frame.h"
+#include "widgets/dialog.h"
+
+namespace {
+
+void Press(QWidget *W, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QTest::keyClick(W, Key, Modifiers);
+}
+
+QPushButton *ButtonCaptioned(QWidget *W, const QString &Caption) {
+    for (QPushButton *B : W->findChildren<QPushButton *>())
+        if (B->isVisible() && B->text() == Caption) return B;
+    return nullptr;
+}
+
+TEST(Dialog, OneButtonAnswersEnterAndEsc) {
+    for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Escape}) {
+        WhenModal([Key](QWidget *W) {
+            EXPECT_EQ(ButtonCaptioned(W, QStringLiteral("Sluiten"))->isDefault(), true);
+            Press(W, Key);
+        });
+        EXPECT_EQ(DlgShow(dkButton(dbClose) | dkPicture(3), u"Mislukt"), dbClose);
+    }
+}
+
+TEST(Dialog, ButtonsCaptionsAndResults) {
+    WhenModal([](QWidget *W) {
+        // The buttons in rising number from the right: Annuleren, Ok, Nee, Ja; more than four are dropped.
+        EXPECT_TRUE(ButtonCaptioned(W, QStringLiteral("Ja")));
+        EXPECT_FALSE(ButtonCaptioned(W, QStringLiteral("Opniew")));
+        EXPECT_TRUE(ButtonCaptioned(W, QStringLiteral("Ok"))->isDefault());
+        SaveShot(W, "dialog_buttons.png");
+        ButtonCaptioned(W, QStringLiteral("Nee"))->click();
+    });
+    EXPECT_EQ(DlgShow(dkButton(0) | dkButton(1) | dkButton(2) | dkButton(3) | dkButton(4) | dkPicture(4),
+                      u"Het menu van %s opslaan?", {u"zondag"}),
+              dbNo);
+    WhenModal([](QWidget *W) { W->close(); });
+    EXPECT_FALSE(DlgConfirm(u"Zeker?")); // the close box: no button
+    WhenModal([](QWidget *W) {
+        EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Kerst\nOpgepast, wijzigingen gaan verloren!\nZeker weten?"));
+        SaveShot(W, "dialog_confirm_loss.png");
+        Press(W, Qt::Key_Return);
+    });
+    EXPECT_TRUE(DlgConfirmLoss(u"Kerst"));
+}
+
+TEST(Dialog, FormatsThatDoNotFitStayAsGiven) {
+    EXPECT_EQ(FormatText(u"%s van %d", {u"3", u"4"}), QStringLiteral("3 van 4"));
+    EXPECT_EQ(FormatText(u"100%% %s", {u"zeker"}), QStringLiteral("100% zeker"));
+    EXPECT_EQ(FormatText(u"%s en %s", {u"een"}), QStringLiteral("%s en %s"));
+    EXPECT_EQ(FormatText(u"%x", {}), QStringLiteral("%x"));
+    EXPECT_EQ(FormatText(u"zonder", {u"over"}), QStringLiteral("zonder"));
+}
+
+TEST(Dialog, MessageHeightFollowsTheLines) {
+    int Heights[2] = {};
+    int Line = 0;
+    for (int Lines : {3, 30}) {
+        std::u16string Text;
+        for (int K = 0; K < Lines; ++K)
+            Text += u"regel\r\n";
+        Text.resize(Text.size() - 2);
+        WhenModal([&, Lines](QWidget *W) {
+            auto *Memo = W->findChild<QTextEdit *>();
+            Line = QFontMetrics(Memo->font()).lineSpacing();
+            Heights[Lines == 30] = Memo->height();
+            if (Lines == 30) SaveShot(W, "dialog_long.png");
+            Press(W, Qt::Key_Return);
+        });
+        DlgInfo(Text);
+    }
+    EXPECT_EQ(Heights[0], 3 * Line);
+    EXPECT_EQ(Heights[1], 286);
+}
+
+TEST(Dialog, InputMustChangeAndNone) {
+    std::u16string Text = u"Soep";
+    WhenModal([](QWidget *W) { Press(W, Qt::Key_Return); });
+    EXPECT_FALSE(DlgInput(Text, u"Naam:", diMustChange));
+    EXPECT_EQ(Text, u"Soep");
+    WhenModal([](QWidget *W) {
+        auto *Ed = W->findChild<QLineEdit *>();
+        Ed->setText(QStringLiteral("Stoofpot"));
+        SaveShot(W, "dialog_input.png");
+        Press(Ed, Qt::Key_Return);
+    });
+    EXPECT_TRUE(DlgInput(Text, u"Naam:", diMustChange));
+    EXPECT_EQ(Text, u"Stoofpot");
+    WhenModal([](QWidget *W) { ButtonCaptioned(W, QStringLiteral("Geen"))->click(); });
+    EXPECT_TRUE(DlgInput(Text, u"Naam:", diOfferNone));
+    EXPECT_EQ(Text, u"");
+    // Ok needs text: with an empty line the Ok button is off.
+    WhenModal([](QWidget *W) {
+        EXPECT_FALSE(ButtonCaptioned(W, QStringLiteral("Ok"))->isEnabled());
+        W->findChild<QLineEdit *>()->setText(QStringLiteral("871234"));
+        EXPECT_TRUE(ButtonCaptioned(W, QStringLiteral("Ok"))->isEnabled());
+        ButtonCaptioned(W, QStringLiteral("Ok"))->click();
+    });
+    EXPECT_TRUE(DlgBarcode());
+    EXPECT_EQ(BarcodeText, u"871234");
+}
+
+TEST(Dialog, PasswordWithVerification) {
+    std::u16string Secret;
+    auto Type = [](const char *Text) {
+        return [Text](QWidget *W) {
+            auto *Ed = W->findChild<QLineEdit *>();
+            EXPECT_EQ(Ed->echoMode(), QLineEdit::Password);
+            Ed->setText(QString::fromUtf8(Text));
+            Press(Ed, Qt::Key_Return);
+        };
+    };
+    WhenModal([&](QWidget *W) {
+        EXPECT_TRUE(W->findChild<QCheckBox *>()->isVisible()); // "Show"
+        Type("geheim")(W);
+        WhenModal(Type("geheim"));
+    });
+    EXPECT_TRUE(DlgInput(Secret, u"Wachtwoord:", diPassword | diVerify));
+    EXPECT_EQ(Secret, u"geheim");
+    WhenModal([&](QWidget *W) {
+        Type("een")(W);
+        WhenModal([&](QWidget *W2) {
+            Type("twee")(W2);
+            WhenModal([](QWidget *W3) { Press(W3, Qt::Key_Return); }); // "Verification error, different entries!"
+        });
+    });
+    EXPECT_FALSE(DlgInput(Secret, u"Wachtwoord:", diPassword | diVerify));
+    EXPECT_EQ(Secret, u"geheim");
+}
+
+TEST(Dialog, CheckShowsLastError) {
+    LastError = u"Kan niet opslaan";
+    EXPECT_FALSE(DlgCheck(true));
+    WhenModal([](QWidget *W) {
+        EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Kan niet opslaan"));
+        SaveShot(W, "dialog_error.png");
+        Press(W, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(DlgCheck(false));
+    EXPECT_FALSE(DlgErrorText(u""));
+}
+
+TEST(PopupMenu, SlotsSeparatorsAndTheHundredthItem) {
+    std::vector<int32_t> Got;
+    PopNew(nullptr, [&](int32_t V) { Got.push_back(-V); }, nullptr);
+    PopAdd([&](int32_t V) { Got.push_back(V); }, 7, u"Zeven");
+    PopSeparator = true;
+    PopAdd(nullptr, 8, u"Acht\x01" u"Acht (nl)");
+    PopSub(u"Meer");
+    PopSeparator = true; // nothing on this level yet: no separator
+    for (int K = 0; K < 100; ++K)
+        PopAdd(nullptr, 1000 + K, u"Item");
+    PopEnd();
+    const QList<QAction *> Top = PopMenu()->actions();
+    ASSERT_EQ(Top.size(), 4);
+    EXPECT_TRUE(Top[1]->isSeparator());
+    EXPECT_EQ(Top[2]->text(), QStringLiteral("Acht (nl)"));
+    Top[0]->trigger();
+    Top[2]->trigger();
+    const QList<QAction *> Sub = Top[3]->menu()->actions();
+    ASSERT_EQ(Sub.size(), 100);
+    Sub[97]->trigger(); // slot 100 is the last one
+    Sub[98]->trigger(); // beyond the table: the handler with 0
+    EXPECT_EQ(Got, (std::vector<int32_t>{7, -8, -1097, 0}));
+}
+
+TEST(Placement, EmptyStoredPlacementChangesNothing) {
+    QWidget W;
+    W.setGeometry(100, 120, 300, 200);
+    SetSettingText(u"", 255, 41);
+    PlaceLoad(&W, 41, false);
+    EXPECT_EQ(W.geometry(), QRect(100, 120, 300, 200));
+    PlaceSave(&W, 42);
+    QWidget Other;
+    PlaceLoad(&Other, 42, true);
+    EXPECT_EQ(Other.size(), QSize(300, 200));
+    PlaceLoad(&Other, 42, false);
+    EXPECT_EQ(Other.geometry(), QRect(100, 120, 300, 200));
+}
+
+TEST(Widgets, ReadOnlyAndRxEditorHook) {
+    QWidget Form;
+    auto *Line = new QLineEdit(&Form);
+    auto *Tagged = new QLineEdit(&Form);
+    Tagged->setProperty("tag", 3);
+    auto *Box = new QCheckBox(new QWidget(&Form));
+    SetReadOnly(&Form, true, 3);
+    EXPECT_FALSE(Line->isReadOnly());
+    EXPECT_TRUE(Tagged->isReadOnly());
+    SetReadOnly(&Form, true, 0);
+    EXPECT_TRUE(Line->isReadOnly());
+    EXPECT_FALSE(Box->isEnabled());
+    TRxP P;
+    WhenModal([](QWidget *W) {
+        EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("XEditRx undefined"));
+        Press(W, Qt::Key_Return);
+    });
+    EXPECT_FALSE(XEditRx(P, 0));
+}
+
+TEST(CountFrame, BoundsButtonsAndNotifications) {
+    TfrCount F;
+    F.SetMin(0);
+    int Notified = 0;
+    F.ModifFunc = [&](TfrCount *) { ++Notified; };
+    F.SetVal(0, true);
+    EXPECT_EQ(Notified, 0);
+    EXPECT_EQ(F.ed1->text(), QString());
+    F.buDec->click(); // 0 stays 0
+    EXPECT_EQ(F.GetVal(), 0);
+    EXPECT_EQ(F.ed1->text(), QString());
+    F.SetVal(5000, true);
+    F.buDec->click(); // 0.5 - 1 clamps to 0
+    EXPECT_EQ(F.ed1->text(), QString());
+    F.ed1->setText(QStringLiteral("2.5"));
+    F.buInc->click();
+    EXPECT_EQ(F.ed1->text(), QStringLiteral("3.5"));
+    EXPECT_EQ(F.GetVal(), 35000);
+    F.ed1->setText(QStringLiteral("-2"));
+    EXPECT_NE(F.ed1->palette().color(QPalette::Base), F.palette().color(QPalette::Base));
+    EXPECT_EQ(F.GetVal(), 0);
+    EXPECT_GE(Notified, 4);
+    F.SetVal(20000, false);
+    EXPECT_TRUE(F.ed1->isReadOnly());
+    EXPECT_FALSE(F.buInc->isVisibleTo(&F));
+}
+
+TEST(Buzz, HistoryTitleNestingAndAbort) {
+    InstallXBuzz();
+    TfoBuzz *B = foBuzz();
+    bool Ran = false, Nested = false;
+    XBuzzRun([&] {
+        Ran = true;
+        EXPECT_EQ(B->la0->text(), QStringLiteral("Mandolo data acces..."));
+        for (const char *T : {"A", "B", "C", "D"})
+            XBuzzLabel(std::u16string(1, static_cast<char16_t>(T[0])), 2);
+        EXPECT_EQ(B->la2->text() + B->la2_1->text() + B->la2_2->text(), QStringLiteral("DCB"));
+        XBuzzLabel(u"Boeken ophalen", 1);
+        SaveShot(B, "buzz.png");
+        EXPECT_EQ(B->la2->text() + B->la2_1->text() + B->la2_2->text(), QString());
+        XBuzzRun([&] { Nested = true; }, u"Binnen");
+        EXPECT_EQ(B->la0->text(), QStringLiteral("Binnen"));
+        EXPECT_EQ(QApplication::topLevelWidgets().count(B), 1);
+        WhenModal([](QWidget *W) { Press(W, Qt::Key_Escape); }); // "Abort current operation." answered no
+        Press(B, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_FALSE(XBuzzAbort);
+        WhenModal([](QWidget *W) { Press(W, Qt::Key_Return); });
+        Press(B, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(XBuzzAbort);
+    }, u"");
+    EXPECT_TRUE(Ran);
+    EXPECT_TRUE(Nested);
+    EXPECT_FALSE(B->Busy());
+    EXPECT_EQ(B->la0->text(), QString());
+    SetXBuzzHooks({});
+    WhenModal([](QWidget *W) {
+        EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("No XBuzz"));
+        Press(W, Qt::Key_Return);
+    });
+    InstallDialogUserInterface();
+    bool Never = false;
+    XBuzzRun([&] { Never = true; }, u"");
+    EXPECT_FALSE(Never);
+    SetUserInterface(nullptr);
+}
+
+} // namespace

@@ -129,15 +129,27 @@ void WordFilter(TGx &Gx, int &Count, const std::u16string &Text) {
         if (const TGxDrawDef *F = GxFirstField(Gx, G->XFields[C]); F && IsTextKind(*F)) Fields.push_back(F);
     for (const std::u16string &W : Words) {
         if (W.empty()) continue;
+        const TTextPtr Key = W.c_str();
         Compact(G, Count, [&](int Line) {
             const TTextPtr Data = GxLine(Gx, Line);
             for (const TGxDrawDef *F : Fields) {
-                if (F->srcType == stText && F->Ix2 < 0 && Data) {
-                    for (int32_t K = 0, N = ItemCount(Data, F->Ix1); K < std::max(N, 1); ++K)
-                        if (TextCompare(W.c_str(), ItemStr(Data, F->Ix1, K).c_str(), Loose(*F), cmContains) == 0)
-                            return true;
-                } else if (TextCompare(W.c_str(), GxItemText(Gx, *F, Data, Line).c_str(), Loose(*F), cmContains) == 0) {
-                    return true;
+                if (F->srcType == stStrFunc) {
+                    if (TextCompare(Key, GxItemText(Gx, *F, Data, Line).c_str(), Loose(*F), cmContains) == 0)
+                        return true;
+                    continue;
+                }
+                if (!Data) continue;
+                // Texts are compared in place: a comparison ends at the next separator.
+                if (F->Ix2 >= 0) {
+                    if (TextCompare(Key, FieldPtr(Data, F->Ix1, F->Ix2), Loose(*F), cmContains) == 0) return true;
+                    continue;
+                }
+                for (TTextPtr P = FieldPtr(Data, F->Ix1, 0); P;) {
+                    if (TextCompare(Key, P, Loose(*F), cmContains) == 0) return true;
+                    while (*P > 3)
+                        ++P;
+                    if (*P != kItemSep) break;
+                    ++P;
                 }
             }
             return false;
@@ -152,25 +164,34 @@ void Sort(TGx &Gx, int Count) {
     const bool Text = IsTextKind(*F);
     const bool Number = !Text && F->srcType != 0 && F->srcType != stAuto;
     if (!Text && !Number) return;
-    // Keys once per row, then a stable binary insertion: each row goes after every row whose key is not greater.
-    std::vector<std::u16string> Texts;
+    // Keys once per row (texts in place where they can be), then a stable sort: each row goes after every row whose
+    // key is not greater.
+    std::vector<TTextPtr> Texts;
+    std::vector<std::u16string> Made;
     std::vector<double> Numbers;
-    std::vector<int> Order(static_cast<size_t>(Count));
     for (int R = 0; R < Count; ++R) {
         const int Line = static_cast<int>(G->RowData[R] & rlLine);
-        if (Text)
-            Texts.push_back(GxItemText(Gx, *F, GxLine(Gx, Line), Line));
-        else
+        if (F->srcType == stText) {
+            const TTextPtr Data = GxLine(Gx, Line);
+            Texts.push_back(Data ? FieldPtr(Data, F->Ix1, F->Ix2 < 0 ? -1 : F->Ix2) : TTextPtr(u""));
+        } else if (Text) {
+            Made.push_back(GxItemText(Gx, *F, GxLine(Gx, Line), Line));
+        } else {
             Numbers.push_back(GxItemNumber(Gx, *F, GxLine(Gx, Line), Line, GxLineId(Gx, Line)));
+        }
     }
+    if (!Made.empty())
+        for (const std::u16string &S : Made)
+            Texts.push_back(S.c_str());
+    const bool IsLoose = Loose(*F);
     auto Less = [&](int A, int B) {
-        if (Text) return TextCompare(Texts[A].c_str(), Texts[B].c_str(), Loose(*F), cmOrder) < 0;
+        if (Text) return TextCompare(Texts[A], Texts[B], IsLoose, cmOrder) < 0;
         return Numbers[A] < Numbers[B];
     };
-    std::vector<int> Sorted;
-    Sorted.reserve(static_cast<size_t>(Count));
+    std::vector<int> Sorted(static_cast<size_t>(Count));
     for (int R = 0; R < Count; ++R)
-        Sorted.insert(std::upper_bound(Sorted.begin(), Sorted.end(), R, Less), R);
+        Sorted[R] = R;
+    std::stable_sort(Sorted.begin(), Sorted.end(), Less);
     std::vector<uint32_t> Rows(static_cast<size_t>(Count));
     for (int K = 0; K < Count; ++K)
         Rows[K] = G->RowData[Sorted[K]];

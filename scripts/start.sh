@@ -5,5 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release -DMANDOLO_TESTS=OFF -DMANDOLO_BENCH=OFF >/dev/null
 cmake --build build/app -j"$(nproc)"
-if [ $# -eq 0 ]; then set -- --help; fi
-exec build/app/src/mandolo-cli "$@"
+exec build/app/src/mandolo "$@"

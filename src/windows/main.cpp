@@ -1,6 +1,8 @@
 // Mandolo on the desktop. Until the main window exists this start shows the loaded dishes in a grid with a word
 // filter, so that the pieces every window is built from can be seen working together.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -28,6 +30,17 @@ TGxTable DishTable() {
             GxFieldDef(dsCategories, ffLoose, tfWrap)};
 }
 
+// A first start finds no cookbook: the sample data beside the executable goes into the data folder.
+bool CopySampleData() {
+    const QDir Sample(QCoreApplication::applicationDirPath() + QStringLiteral("/deployz"));
+    bool Copied = false;
+    for (const QString &Name : Sample.entryList(QDir::Files)) {
+        const QString Target = QStr(DataFolder) + Name;
+        if (!QFile::exists(Target)) Copied = QFile::copy(Sample.filePath(Name), Target) || Copied;
+    }
+    return Copied;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -49,6 +62,7 @@ int main(int argc, char **argv) {
     GxDefaultTheme = 2;
     ApplyKitchenSettings();
     LoadAllData();
+    if (RxCount(rxBooks, 0) == 0 && CopySampleData()) LoadAllData();
 
     QWidget Window;
     Window.setWindowTitle(QStringLiteral("Mandolo"));

@@ -582,6 +582,9 @@ void IdleStep() {
         if (Idle.Hook2) Idle.Hook2();
         Idle.InHooks = false;
     }
+    // One action per turn: a further pending one needs another turn.
+    if (Idle.Proc || Idle.Method || Idle.ToFree)
+        if (QAbstractEventDispatcher *D = QAbstractEventDispatcher::instance()) D->wakeUp();
 }
 
 // The step runs when the event loop is about to wait; a pending action wakes it once more.

@@ -284,3 +284,53 @@ TEST_F(Model, ThemedScreenshot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Model, SearchEditPrefixAndExactModes) {
+    Table[2].drwId = 1; // the name column takes the search text
+    QLineEdit Search;
+    Search.show();
+    GxBindSearchEdit(Gx, &Search, 0, 1);
+    Search.setFocus();
+    QApplication::setActiveWindow(&Search);
+    bool Lock = false;
+    Search.setText(QStringLiteral("b"));
+    GxEditChange(&Search, Lock);
+    ASSERT_TRUE(Search.hasFocus());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bami goreng", "Boerenkool"}));
+    // Mode 0 filters nothing and selects the line whose name is the text.
+    GxBindSearchEdit(Gx, &Search, 0, 0);
+    Search.setText(QStringLiteral("Tajine"));
+    GxEditChange(&Search, Lock);
+    EXPECT_EQ(Grid.RowCount, 6);
+    EXPECT_EQ(U8(GxSelIds(Gx)), "102");
+    Grid.Select(RowOf("Boerenkool"), 0);
+    GxFirstSel(Gx);
+    EXPECT_TRUE(GxEditFromSel(Gx, Lock));
+    EXPECT_EQ(Search.text(), QStringLiteral("Boerenkool"));
+    Lock = true;
+    EXPECT_FALSE(GxEditChange(&Search, Lock));
+}
+
+TEST_F(Model, DroppedRowsMoveTheContainerLines) {
+    TGxTable T2 = {GxGridDef(gfMulti | gfRowMove | gsMoveLines | gsHeader), GxColumnDef(u"Naam", 20), GxFieldDef(0)};
+    TkoGrid G2;
+    G2.resize(300, 300);
+    G2.show();
+    TGx M2;
+    ASSERT_TRUE(GxInit(M2, &G2, T2, nullptr, &Rx));
+    GxUpdate(M2);
+    G2.Select(0, 0);
+    G2.Select(2, 2);
+    G2.DragFrom = 0, G2.DragTo = 4;
+    EXPECT_EQ(G2.OnRowMove(&G2), 2);
+    std::vector<std::string> Order;
+    for (int I = 0; I < RxCount(Rx, 0); ++I)
+        Order.push_back(U8(FieldStr(RxLineAt(Rx, I), 0)));
+    EXPECT_EQ(Order, (std::vector<std::string>{"Tajine", "Kip tandoori", "Boerenkool", "Kúrkuma rijst", "Bami goreng",
+                                               "Appeltaart"}));
+    GxDone(M2);
+}
+
+} // namespace

@@ -284,3 +284,47 @@ TEST(Buzz, HistoryTitleNestingAndAbort) {
 }
 
 } // namespace
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <fstream>
+
+namespace {
+
+TEST(Dialog, SaveOverAnExistingFileAsksFirst) {
+    const std::string File = testing::TempDir() + "mandolo-save-test.drx";
+    std::ofstream(File) << "x";
+    std::u16string Path = u"/tmp/";
+    WhenModal([&](QWidget *W) {
+        auto *D = qobject_cast<QFileDialog *>(W);
+        ASSERT_TRUE(D);
+        D->selectFile(QString::fromStdString(File));
+        WhenModal([](QWidget *Confirm) { QTest::keyClick(Confirm, Qt::Key_Escape); });
+        QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+    });
+    EXPECT_FALSE(DlgSaveFile(Path, u"Gerecht bewaren", u"Gerechten|*.drx", true, u"drx"));
+    EXPECT_EQ(Path, u"/tmp/");
+    std::remove(File.c_str());
+}
+
+TEST(Idle, OneDeferredActionPerTurn) {
+    // The actions run when the event loop waits.
+    auto Turn = [] {
+        QEventLoop Loop;
+        QTimer::singleShot(30, &Loop, &QEventLoop::quit);
+        Loop.exec();
+    };
+    std::vector<int> Order;
+    IdleCall([&] { Order.push_back(1); });
+    Turn();
+    EXPECT_EQ(Order, std::vector<int>{1});
+    IdleCallArg([&](intptr_t A) { Order.push_back(static_cast<int>(A)); }, 2);
+    auto *Gone = new QObject;
+    QPointer<QObject> Watch(Gone);
+    IdleFree(Gone);
+    Turn();
+    EXPECT_EQ(Order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(Watch);
+}
+
+} // namespace

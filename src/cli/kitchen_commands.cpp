@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include "documents/builders.h"
+#include "online/cloud_mail.h"
+#include "online/service.h"
+#include "online/web_books.h"
 #include "documents/html.h"
 #include "documents/html_template.h"
 #include "foundation/fields.h"
@@ -25,28 +28,52 @@
 #include "records/rx_make_line.h"
 #include "records/rx_search.h"
 
+std::u16string MailTo, MailSubject;
+
+void TTerminalUi::ShowError(std::u16string_view Text) {
+    std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Text).c_str());
+}
+
+void TTerminalUi::ShowInfo(std::u16string_view Text) {
+    std::printf("%s\n", TextToUtf8(Text).c_str());
+}
+
+bool TTerminalUi::AskMail(const std::vector<std::u16string> &, std::u16string &To, std::u16string &Subject) {
+    if (MailTo.empty()) return false;
+    To = MailTo;
+    if (!MailSubject.empty()) Subject = MailSubject;
+    return true;
+}
+
 namespace {
 
-// Messages go to the terminal; questions are answered "no": the commands take every choice as an argument.
-class TTerminalUi : public TUserInterface {
-public:
-    void ShowError(std::u16string_view Text) override {
-        std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Text).c_str());
-    }
-    void ShowInfo(std::u16string_view Text) override { std::printf("%s\n", TextToUtf8(Text).c_str()); }
-    bool Confirm(std::u16string_view) override { return false; }
-    bool AskFileName(bool, std::u16string_view, std::u16string_view, std::u16string &) override { return false; }
-};
-
-std::string U8(const std::u16string &S) {
-    return TextToUtf8(S);
+// A data folder without any cookbook or book list is new: it is seeded from the service and from the sample data
+// beside the program, before the books are loaded.
+bool NewDataFolder() {
+    if (FileExists(DataFolder + u"booklist.rx")) return false;
+    bool Books = false;
+    FindFilesIn(DataFolder + u"*.brx", nullptr, [&](int32_t Code) {
+        Books = Books || Code == fcFile;
+        return frStop;
+    });
+    return !Books;
 }
+
+} // namespace
 
 void OpenKitchen(TTerminalUi &Ui) {
     SetUserInterface(&Ui);
     ResolveFolders(fmAuto, u"");
     if (!OpenSettings(smTwoFiles, u"mandolo")) Ui.ShowError(LastError);
     ApplyKitchenSettings();
+    ApplyWebBookSettings();
+    MainUrl = MainPageUrl();
+    InstallOnlineDocuments();
+    ForceDir(DataFolder);
+    if (NewDataFolder()) {
+        DeployBooks();
+        CopyDeployFolder(ExecutableFolder + u"deployz/");
+    }
     LoadAllData();
 }
 
@@ -55,6 +82,12 @@ int CloseKitchen(int Status) {
     FinalizeFoundation();
     SetUserInterface(nullptr);
     return Status;
+}
+
+namespace {
+
+std::string U8(const std::u16string &S) {
+    return TextToUtf8(S);
 }
 
 // A number as typed, with a decimal point or comma.

@@ -2,7 +2,28 @@
 // of the program, loads everything with LoadAllData and saves with SaveAllData when it changed something.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cli/cli_common.h"
+#include "foundation/user_interface.h"
+
+// Messages go to the terminal; questions are answered "no": the commands take every choice as an argument. The
+// mail window's answers come from the options of "mail".
+class TTerminalUi : public TUserInterface {
+public:
+    void ShowError(std::u16string_view Text) override;
+    void ShowInfo(std::u16string_view Text) override;
+    bool Confirm(std::u16string_view) override { return false; }
+    bool AskFileName(bool, std::u16string_view, std::u16string_view, std::u16string &) override { return false; }
+    bool AskMail(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject) override;
+};
+extern std::u16string MailTo, MailSubject;
+
+// Opens the data folder as the program does (seeding a new one) and loads everything; CloseKitchen saves what
+// changed and returns Status.
+void OpenKitchen(TTerminalUi &Ui);
+int CloseKitchen(int Status);
 
 // Runs the command W[0] when it is one of these; Handled tells whether it was.
 int KitchenCommand(const TArgs &W, bool &Handled);

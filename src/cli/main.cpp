@@ -9,6 +9,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/kitchen_commands.h"
+#include "cli/online_commands.h"
 #include "foundation/command_line.h"
 #include "foundation/crc32.h"
 #include "foundation/fields.h"
@@ -48,6 +49,13 @@ const char kHelp[] = "Usage: mandolo-cli [--xpath DIR] [--xdatapath DIR] COMMAND
                      "  render menu [--special MENUNAME] [--print]\n"
                      "  render shoplist [--template slist_browser|slist_viewer|slist_cloud] [--print]\n"
                      "                              write a page as HTML (add -o FILE to write it to a file)\n"
+                     "  service params [--force N]  fetch and show the service's parameters\n"
+                     "  messages [--delete ID]      show (or delete) the service's messages (-3: all)\n"
+                     "  books web                   merge the web book list: local, available, new, update\n"
+                     "  books download FILENAME     fetch a published cookbook, keeping ratings and comments\n"
+                     "  cloud                       send the shopping list to the cloud\n"
+                     "  mail FILE --to ADDRESS [--subject TEXT] --kind 1|2|3|4\n"
+                     "                              mail a page (1 list, 2 menu, 3 dish) or a dish file (4)\n"
                      "\n"
                      "Folder parameters (anywhere on the line, also as /XPath=DIR and /XDataPath=DIR):\n"
                      "  --xpath DIR                 use DIR as the program folder\n"
@@ -271,6 +279,7 @@ int main(int argc, char **argv) {
     if (Command == u"rx") return Rx(W);
     if (Command == u"settings") return Settings(W);
     bool Handled = false;
+    if (const int Status = OnlineCommand(W, Handled); Handled) return Status;
     const int Status = KitchenCommand(W, Handled);
     if (Handled) return Status;
     return Fail(u"unknown command: " + Command);

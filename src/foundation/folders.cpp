@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 
 std::u16string ProgramFolder;
+std::u16string ExecutableFolder;
 std::u16string DataFolder;
 std::u16string ProductName;
 std::u16string ProgramName;
@@ -34,6 +35,7 @@ bool InitProgram(const std::vector<std::u16string> &Args) {
     if (N > 0) {
         const std::u16string Path = Utf8ToText(std::string_view(Exe, static_cast<size_t>(N)));
         ProgramFolder = ExtractFilePath(Path);
+        ExecutableFolder = ProgramFolder;
         ProgramName = ExtractFileName(Path);
         ProgramName.resize(ProgramName.size() - ExtractFileExt(ProgramName).size());
     }

@@ -12,6 +12,7 @@
 
 extern std::u16string ProgramFolder; // default: the folder of the running executable
 extern std::u16string DataFolder;    // default: ProgramFolder + "Data/"
+extern std::u16string ExecutableFolder; // the folder of the running executable (where "deployz/" lies)
 extern std::u16string ProductName;   // "Mandolo", set by the start-up
 extern std::u16string ProgramName;   // the executable's name without extension: the settings files are named after it
 extern TCommandLine ProgramArgs;     // the command line, folder parameters taken out

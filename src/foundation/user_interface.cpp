@@ -2,6 +2,8 @@
 
 #include "foundation/last_error.h"
 
+bool DeveloperMode = false;
+
 namespace {
 
 class TSilent : public TUserInterface {

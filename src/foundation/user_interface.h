@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TUserInterface {
 public:
@@ -15,7 +16,15 @@ public:
     // A file to write (Save) or read; Filter is a mask such as "*.drx". False when the person cancels.
     virtual bool AskFileName(bool Save, std::u16string_view Title, std::u16string_view Filter,
                              std::u16string &FileName) = 0;
+    // A mail's recipient (History: earlier ones, newest first) and subject; false when the person cancels.
+    virtual bool AskMail(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject) {
+        (void)History, (void)To, (void)Subject;
+        return false;
+    }
 };
+
+// The person asked for the developer's messages (the service's own error texts).
+extern bool DeveloperMode;
 
 // The current interface; never nil.
 TUserInterface &UserInterface();

@@ -1,0 +1,278 @@
+// The stand-in for the service host: a small HTTP server speaking the requests, fields and replies the program uses.
+//   mandolo-service --root DIR [--listen 127.0.0.1:8478] [--public http://HOST:PORT/]
+// DIR holds:
+//   params.txt       the parameter lines handed out by wad.php ("{base}" becomes the service's own address);
+//                    without it a standard set pointing at this server is used
+//   books/           published cookbooks (.brx); the web book list is made from them on each request
+//   pub/             the news pages
+//   messages.txt     lines "number text": the messages every new user starts with
+//   users/<token>/   per user: memo.txt (the messages left), cloud/ (the cloud list), listid
+//   lists/<listid>   the user behind a public cloud list address
+//   outbox/          mail posts, one folder each (nothing is sent out)
+// Every request must carry the user's token (32 hexadecimal digits) in the X-Mandolo-User header.
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "documents/resources.h"
+#include "foundation/folders.h"
+#include "foundation/text.h"
+#include "kitchen/cookbooks.h"
+#include "online/http.h"
+#include "online/service.h"
+#include "records/rx_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Root;
+std::string Base; // "http://host:port/"
+std::atomic<int> MailCounter{0};
+
+bool ValidToken(const std::string &T) {
+    return T.size() == 32 && T.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool PlainName(const std::string &Name) {
+    return PlainFileName(Utf8ToText(Name));
+}
+
+std::string ReadAll(const fs::path &P) {
+    std::ifstream F(P, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(F), {});
+}
+
+void WriteAll(const fs::path &P, const std::string &Data) {
+    fs::create_directories(P.parent_path());
+    std::ofstream(P, std::ios::binary) << Data;
+}
+
+std::string RandomHex(int Digits) {
+    std::random_device R;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string S;
+    for (int K = 0; K < Digits; ++K)
+        S.push_back(Hex[R() & 15]);
+    return S;
+}
+
+std::string Token(const httplib::Request &Req) {
+    return Req.get_header_value(kUserHeader);
+}
+
+// The service's own errors: "#code# text".
+void Reply(httplib::Response &Res, const std::string &Text) {
+    Res.set_content(Text, "text/plain; charset=utf-8");
+}
+
+std::string DefaultParams() {
+    return "; parameters of the stand-in service\n"
+           "help_url={base}help/\n"
+           "slist_rx_url={base}cloud.php\n"
+           "slist_htm_url={base}cloud.php\n"
+           "mail_url={base}mail.php\n"
+           "books_url={base}books/booklist.rx\n"
+           "memo_url={base}memo.php\n"
+           "pub_path={base}pub\n";
+}
+
+// The parameter lines as the program reads them: "key=value" (a key line may be written "key = value" in the
+// file), "{base}" replaced by this server's address.
+std::string Params() {
+    std::string P = fs::exists(Root / "params.txt") ? ReadAll(Root / "params.txt") : DefaultParams();
+    for (size_t At; (At = P.find("{base}")) != std::string::npos;)
+        P.replace(At, 6, Base);
+    std::istringstream In(P);
+    std::string Line, Out;
+    static const std::regex KeyLine(R"(^\s*([A-Za-z_][A-Za-z_0-9]*)\s*=\s*(.*?)\s*$)");
+    while (std::getline(In, Line)) {
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        std::smatch M;
+        Out += std::regex_match(Line, M, KeyLine) ? M[1].str() + "=" + M[2].str() : Line;
+        Out += "\n";
+    }
+    return Out;
+}
+
+fs::path UserFolder(const std::string &T) {
+    return Root / "users" / T;
+}
+
+// The user's messages: their own copy of messages.txt, made at the first request.
+std::string Messages(const std::string &T, int Delete) {
+    const fs::path Memo = UserFolder(T) / "memo.txt";
+    if (!fs::exists(Memo)) WriteAll(Memo, fs::exists(Root / "messages.txt") ? ReadAll(Root / "messages.txt") : "");
+    std::istringstream In(ReadAll(Memo));
+    std::string Line, Kept;
+    while (std::getline(In, Line)) {
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        if (Line.empty()) continue;
+        const int Id = std::atoi(Line.c_str());
+        if (Delete == -3 || (Delete != 0 && Id == Delete)) continue;
+        Kept += Line + "\n";
+    }
+    if (Delete != 0) WriteAll(Memo, Kept);
+    return Kept;
+}
+
+// The web book list: one book list line per published file.
+std::string WebBookList() {
+    TRxP List;
+    RxNew(List, rxNoIds, 0);
+    if (fs::exists(Root / "books"))
+        for (const auto &E : fs::directory_iterator(Root / "books")) {
+            const std::string Name = E.path().filename().string();
+            if (!E.is_regular_file() || E.path().extension() != ".brx" || !PlainName(Name)) continue;
+            TRxP Book;
+            if (OpenBook(Book, Utf8ToText(E.path().string())))
+                RxAddLine(List, BookListLine(Book, 0, Utf8ToText(Name)), 0);
+        }
+    const std::string Temp = (Root / ".booklist.tmp").string();
+    RxSave(List, Utf8ToText(Temp), true);
+    std::string Data = ReadAll(Temp);
+    fs::remove(Temp);
+    return Data;
+}
+
+std::string ListId(const std::string &T) {
+    const fs::path File = UserFolder(T) / "listid";
+    std::string Id = fs::exists(File) ? ReadAll(File) : "";
+    if (Id.size() != 16) {
+        Id = RandomHex(16);
+        WriteAll(File, Id);
+        WriteAll(Root / "lists" / Id, T);
+    }
+    return Id;
+}
+
+void ServeFile(httplib::Response &Res, const fs::path &P, const char *Type) {
+    if (!fs::is_regular_file(P)) {
+        Res.status = 404;
+        return;
+    }
+    Res.set_content(ReadAll(P), Type);
+}
+
+const char *TypeOf(const std::string &Name) {
+    if (Name.ends_with(".htm") || Name.ends_with(".html")) return "text/html; charset=utf-8";
+    if (Name.ends_with(".png")) return "image/png";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+int main(int Argc, char **Argv) {
+    std::string Listen = "127.0.0.1:8478", Public;
+    for (int I = 1; I < Argc; ++I) {
+        const std::string A = Argv[I];
+        if (A == "--root" && I + 1 < Argc)
+            Root = Argv[++I];
+        else if (A == "--listen" && I + 1 < Argc)
+            Listen = Argv[++I];
+        else if (A == "--public" && I + 1 < Argc)
+            Public = Argv[++I];
+        else {
+            std::fprintf(stderr, "usage: mandolo-service --root DIR [--listen HOST:PORT] [--public URL]\n");
+            return 2;
+        }
+    }
+    if (Root.empty()) {
+        std::fprintf(stderr, "mandolo-service: --root DIR is required\n");
+        return 2;
+    }
+    const size_t Colon = Listen.rfind(':');
+    const std::string Host = Listen.substr(0, Colon);
+    int Port = Colon == std::string::npos ? 8478 : std::atoi(Listen.c_str() + Colon + 1);
+    fs::create_directories(Root / "outbox");
+
+    httplib::Server S;
+    S.set_payload_max_length(16 << 20);
+    S.set_read_timeout(10, 0);
+    S.set_write_timeout(10, 0);
+    // Every request of the program names its user.
+    S.set_pre_routing_handler([](const httplib::Request &Req, httplib::Response &Res) {
+        if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        if (ValidToken(Token(Req))) return httplib::Server::HandlerResponse::Unhandled;
+        Res.status = Req.method == "POST" ? 200 : 403;
+        Reply(Res, "#9# Geen toegang");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    S.Get("/wad.php", [](const httplib::Request &, httplib::Response &Res) { Reply(Res, Params()); });
+    S.Get("/memo.php", [](const httplib::Request &Req, httplib::Response &Res) {
+        const int Delete = Req.has_param("del") ? std::atoi(Req.get_param_value("del").c_str()) : 0;
+        Reply(Res, Messages(Token(Req), Delete));
+    });
+    S.Get("/books/booklist.rx", [](const httplib::Request &, httplib::Response &Res) {
+        Res.set_content(WebBookList(), "application/octet-stream");
+    });
+    S.Get(R"(/books/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Name = Req.matches[1];
+        if (!PlainName(Name)) return void(Res.status = 404);
+        ServeFile(Res, Root / "books" / Name, "application/octet-stream");
+    });
+    S.Get(R"(/pub/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Name = Req.matches[1];
+        if (!PlainName(Name)) return void(Res.status = 404);
+        ServeFile(Res, Root / "pub" / Name, TypeOf(Name));
+    });
+    S.Post("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Name = Req.has_file("fname1") ? Req.get_file_value("fname1").content : "";
+        if (!PlainName(Name) || !(Name.ends_with(".rx") || Name.ends_with(".htm"))) return Reply(Res, "#3# Ongeldige naam");
+        if (!Req.has_file("file1")) return Reply(Res, "#4# Geen bestand");
+        const std::string T = Token(Req);
+        WriteAll(UserFolder(T) / "cloud" / Name, Req.get_file_value("file1").content);
+        Reply(Res, "#ok# " + Base + "cloud/" + ListId(T) + "/" + Name);
+    });
+    S.Get(R"(/cloud/([0-9a-f]{16})/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Id = Req.matches[1], Name = Req.matches[2];
+        if (Name == "head_nl.png") {
+            const TResource *Logo = FindResource(u"LOGO", TResourceType::Image);
+            return Res.set_content(std::string(reinterpret_cast<const char *>(Logo->Data), Logo->Size), "image/png");
+        }
+        if (!PlainName(Name) || !fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
+        ServeFile(Res, UserFolder(ReadAll(Root / "lists" / Id)) / "cloud" / Name, TypeOf(Name));
+    });
+    S.Post("/mail.php", [](const httplib::Request &Req, httplib::Response &Res) {
+        auto Field = [&](const char *N) { return Req.has_file(N) ? Req.get_file_value(N).content : std::string(); };
+        const std::string To = Field("mailto"), Kind = Field("mailtype");
+        if (To.find('@') == std::string::npos || To.find_first_of("\r\n") != std::string::npos)
+            return Reply(Res, "#5# Ongeldig adres");
+        const auto Stamp = std::chrono::system_clock::now().time_since_epoch().count();
+        const fs::path Box = Root / "outbox" / (std::to_string(Stamp) + "-" + std::to_string(++MailCounter));
+        std::string Attachment = Field("fname1");
+        if (Req.has_file("file1") && (Attachment.empty() || !PlainName(Attachment)))
+            Attachment = Req.get_file_value("file1").filename;
+        if (!Attachment.empty() && !PlainName(Attachment)) Attachment = "attachment";
+        WriteAll(Box / "mail.txt", "To: " + To + "\nSubject: " + Field("subject") + "\nKind: " + Kind +
+                                       "\nAttachment: " + Attachment + "\n");
+        if (Req.has_file("file1")) WriteAll(Box / Attachment, Req.get_file_value("file1").content);
+        Reply(Res, "Mail verzonden #ok#");
+    });
+    S.Get(R"(/help/?)", [](const httplib::Request &, httplib::Response &Res) {
+        Res.set_content("<!DOCTYPE html><html lang=\"nl\"><meta charset=\"utf-8\"><title>Mandolo</title>"
+                        "<h1>Mandolo</h1><p>De hulp bij Mandolo staat in de map docs van het programma.</p></html>",
+                        "text/html; charset=utf-8");
+    });
+
+    if (Port == 0) Port = S.bind_to_any_port(Host);
+    else if (!S.bind_to_port(Host, Port)) Port = -1;
+    if (Port <= 0) {
+        std::fprintf(stderr, "mandolo-service: cannot listen on %s\n", Listen.c_str());
+        return 1;
+    }
+    Base = Public.empty() ? "http://" + Host + ":" + std::to_string(Port) + "/" : Public;
+    if (Base.back() != '/') Base += '/';
+    std::printf("mandolo-service listening on %s:%d, root %s\n", Host.c_str(), Port, Root.string().c_str());
+    std::fflush(stdout);
+    S.listen_after_bind();
+    return 0;
+}

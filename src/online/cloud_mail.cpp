@@ -1,0 +1,149 @@
+#include "online/cloud_mail.h"
+
+#include <algorithm>
+
+#include "documents/builders.h"
+#include "documents/html.h"
+#include "documents/html_template.h"
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/numbers.h"
+#include "foundation/settings.h"
+#include "foundation/text_utils.h"
+#include "foundation/user_interface.h"
+#include "foundation/wait_tick.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/shop_list.h"
+#include "online/http.h"
+#include "online/service.h"
+#include "records/rx_memory.h"
+
+std::u16string CloudListAddress;
+
+namespace {
+
+// The name under which the service keeps this user's list (per user, so one name for everyone).
+constexpr char16_t kListName[] = u"sldata";
+
+void UploadFailed(bool Show) {
+    HtmlOut.clear();
+    if (!Show) return;
+    if (DeveloperMode || LastErrorCode == 9) {
+        UserInterface().ShowError(LastError);
+    } else {
+        const std::u16string Reason = LastError;
+        UserInterface().ShowError(u"Upload error");
+        UserInterface().ShowError(Reason);
+    }
+}
+
+} // namespace
+
+bool UploadShopList(bool ShowMessages) {
+    if (!LoadServiceParams(0)) {
+        if (ShowMessages) UserInterface().ShowError(LastError);
+        return false;
+    }
+    ClearError();
+    const TServiceParams &S = ServiceParams;
+    if (S.slist_htm_url.empty()) {
+        LastError = u"Service momenteel niet beschikbaar!";
+        UploadFailed(ShowMessages);
+        return false;
+    }
+    if (!S.slist_rx_url.empty()) {
+        if (!SaveListFile() || !HttpPostNamed(S.slist_rx_url, DataFolder + u"sldata.rx", std::u16string(kListName) + u".rx")) {
+            UploadFailed(ShowMessages);
+            return false;
+        }
+    }
+    BuildListView();
+    RenderShopList(GetTemplate(u"slist_cloud"));
+    const std::u16string Page = DataFolder + u"sldata.htm";
+    std::u16string Reply;
+    if (!SaveHtml(HtmlOut, Page) ||
+        !HttpPostForm(S.slist_htm_url, Page, u"fname1\x02" + std::u16string(kListName) + u".htm", Reply) ||
+        !CheckReply(Reply)) {
+        UploadFailed(ShowMessages);
+        return false;
+    }
+    // The service may name the address where the page can be opened.
+    const size_t Ok = Reply.find(u"#ok#");
+    CloudListAddress = TrimmedStr(Reply.substr(Ok + 4).c_str());
+    HtmlOut.clear();
+    if (ShowMessages) UserInterface().ShowInfo(u"Cloud shoplist updated.");
+    return true;
+}
+
+std::vector<std::u16string> MailHistory() {
+    std::vector<std::u16string> List;
+    const std::u16string Text = TextStr(GetSettingText(kMailHistorySetting, 0));
+    for (int32_t K = 0, N = Text.empty() ? 0 : ItemCount(Text.c_str(), 0); K < N; ++K) {
+        std::u16string A = ItemStr(Text.c_str(), 0, K);
+        if (!A.empty()) List.push_back(std::move(A));
+    }
+    return List;
+}
+
+void RememberRecipient(std::u16string_view Address) {
+    std::vector<std::u16string> List = MailHistory();
+    List.erase(std::remove(List.begin(), List.end(), Address), List.end());
+    List.insert(List.begin(), std::u16string(Address));
+    if (List.size() > 7) List.resize(7);
+    std::u16string Text;
+    for (const std::u16string &A : List) {
+        if (!Text.empty()) Text.push_back(kItemSep);
+        Text += A;
+    }
+    SetSettingText(Text, kMailHistorySetting, 0);
+}
+
+bool MailDocument(std::u16string_view FileName, std::u16string_view Name, int32_t Kind) {
+    if (!LoadServiceParams(0)) {
+        UserInterface().ShowError(LastError);
+        return false;
+    }
+    if (ServiceParams.mail_url.empty()) {
+        UserInterface().ShowError(u"Service niet beschikbaar!");
+        return false;
+    }
+    static const char16_t *const Words[] = {u"", u"Shoplijst", u"Planning", u"Gerecht", u"Gerecht"};
+    const std::u16string Word = !Name.empty() ? std::u16string(Name) : Words[std::clamp(Kind, 0, 4)];
+    std::u16string To, Subject = u"Mandolo: " + Word;
+    const std::vector<std::u16string> History = MailHistory();
+    if (!History.empty()) To = History.front();
+    // The window asks again for an empty address ("Ongeldig email adres"); what comes back has one.
+    if (!UserInterface().AskMail(History, To, Subject) || To.empty()) return false;
+    RememberRecipient(To);
+    std::u16string Fields = u"mailtype\x02" + IntStrNZ(Kind) + u"\x01mailto\x02" + To + u"\x01subject\x02" + Subject;
+    if (!Name.empty()) Fields += u"\x01" u"fname1\x02" + std::u16string(Name) + ExtractFileExt(FileName);
+    BeginWait();
+    std::u16string Reply;
+    const bool Ok = HttpPostForm(ServiceParams.mail_url, FileName, Fields, Reply) && CheckReply(Reply);
+    EndWait();
+    if (Ok)
+        UserInterface().ShowInfo(u"Mail verzonden");
+    else
+        UserInterface().ShowError(DeveloperMode ? LastError : u"Fout bij verzenden van mail");
+    return Ok;
+}
+
+bool ForwardDish(uint32_t DishId) {
+    if (DishId == 0) return false;
+    std::u16string File;
+    if (!TempPageName(u"Gerecht.drx", File) || !ExportDish(DishId, File)) return false;
+    const TTextPtr Dish = RxFindLine(rxDishes, DishId, 0);
+    std::u16string Name = FieldStr(Dish, dsName);
+    if (CleanFileName(Name) != Name) Name.clear();
+    const bool Ok = MailDocument(File, Name, 4);
+    DeleteFileForce(File);
+    return Ok;
+}
+
+void InstallOnlineDocuments() {
+    MailDocumentHook = [](std::u16string_view FileName, int32_t Kind) { return MailDocument(FileName, u"", Kind); };
+    UploadShopListHook = [](bool Show) { return UploadShopList(Show); };
+}

@@ -1,0 +1,26 @@
+// Documents sent to the service: the cloud copy of the shopping list (the list file and its phone page) and mail of
+// a page or a dish file to an address the person types. The recipient history is setting 11 (newest first, at most
+// 7, separator 2).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr uint32_t kMailHistorySetting = 11;
+
+// The address the service gave for the phone page at the last cloud copy (empty when it named none).
+extern std::u16string CloudListAddress;
+// The cloud copy; with ShowMessages its outcome is shown.
+bool UploadShopList(bool ShowMessages);
+// Asks for recipient and subject and sends FileName (kind 1 list, 2 menu, 3 dish page, 4 dish file); Name, when
+// given, is the subject word and the attachment's name.
+bool MailDocument(std::u16string_view FileName, std::u16string_view Name, int32_t Kind);
+// Mails the dish as a .drx file.
+bool ForwardDish(uint32_t DishId);
+// The recipient history, and Address moved (or added) to its top.
+std::vector<std::u16string> MailHistory();
+void RememberRecipient(std::u16string_view Address);
+// Installs the mail and cloud actions of the page builders.
+void InstallOnlineDocuments();

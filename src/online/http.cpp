@@ -1,0 +1,293 @@
+#include "online/http.h"
+
+#include <curl/curl.h>
+
+#include <random>
+
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/last_error.h"
+#include "foundation/numbers.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "foundation/xbuzz.h"
+#include "records/rx_files.h"
+#include "records/rx_search.h"
+
+namespace {
+
+constexpr uint32_t kTokenSetting = 140; // per-user
+
+CURL *Handle = nullptr;
+
+CURL *Client() {
+    if (!Handle) {
+        static const bool Ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (Ready) Handle = curl_easy_init();
+    }
+    return Handle;
+}
+
+// Where a transfer's body goes, and what the progress callback needs.
+struct TSink {
+    std::string *Memory = nullptr;
+    TFileStream *File = nullptr;
+    size_t Cap = 0, Received = 0;
+    bool TooBig = false, WriteFailed = false;
+    std::u16string Label;
+    uint32_t LastReport = 0;
+};
+
+size_t OnData(char *Data, size_t, size_t Count, void *User) {
+    auto *S = static_cast<TSink *>(User);
+    if (S->Received + Count > S->Cap) {
+        S->TooBig = true;
+        return 0;
+    }
+    S->Received += Count;
+    if (S->Memory) {
+        S->Memory->append(Data, Count);
+    } else if (S->File && !S->File->Write(Data, Count)) {
+        S->WriteFailed = true;
+        return 0;
+    }
+    return Count;
+}
+
+int OnProgress(void *User, curl_off_t, curl_off_t Now, curl_off_t, curl_off_t) {
+    if (XBuzzAbort) return 1;
+    auto *S = static_cast<TSink *>(User);
+    // Long transfers show how far they are, a few times a second.
+    if (Now > 256 * 1024 && Now / (256 * 1024) != S->LastReport) {
+        S->LastReport = static_cast<uint32_t>(Now / (256 * 1024));
+        XBuzzLabel(S->Label + u" " + FloatNumberStr(0, false, true, static_cast<double>(Now) / 1024) + u" KB", 1);
+    }
+    return XBuzzAbort ? 1 : 0;
+}
+
+// The file name at the end of an address, for the progress line.
+std::u16string LastPart(std::u16string_view Url) {
+    const size_t Slash = Url.rfind(u'/');
+    return std::u16string(Slash == std::u16string_view::npos ? Url : Url.substr(Slash + 1));
+}
+
+// One request. Form nil: GET. Every failure sets LastError.
+bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink) {
+    CURL *C = Client();
+    if (!C) {
+        LastError = u"HTTP client not available";
+        return false;
+    }
+    curl_easy_reset(C);
+    const std::string Address = TextToUtf8(Url);
+    char Error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(C, CURLOPT_URL, Address.c_str());
+    curl_easy_setopt(C, CURLOPT_ERRORBUFFER, Error);
+    curl_easy_setopt(C, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(C, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(C, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(C, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(C, CURLOPT_CONNECTTIMEOUT, 10L);
+    // A host that stops sending is given up after 30 seconds below 32 bytes a second.
+    curl_easy_setopt(C, CURLOPT_LOW_SPEED_LIMIT, 32L);
+    curl_easy_setopt(C, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(C, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Sink.Cap));
+    curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(C, CURLOPT_USERAGENT, "Mandolo");
+    curl_easy_setopt(C, CURLOPT_WRITEFUNCTION, OnData);
+    curl_easy_setopt(C, CURLOPT_WRITEDATA, &Sink);
+    curl_easy_setopt(C, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(C, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(C, CURLOPT_XFERINFODATA, &Sink);
+    curl_easy_setopt(C, CURLOPT_FAILONERROR, 1L);
+    const std::string Header = std::string(kUserHeader) + ": " + UserToken();
+    curl_slist *Headers = curl_slist_append(nullptr, Header.c_str());
+    curl_easy_setopt(C, CURLOPT_HTTPHEADER, Headers);
+    if (Form) curl_easy_setopt(C, CURLOPT_MIMEPOST, Form);
+    Sink.Label = LastPart(Url);
+    const CURLcode Code = curl_easy_perform(C);
+    curl_slist_free_all(Headers);
+    curl_easy_setopt(C, CURLOPT_HTTPHEADER, nullptr);
+    if (Code == CURLE_OK) return true;
+    if (Sink.TooBig || Code == CURLE_FILESIZE_EXCEEDED)
+        LastError = u"Antwoord te groot (meer dan " + IntStrNZ(static_cast<int64_t>(Sink.Cap >> 10)) + u" KB)";
+    else if (Code == CURLE_ABORTED_BY_CALLBACK)
+        LastError = u"Afgebroken";
+    else if (Sink.WriteFailed)
+        LastError = LastError.empty() ? u"Schrijffout" : LastError;
+    else
+        LastError = Utf8ToText(Error[0] ? Error : curl_easy_strerror(Code));
+    return false;
+}
+
+void SplitLines(std::u16string_view Text, std::vector<std::u16string> &Strings) {
+    size_t Start = 0;
+    for (size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != u'\r' && Text[I] != u'\n') continue;
+        Strings.emplace_back(Text.substr(Start, I - Start));
+        if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
+        Start = I + 1;
+    }
+    if (Start < Text.size()) Strings.emplace_back(Text.substr(Start));
+}
+
+std::string ContentType(std::u16string_view FileName) {
+    const std::u16string Ext = ExtractFileExt(FileName);
+    if (Ext == u".htm" || Ext == u".html") return "text/html";
+    if (Ext == u".txt") return "text/plain";
+    if (Ext == u".png") return "image/png";
+    if (Ext == u".jpg" || Ext == u".jpeg") return "image/jpeg";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+std::string UserToken() {
+    static std::string Token;
+    if (!Token.empty()) return Token;
+    Token = TextToUtf8(TextStr(GetSettingText(kTokenSetting, 0)));
+    const bool Valid = Token.size() == 32 && Token.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!Valid) {
+        std::random_device Random;
+        static constexpr char Hex[] = "0123456789abcdef";
+        Token.clear();
+        for (int K = 0; K < 32; ++K)
+            Token.push_back(Hex[Random() & 15]);
+        SetSettingText(Utf8ToText(Token), kTokenSetting, 0);
+    }
+    return Token;
+}
+
+bool HttpGet(std::u16string_view Url, std::string &Body, size_t Cap) {
+    Body.clear();
+    TSink S;
+    S.Memory = &Body;
+    S.Cap = Cap;
+    return Transfer(Url, nullptr, S);
+}
+
+bool HttpGetFile(std::u16string_view Url, std::u16string_view FileName, size_t Cap) {
+    const std::u16string Temp = std::u16string(FileName) + u".tmp";
+    bool Ok;
+    {
+        TFileStream F;
+        Ok = CreateFileStream(F, Temp);
+        if (Ok) {
+            TSink S;
+            S.File = &F;
+            S.Cap = Cap;
+            Ok = Transfer(Url, nullptr, S);
+            const std::u16string Reason = LastError;
+            Ok = CloseFileStream(F) && Ok;
+            if (!Ok && !Reason.empty()) LastError = Reason;
+        }
+    }
+    if (Ok) {
+        const std::u16string Reason = LastError;
+        Ok = RenameFileSafe(Temp, FileName, true);
+        if (Ok) LastError = Reason;
+    }
+    if (!Ok) {
+        const std::u16string Reason = LastError;
+        DeleteFileForce(Temp);
+        LastError = Reason;
+    }
+    return Ok;
+}
+
+bool HttpGetRx(std::u16string_view Url, TRxP &P, size_t Cap) {
+    RxFree(P);
+    std::string Body;
+    if (!HttpGet(Url, Body, Cap)) return false;
+    return RxLoadImage(P, reinterpret_cast<const unsigned char *>(Body.data()), Body.size());
+}
+
+bool HttpGetLines(std::u16string_view Url, std::vector<std::u16string> &Strings, bool Utf8, size_t Cap) {
+    Strings.clear();
+    std::string Body;
+    if (!HttpGet(Url, Body, Cap)) return false;
+    std::string_view B = Body;
+    if (Utf8 && B.substr(0, 3) == "\xEF\xBB\xBF") B.remove_prefix(3);
+    SplitLines(Utf8 ? Utf8ToText(B) : Latin1ToText(B), Strings);
+    return true;
+}
+
+bool HttpGetTextRx(std::u16string_view Url, TRxP &P, bool Utf8, size_t Cap) {
+    RxFree(P);
+    std::vector<std::u16string> Lines;
+    if (!HttpGetLines(Url, Lines, Utf8, Cap)) return false;
+    RxFromStrings(Lines, P);
+    return true;
+}
+
+bool HttpPostForm(std::u16string_view Url, std::u16string_view FileName, std::u16string_view Fields,
+                  std::u16string &Reply) {
+    ClearError();
+    Reply.clear();
+    if (!FileName.empty() && !FileExists(FileName)) {
+        LastError = u"Post file not found: " + std::u16string(FileName);
+        return false;
+    }
+    curl_mime *Form = curl_mime_init(Client());
+    const std::u16string F(Fields);
+    for (int32_t K = 0; K < FieldCount(F.c_str()); ++K) {
+        const std::string Name = TextToUtf8(ItemStr(F.c_str(), K, 0));
+        if (Name.empty()) break;
+        const std::string Value = TextToUtf8(ItemStr(F.c_str(), K, 1));
+        curl_mimepart *Part = curl_mime_addpart(Form);
+        curl_mime_name(Part, Name.c_str());
+        curl_mime_data(Part, Value.data(), Value.size());
+    }
+    if (!FileName.empty()) {
+        curl_mimepart *Part = curl_mime_addpart(Form);
+        curl_mime_name(Part, "file1");
+        curl_mime_filedata(Part, TextToUtf8(FileName).c_str());
+        curl_mime_filename(Part, TextToUtf8(ExtractFileName(FileName)).c_str());
+        curl_mime_type(Part, ContentType(FileName).c_str());
+    }
+    std::string Body;
+    TSink S;
+    S.Memory = &Body;
+    S.Cap = kSmallAnswer;
+    const bool Ok = Transfer(Url, Form, S);
+    curl_mime_free(Form);
+    if (!Ok) {
+        LastError = u"post " + std::u16string(Url) + u"\r\n" + LastError;
+        return false;
+    }
+    Reply = Utf8ToText(Body);
+    return true;
+}
+
+bool HttpPostNamed(std::u16string_view Url, std::u16string_view FileName, std::u16string_view Name) {
+    std::u16string Fields;
+    if (!Name.empty()) Fields = u"fname1\x02" + std::u16string(Name);
+    std::u16string Reply;
+    return HttpPostForm(Url, FileName, Fields, Reply) && CheckReply(Reply);
+}
+
+bool CheckReply(std::u16string_view Reply) {
+    ClearError();
+    if (Reply.find(u"#ok#") != std::u16string_view::npos) return true;
+    LastError = Reply;
+    const size_t Hash = Reply.find(u'#');
+    if (Hash != std::u16string_view::npos) {
+        const std::u16string Rest(Reply.substr(Hash + 1));
+        TTextPtr P = Rest.c_str();
+        int32_t Code = 0;
+        if (ParseInt(P, Code) && Code != 0 && *P == u'#') {
+            LastErrorCode = Code;
+            ++P;
+            while (*P == u' ')
+                ++P;
+            LastError = TextStr(P);
+        }
+    }
+    if (LastError.empty()) LastError = u"Undefined error";
+    return false;
+}
+
+void HttpDone() {
+    if (Handle) curl_easy_cleanup(Handle);
+    Handle = nullptr;
+}

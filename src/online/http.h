@@ -1,0 +1,45 @@
+// Blocking HTTP with the service host over one shared libcurl handle. Failures leave the reason in LastError.
+// Every request carries the user's token (a header, never shown or logged), gives up when a connection is not made
+// within 10 seconds or the data stops flowing, and refuses answers above its size cap. A transfer reports progress
+// to the busy window and stops when the person asked to abort (XBuzzAbort).
+// Form fields are one text: fields (separator 1) of two items (separator 2), name and value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/rx_memory.h"
+
+inline constexpr size_t kSmallAnswer = size_t(1) << 20; // parameters, messages, replies
+inline constexpr size_t kBookAnswer = size_t(64) << 20;  // cookbook files and other files
+
+// The header that names the user to the service.
+inline constexpr char kUserHeader[] = "X-Mandolo-User";
+
+// GET into Body (at most Cap bytes).
+bool HttpGet(std::u16string_view Url, std::string &Body, size_t Cap = kBookAnswer);
+// GET into FileName + ".tmp", renamed over FileName when complete; on any failure the ".tmp" file is removed and
+// FileName is untouched.
+bool HttpGetFile(std::u16string_view Url, std::u16string_view FileName, size_t Cap = kBookAnswer);
+// GET of an .rx file image into P (freed first).
+bool HttpGetRx(std::u16string_view Url, TRxP &P, size_t Cap = kBookAnswer);
+// GET of a text, UTF-8 or Latin-1, as lines.
+bool HttpGetLines(std::u16string_view Url, std::vector<std::u16string> &Strings, bool Utf8, size_t Cap = kSmallAnswer);
+// HttpGetLines into a container without ids.
+bool HttpGetTextRx(std::u16string_view Url, TRxP &P, bool Utf8, size_t Cap = kSmallAnswer);
+// POST of a multipart form: the fields up to the first with an empty name, then FileName (when given) as the part
+// "file1". Reply: the answer as text. "Post file not found: " + FileName when the file is missing.
+bool HttpPostForm(std::u16string_view Url, std::u16string_view FileName, std::u16string_view Fields,
+                  std::u16string &Reply);
+// HttpPostForm with the field fname1 = Name (none for an empty Name), then CheckReply.
+bool HttpPostNamed(std::u16string_view Url, std::u16string_view FileName, std::u16string_view Name);
+// True when Reply holds "#ok#"; else LastError (and LastErrorCode for "#N# text") tells why.
+bool CheckReply(std::u16string_view Reply);
+// The user's token for the service: made at the first use (128 random bits, hexadecimal) and kept in the per-user
+// settings.
+std::string UserToken();
+// Ends the shared client (at the end of the program).
+void HttpDone();

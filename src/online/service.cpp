@@ -1,0 +1,236 @@
+#include "online/service.h"
+
+#include <cstdlib>
+
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/numbers.h"
+#include "foundation/settings.h"
+#include "foundation/text_utils.h"
+#include "foundation/user_interface.h"
+#include "foundation/xbuzz.h"
+#include "kitchen/kitchen.h"
+#include "online/http.h"
+#include "records/rx_files.h"
+#include "records/rx_make_line.h"
+#include "records/sections.h"
+
+TServiceParams ServiceParams;
+bool ParamsLoaded = false;
+int32_t PubIndex = 0, PubTimeIndex = 0, PubCountdown = 0;
+TRxP rxMessages;
+void (*ServiceHaltHook)() = nullptr;
+
+namespace {
+
+std::u16string SettingOr(uint32_t Id, const char16_t *Default) {
+    const std::u16string S = TextStr(GetSettingText(Id, 0));
+    return S.empty() ? std::u16string(Default) : S;
+}
+
+// The key list in the order of the table: each known key acts as its row says.
+constexpr char16_t kKeys[] = u"mess\x01halt\x01help_url\x01slist_rx_url\x01slist_htm_url\x01mail_url\x01"
+                             u"books_url\x01pub_path\x01pub1_file\x01pub1_time\x01pub2_file\x01"
+                             u"books_deploy\x01memo_url";
+
+void TakeLine(TTextPtr P) {
+    std::u16string Value;
+    const int32_t Key = KeyValueAt(kKeys, P, Value);
+    const std::u16string First = FieldStr(Value.c_str(), 0);
+    TServiceParams &S = ServiceParams;
+    switch (Key) {
+    case 0:
+        UserInterface().ShowInfo(SepToLines(Value, kFieldSep));
+        break;
+    case 1:
+        // The service ends the run; what the person changed is saved first.
+        if (ServiceHaltHook) {
+            ServiceHaltHook();
+        } else {
+            SaveAllData();
+            FinalizeFoundation();
+            std::exit(1);
+        }
+        break;
+    case 2:
+        S.help_url = First;
+        break;
+    case 3:
+        S.slist_rx_url = First;
+        break;
+    case 4:
+        S.slist_htm_url = First;
+        break;
+    case 5:
+        S.mail_url = First;
+        break;
+    case 6:
+        S.books_url = First;
+        break;
+    case 7:
+        S.pub_path = UrlWithSlash(First);
+        break;
+    case 8:
+        S.pub1_file = Value;
+        break;
+    case 9:
+        S.pub1_time = Value;
+        break;
+    case 10:
+        S.pub2_file = First;
+        break;
+    case 11:
+        S.books_deploy = Value;
+        break;
+    case 12:
+        S.memo_url = First;
+        break;
+    default:
+        break;
+    }
+}
+
+void ResetRotation() {
+    PubIndex = PubTimeIndex = PubCountdown = 0;
+}
+
+} // namespace
+
+bool PlainFileName(std::u16string_view Name) {
+    if (Name.empty() || Name == u"." || Name == u"..") return false;
+    for (char16_t C : Name)
+        if (!((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'.' ||
+              C == u'_' || C == u'-' || C == u' '))
+            return false;
+    return Name.front() != u' ';
+}
+
+std::u16string ServiceUrl() {
+    return SettingOr(kServiceUrlSetting, kDefaultServiceUrl);
+}
+
+std::u16string HelpUrl() {
+    return ServiceParams.help_url.empty() ? SettingOr(kHelpUrlSetting, kDefaultHelpUrl) : ServiceParams.help_url;
+}
+
+std::u16string MainPageUrl() {
+    return SettingOr(kMainUrlSetting, kDefaultMainUrl);
+}
+
+std::u16string CacheFolder() {
+    return ProgramFolder + u"Cache/";
+}
+
+bool LoadServiceParams(int32_t Force) {
+    if (Force > 0) ParamsLoaded = false;
+    if (ParamsLoaded) return true;
+    ForceDir(CacheFolder());
+    TServiceParams &S = ServiceParams;
+    S.pub_path.clear(), S.pub1_file.clear(), S.pub1_time.clear(), S.pub2_file.clear();
+    std::u16string Address = ServiceUrl();
+    TRxP Answer;
+    bool Have = false;
+    const std::u16string TestFile = ProgramFolder + u"wad_test.txt";
+    TRxP Test;
+    if (FileExists(TestFile) && RxLoadText(Test, TestFile)) {
+        std::u16string Wad;
+        if (GetKeyValue(Test, nullptr, u"webwad", Wad)) {
+            Address = UrlDir(Address) + FieldStr(Wad.c_str(), 0);
+            UserInterface().ShowInfo(u"Use of " + Address);
+        } else {
+            Answer = std::move(Test); // the test lines are the answer
+            Have = true;
+        }
+    }
+    bool Result = true;
+    if (!Have) {
+        Address += u"?v=" + IntStrNZ(ProgramVersion);
+        if (Force > 0) Address += u"&fu=" + IntStrNZ(Force);
+        if (!HttpGetTextRx(Address, Answer, true)) {
+            TRxP Cached;
+            if (FileExists(CacheFolder() + u"webpars.rx") && RxLoad(Cached, CacheFolder() + u"webpars.rx")) {
+                S.pub1_file = TextStr(RxFindLine(Cached, 1, 0));
+                S.pub1_time = TextStr(RxFindLine(Cached, 2, 0));
+                S.pub2_file = TextStr(RxFindLine(Cached, 3, 0));
+            }
+            LastError = u"Geen server toegang!";
+            Result = false;
+        }
+    }
+    if (Result) {
+        TTextPtr P;
+        while (NextDataLine(Answer, P, nullptr))
+            TakeLine(P);
+        TRxP Pars;
+        RxNew(Pars, rxIds1, 0);
+        RxAddLine(Pars, S.pub1_file, 1);
+        RxAddLine(Pars, S.pub1_time, 2);
+        RxAddLine(Pars, S.pub2_file, 3);
+        RxSave(Pars, CacheFolder() + u"webpars.rx", true);
+        for (int32_t K = 0; !S.pub1_file.empty() && K < FieldCount(S.pub1_file.c_str()); ++K)
+            FetchCacheFile(FieldStr(S.pub1_file.c_str(), K));
+        if (!S.pub2_file.empty()) FetchCacheFile(S.pub2_file);
+        ParamsLoaded = true;
+    }
+    ResetRotation();
+    return Result;
+}
+
+void FetchCacheFile(std::u16string_view Name) {
+    // A name from the service is used only as a plain file name: nothing is written outside the cache.
+    if (!PlainFileName(Name) || ServiceParams.pub_path.empty()) return;
+    const std::u16string Target = CacheFolder() + std::u16string(Name);
+    if (FileExists(Target)) return;
+    if (!HttpGetFile(ServiceParams.pub_path + UrlEncode(Name), Target)) DeleteFileForce(Target);
+}
+
+bool NextPubPage(std::u16string &FileName) {
+    PubCountdown = 99999;
+    const TServiceParams &S = ServiceParams;
+    const int32_t Pages = S.pub1_file.empty() ? 0 : FieldCount(S.pub1_file.c_str());
+    if (Pages == 0) return false;
+    if (PubIndex >= Pages) PubIndex = 0;
+    const std::u16string Name = FieldStr(S.pub1_file.c_str(), PubIndex);
+    FileName = CacheFolder() + Name;
+    ++PubIndex;
+    const int32_t Times = S.pub1_time.empty() ? 0 : FieldCount(S.pub1_time.c_str());
+    if (PubTimeIndex >= Times) PubTimeIndex = 0;
+    if (Pages > 1) {
+        PubCountdown = Times ? FieldInt(S.pub1_time.c_str(), PubTimeIndex) : 10;
+        if (PubCountdown < 1) PubCountdown = 1;
+    }
+    ++PubTimeIndex;
+    return PlainFileName(Name) && FileExists(FileName);
+}
+
+void LoadMessages(int32_t DeleteId) {
+    const std::u16string Cache = CacheFolder() + u"memo.rx";
+    if (LoadServiceParams(0) && !ServiceParams.memo_url.empty()) {
+        std::u16string Url = ServiceParams.memo_url;
+        if (DeleteId != 0) Url += (Url.find(u'?') == std::u16string::npos ? u"?del=" : u"&del=") + IntStrNZ(DeleteId);
+        TRxP Answer;
+        if (HttpGetTextRx(Url, Answer, true)) {
+            RxNew(rxMessages, rxIds4, 0);
+            for (int32_t I = 0; I < RxCount(Answer, 0); ++I) {
+                TTextPtr P = RxLineAt(Answer, I);
+                int32_t Id = 0;
+                ParseInt(P, Id);
+                while (*P == u' ')
+                    ++P;
+                if (*P) RxAddLine(rxMessages, P, static_cast<uint32_t>(Id));
+            }
+            RxSave(rxMessages, Cache, true);
+            return;
+        }
+    }
+    if (FileExists(Cache)) RxLoad(rxMessages, Cache);
+}
+
+void RefreshMessages(bool InPopup, int32_t DeleteId) {
+    if (InPopup)
+        XBuzzRun([DeleteId] { LoadMessages(DeleteId); }, u"");
+    else
+        LoadMessages(DeleteId);
+}

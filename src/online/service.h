@@ -1,0 +1,51 @@
+// The service host: the parameters its script hands out (addresses of mail, cloud list, cookbooks, messages, help
+// and the news pages), the news page rotation with its cache, and the user's messages.
+// Cache folder: ProgramFolder + "Cache/": "webpars.rx" (page names), "memo.rx" (messages), the page files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/rx_memory.h"
+
+// Settings of the service's addresses (program settings, text, key 0) and their defaults: the stand-in service on
+// this machine.
+inline constexpr uint32_t kServiceUrlSetting = 40, kHelpUrlSetting = 41, kMainUrlSetting = 42;
+inline constexpr char16_t kDefaultServiceUrl[] = u"http://127.0.0.1:8478/wad.php";
+inline constexpr char16_t kDefaultHelpUrl[] = u"http://127.0.0.1:8478/help/";
+inline constexpr char16_t kDefaultMainUrl[] = u"http://127.0.0.1:8478/";
+
+// The parameters (empty until loaded).
+struct TServiceParams {
+    std::u16string help_url, slist_rx_url, slist_htm_url, mail_url, books_url, pub_path, pub1_file, pub1_time,
+        pub2_file, books_deploy, memo_url;
+};
+extern TServiceParams ServiceParams;
+extern bool ParamsLoaded;
+extern int32_t PubIndex, PubTimeIndex, PubCountdown;
+extern TRxP rxMessages; // id: message number; the message text
+
+// The service script's address (setting 40 or the default), the help address and the host's home page.
+std::u16string ServiceUrl();
+std::u16string HelpUrl();
+std::u16string MainPageUrl();
+std::u16string CacheFolder();
+
+// What the service asks of the program: a message to show and an end to the run (after the data was saved).
+extern void (*ServiceHaltHook)(); // the desktop program's closing steps; nil: SaveAllData, then exit(1)
+
+// Fetches the parameters unless loaded (Force above 0 fetches again, sending "fu"). False with "Geen server
+// toegang!" when the service cannot be reached; the cached page names are then used.
+bool LoadServiceParams(int32_t Force);
+// The next page of the news rotation (a file in the cache); false when there is none or it is missing.
+bool NextPubPage(std::u16string &FileName);
+// Fetches the page file Name into the cache when it is not there.
+void FetchCacheFile(std::u16string_view Name);
+// Fetches the messages (asking the service to delete DeleteId first when not 0; -3: all) into rxMessages, or takes
+// the cached ones without a connection.
+void LoadMessages(int32_t DeleteId);
+void RefreshMessages(bool InPopup, int32_t DeleteId);
+// True for a name that may be used as a file name in the data or cache folder: letters, digits, ".", "_", "-" and
+// spaces, not "." or "..".
+bool PlainFileName(std::u16string_view Name);

@@ -1,0 +1,138 @@
+#include "online/web_books.h"
+
+#include <algorithm>
+
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/memory.h"
+#include "foundation/numbers.h"
+#include "foundation/settings.h"
+#include "foundation/text_compare.h"
+#include "foundation/text_utils.h"
+#include "kitchen/cookbooks.h"
+#include "online/http.h"
+#include "online/service.h"
+#include "records/rx_files.h"
+
+int32_t HighestWebBook = 0;
+int32_t SeenWebBook = 0;
+bool AutoUpdate = true;
+
+namespace {
+
+enum : int32_t { blFlags = 0, blFile = 1, blRevision = 4, blKey = 5 };
+
+std::u16string BooksFolderUrl() {
+    return UrlDir(ServiceParams.books_url);
+}
+
+} // namespace
+
+void ApplyWebBookSettings() {
+    SeenWebBook = GetSetting(kSeenWebBookSetting, 0, 0);
+    AutoUpdate = !(GetSetting(kUpdateSetting, 0, 0) & 1);
+}
+
+bool DownloadBook(std::u16string_view FileName, std::u16string &Line) {
+    Line.clear();
+    if (!PlainFileName(FileName)) {
+        LastError = u"Ongeldige bestandsnaam: " + std::u16string(FileName);
+        return false;
+    }
+    const std::u16string Temp = DataFolder + u"download.tmp";
+    const std::u16string Target = DataFolder + std::u16string(FileName);
+    TRxP New;
+    bool Ok = HttpGetFile(BooksFolderUrl() + UrlEncode(FileName), Temp) && OpenBook(New, Temp);
+    if (Ok) {
+        if (!FileExists(Target)) {
+            Ok = RenameFileSafe(Temp, Target, false);
+        } else {
+            // The person's ratings and comments go into the new revision.
+            TRxP Current;
+            Ok = OpenBook(Current, Target);
+            if (Ok) {
+                KeepUserData(Current, New);
+                Ok = RxSave(New, Target, true);
+            }
+        }
+    }
+    if (Ok) Line = BookListLine(New, blLocal | blActive, FileName);
+    const std::u16string Reason = LastError;
+    if (FileExists(Temp)) DeleteFileForce(Temp);
+    LastError = Reason;
+    return Ok;
+}
+
+void CheckWebBooks() {
+    LoadBookList();
+    HighestWebBook = 0;
+    if (!LoadServiceParams(0) || ServiceParams.books_url.empty()) return;
+    TRxP Web;
+    if (!HttpGetRx(ServiceParams.books_url, Web)) return;
+    bool Changed = false;
+    for (int32_t I = 0; I < RxCount(Web, 0); ++I) {
+        const TTextPtr W = RxLineAt(Web, I);
+        const std::u16string File = FieldStr(W, blFile);
+        if (!PlainFileName(File)) continue; // a name with path parts is never used
+        int32_t Local = -1;
+        for (int32_t K = 0; K < RxCount(rxBookList, 0) && Local < 0; ++K)
+            if (TextCompare(File.c_str(), FieldPtr(RxLineAt(rxBookList, K), blFile, 0), false, cmOrder) == 0) Local = K;
+        const int32_t WebFlags = FieldInt(W, blFlags);
+        if (Local < 0) {
+            if (WebFlags & blReadOnly)
+                HighestWebBook = std::max(HighestWebBook, static_cast<int32_t>(FieldFloat(W, blKey)));
+            RxAddLine(rxBookList, PrependField(IntStrNZ(WebFlags & blReadOnly), FieldPtr(W, 1, -1)), 0);
+            continue;
+        }
+        const TTextPtr L = RxLineAt(rxBookList, Local);
+        if (FieldFloat(L, blRevision) >= FieldFloat(W, blRevision)) continue;
+        const int32_t Flags = FieldInt(L, blFlags);
+        if (!(Flags & blReadOnly)) continue;
+        RxReplaceLine(rxBookList, std::u16string_view(IntStrNZ(Flags | blUpdate)), Local, blFlags, -1);
+        std::u16string NewLine;
+        if ((Flags & blActive) && AutoUpdate && DownloadBook(File, NewLine)) {
+            RxReplaceLine(rxBookList, std::u16string_view(NewLine), Local, -1, -1);
+            Changed = true;
+        }
+    }
+    if (!Changed) return;
+    TRxP Stored;
+    RxNew(Stored, rxNoIds, 0);
+    for (int32_t K = 0; K < RxCount(rxBookList, 0); ++K) {
+        const TTextPtr L = RxLineAt(rxBookList, K);
+        const int32_t Flags = FieldInt(L, blFlags);
+        if (!(Flags & blLocal)) continue;
+        RxAddLine(Stored, PrependField(IntStrNZ(Flags & ~blUpdate), FieldPtr(L, 1, -1)), 0);
+    }
+    RxSave(Stored, DataFolder + u"booklist.rx", true);
+}
+
+void DeployBooks() {
+    if (!LoadServiceParams(0) || ServiceParams.books_deploy.empty() || ServiceParams.books_url.empty()) return;
+    const std::u16string &List = ServiceParams.books_deploy;
+    for (int32_t K = 0; K < FieldCount(List.c_str()); ++K) {
+        const std::u16string Name = FieldStr(List.c_str(), K);
+        if (!PlainFileName(Name)) continue;
+        const std::u16string Target = DataFolder + Name;
+        if (FileExists(Target)) continue;
+        if (!HttpGetFile(BooksFolderUrl() + UrlEncode(Name), Target)) DeleteFileForce(Target);
+    }
+}
+
+void CopyDeployFolder(std::u16string_view Folder) {
+    if (!FolderExists(Folder)) return;
+    std::vector<std::u16string> Names;
+    FindFilesIn(WithTrailingSlash(std::u16string(Folder)) + u"*", nullptr, [&](int32_t Code) {
+        if (Code == fcFile) Names.push_back(FoundName);
+        return Code == fcFolder ? 1 : 0;
+    });
+    for (const std::u16string &Name : Names) {
+        if (FileExists(DataFolder + Name)) continue;
+        TMemPtr Data;
+        size_t Size = 0;
+        if (LoadFileToMem(Data, Size, WithTrailingSlash(std::u16string(Folder)) + Name))
+            SaveMemToFile(Data.get(), Size, DataFolder + Name);
+    }
+}

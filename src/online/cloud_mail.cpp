@@ -71,8 +71,10 @@ bool UploadShopList(bool ShowMessages) {
         return false;
     }
     // The service may name the address where the page can be opened.
-    const size_t Ok = Reply.find(u"#ok#");
-    CloudListAddress = TrimmedStr(Reply.substr(Ok + 4).c_str());
+    size_t From = Reply.find(u"#ok#") + 4;
+    while (From < Reply.size() && Reply[From] == u' ')
+        ++From;
+    CloudListAddress = TrimmedStr(Reply.substr(From).c_str());
     HtmlOut.clear();
     if (ShowMessages) UserInterface().ShowInfo(u"Cloud shoplist updated.");
     return true;

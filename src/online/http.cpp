@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kTokenSetting = 140; // per-user
 
 CURL *Handle = nullptr;
+long ConnectTimeout = 10, StallTime = 30;
 
 CURL *Client() {
     if (!Handle) {
@@ -87,10 +88,10 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink) {
     curl_easy_setopt(C, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(C, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(C, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(C, CURLOPT_CONNECTTIMEOUT, 10L);
-    // A host that stops sending is given up after 30 seconds below 32 bytes a second.
+    curl_easy_setopt(C, CURLOPT_CONNECTTIMEOUT, ConnectTimeout);
+    // A host that stops sending (or never starts) is given up.
     curl_easy_setopt(C, CURLOPT_LOW_SPEED_LIMIT, 32L);
-    curl_easy_setopt(C, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(C, CURLOPT_LOW_SPEED_TIME, StallTime);
     curl_easy_setopt(C, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Sink.Cap));
     curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(C, CURLOPT_USERAGENT, "Mandolo");
@@ -285,6 +286,11 @@ bool CheckReply(std::u16string_view Reply) {
     }
     if (LastError.empty()) LastError = u"Undefined error";
     return false;
+}
+
+void HttpSetTimeouts(long ConnectSeconds, long StallSeconds) {
+    ConnectTimeout = ConnectSeconds;
+    StallTime = StallSeconds;
 }
 
 void HttpDone() {

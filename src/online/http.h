@@ -41,5 +41,8 @@ bool CheckReply(std::u16string_view Reply);
 // The user's token for the service: made at the first use (128 random bits, hexadecimal) and kept in the per-user
 // settings.
 std::string UserToken();
+// The time-outs: a connection must be made within ConnectSeconds (10), and a transfer stalled below 32 bytes a
+// second for StallSeconds (30) is given up.
+void HttpSetTimeouts(long ConnectSeconds, long StallSeconds);
 // Ends the shared client (at the end of the program).
 void HttpDone();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "documents/html_template.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
 #include "grid/gx.h"
@@ -15,6 +16,9 @@
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
+#include "online/cloud_mail.h"
+#include "online/service.h"
+#include "online/web_books.h"
 #include "widgets/desktop.h"
 #include "widgets/dialog.h"
 
@@ -61,6 +65,9 @@ int main(int argc, char **argv) {
     GxFontSize = 10;
     GxDefaultTheme = 2;
     ApplyKitchenSettings();
+    ApplyWebBookSettings();
+    MainUrl = MainPageUrl();
+    InstallOnlineDocuments();
     LoadAllData();
     if (RxCount(rxBooks, 0) == 0 && CopySampleData()) LoadAllData();
 

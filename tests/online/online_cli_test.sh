@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A fresh data folder against the stand-in service, through mandolo-cli: it receives the deploy books, sees a new
+# book in the web list, gets a published book's new revision while keeping the person's stars, sends the cloud copy
+# that a browser then opens from the service, and mails a dish into the outbox.
+#   online_cli_test.sh MANDOLO_CLI MANDOLO_SERVICE DEPLOYZ_DIR
+set -u
+cli=$1 service=$2 deployz=$3
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid"; rm -rf "$work"' EXIT
+failures=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share
+mkdir -p "$work/root/books" "$work/prog" "$work/data"
+
+# A published book (read-only flag in its header) at revision $2, its first dish called $3.
+publish() {
+    "$cli" rx dump "$deployz/Kookboek.brx" |
+        sed -e "s/^1\t1\\\\11\\\\1\\\\1/1\t1\\\\11\\\\11\\\\1/" -e "s/\\\\146000\$/\\\\1$2/" \
+            -e "0,/^2\t1\\\\1Erwtensoep/s//2\t1\\\\1$3/" >"$work/book.dump"
+    "$cli" rx pack "$work/book.dump" "$1" >/dev/null
+}
+publish "$work/root/books/Kookboek.brx" 46000 Erwtensoep
+publish "$work/root/books/Nieuw.brx" 46300 Linzensoep
+printf 'slist_rx_url={base}cloud.php\nslist_htm_url={base}cloud.php\nmail_url={base}mail.php\nbooks_url={base}books/booklist.rx\nmemo_url={base}memo.php\nbooks_deploy=Kookboek.brx\n' >"$work/root/params.txt"
+printf '1 Welkom bij Mandolo\n' >"$work/root/messages.txt"
+
+"$service" --root "$work/root" --listen 127.0.0.1:0 >"$work/service.log" 2>&1 &
+pid=$!
+for _ in $(seq 50); do grep -q listening "$work/service.log" && break; sleep 0.1; done
+port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/service.log")
+m=(--xpath "$work/prog" --xdatapath "$work/data")
+"$cli" "${m[@]}" settings set 40 0 "http://127.0.0.1:$port/wad.php"
+
+check "a fresh data folder receives the deploy books and sees the new one" sh -c \
+    "'$cli' ${m[*]} books web > '$work/web.txt' && test -f '$work/data/Kookboek.brx' &&
+     grep -q '^local	Kookboek.brx' '$work/web.txt' && grep -q '^new	Nieuw.brx' '$work/web.txt'"
+check "messages come from the service" sh -c "'$cli' ${m[*]} messages | grep -qx '1	Welkom bij Mandolo'"
+
+# The person gives the first dish four stars, then the service publishes a new revision.
+"$cli" rx dump "$work/data/Kookboek.brx" | sed 's/^2\t1\\1Erwtensoep\\16\\1Soep\\2Winter\\13$/&\\14/' >"$work/rated.dump"
+"$cli" rx pack "$work/rated.dump" "$work/data/Kookboek.brx" >/dev/null
+publish "$work/root/books/Kookboek.brx" 46100 'Erwtensoep met roggebrood'
+check "an update of a published book keeps the stars" sh -c \
+    "'$cli' ${m[*]} books web >/dev/null && '$cli' rx dump '$work/data/Kookboek.brx' |
+     grep -q '^2	1\\\\1Erwtensoep met roggebrood\\\\16\\\\1Soep\\\\2Winter\\\\13\\\\14'"
+check "a new book is downloaded" sh -c "'$cli' ${m[*]} books download Nieuw.brx | grep -qx 'downloaded	Nieuw.brx'"
+
+"$cli" "${m[@]}" plan add 46000.5 1 4 >/dev/null
+check "the cloud copy opens in a browser from the service" sh -c \
+    "'$cli' ${m[*]} cloud > '$work/cloud.txt' && grep -qx 'Cloud shoplist updated.' '$work/cloud.txt' &&
+     curl -sf \"\$(tail -1 '$work/cloud.txt')\" | grep -q 'Spliterwten'"
+"$cli" "${m[@]}" render dish 46000.5 1 -o "$work/dish.htm"
+check "a dish is mailed into the outbox" sh -c \
+    "'$cli' ${m[*]} mail '$work/dish.htm' --to kok@example.nl --kind 3 | grep -qx 'Mail verzonden' &&
+     grep -qx 'Subject: Mandolo: Gerecht' '$work'/root/outbox/*/mail.txt"
+
+echo "$((6 - failures)) passed, $failures failed"
+exit $((failures > 0))

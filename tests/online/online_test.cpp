@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/settings.h"
+#include "foundation/xbuzz.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/kitchen.h"
+#include "kitchen/planning.h"
+#include "online/cloud_mail.h"
+#include "online/http.h"
+#include "online/service.h"
+#include "online/web_books.h"
+#include "records/rx_files.h"
+#include "recording_ui.h"
+#include "servers.h"
+#include "test_folder.h"
+#include "test_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TMailUi : public TRecordingUi {
+public:
+    std::u16string To = u"kok@example.nl", Subject;
+    std::u16string Proposed;
+    bool AskMail(const std::vector<std::u16string> &, std::u16string &T, std::u16string &S) override {
+        Proposed = S;
+        T = To;
+        if (!Subject.empty()) S = Subject;
+        return !To.empty();
+    }
+};
+
+// A program folder, a data folder and a service root under the test folder; the stand-in service is started by
+// the tests that need it.
+class Online : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        ProgramFolder = Path("prog/");
+        DataFolder = Path("data/");
+        ForceDir(ProgramFolder), ForceDir(DataFolder);
+        fs::create_directories(Path8("root/books"));
+        fs::create_directories(Path8("root/pub"));
+        ServiceParams = {};
+        ParamsLoaded = false;
+        rxMessages = {};
+        SetUserInterface(&Ui);
+        HttpSetTimeouts(10, 30);
+        SetSettingText(u"", kMailHistorySetting, 0);
+    }
+    void TearDown() override {
+        SetUserInterface(nullptr);
+        SetXBuzzHooks({});
+        TestFolder::TearDown();
+    }
+    void Start(const std::string &Params) {
+        Write("root/params.txt", Params);
+        Service = std::make_unique<TServiceProcess>(Path8("root"));
+        ASSERT_GT(Service->Port, 0);
+        SetSettingText(Service->Url("wad.php"), kServiceUrlSetting, 0);
+    }
+    static std::string Standard() {
+        return "slist_rx_url={base}cloud.php\nslist_htm_url={base}cloud.php\nmail_url={base}mail.php\n"
+               "books_url={base}books/booklist.rx\nmemo_url={base}memo.php\npub_path={base}pub\n";
+    }
+    // The sample cookbook as a published book of revision Revision, in the service's folder or the data folder.
+    void Book(const std::string &Target, int Revision, const char *FirstDishName = nullptr) {
+        TRxP B;
+        ASSERT_TRUE(RxLoad(B, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx")));
+        const int32_t H = RxFindIndex(B, 1, 0);
+        RxReplaceLine(B, u"1", H, 2, -1);                                           // read-only: published
+        RxReplaceLine(B, std::u16string_view(Utf8ToText(std::to_string(Revision))), H, 8, -1); // revision
+        if (FirstDishName) RxReplaceLine(B, T(FirstDishName), RxFindIndex(B, 2, 0), 1, -1);
+        ASSERT_TRUE(RxSave(B, Path(Target), true));
+    }
+
+    TMailUi Ui;
+    std::unique_ptr<TServiceProcess> Service;
+};
+
+TEST(Reply, CheckReply) {
+    const std::tuple<const char16_t *, bool, int32_t, const char *> Cases[] = {
+        {u"Mail sent #ok#", true, 0, ""},
+        {u"#12#  Quota", false, 12, "Quota"},
+        {u"#x# bad", false, 0, "#x# bad"},
+        {u"", false, 0, "Undefined error"},
+        {u"fout #9# Lijst te groot #3# x", false, 9, "Lijst te groot #3# x"},
+        {u"#0# nul", false, 0, "#0# nul"},
+    };
+    for (const auto &[Reply, Ok, Code, Text] : Cases) {
+        LastErrorCode = 0;
+        EXPECT_EQ(CheckReply(Reply), Ok) << U8(std::u16string_view(Reply));
+        EXPECT_EQ(LastErrorCode, Code);
+        EXPECT_EQ(U8(LastError), Text);
+    }
+}
+
+TEST_F(Online, GetFileReplacesOnlyOnSuccess) {
+    Write("data/a.txt", "old");
+    {
+        TRawServer Missing(TRawServer::Fixed, 404, "no");
+        EXPECT_FALSE(HttpGetFile(Missing.Url(), Path("data/a.txt")));
+    }
+    EXPECT_EQ(Read("data/a.txt"), "old");
+    EXPECT_FALSE(FileExists(Path("data/a.txt.tmp")));
+    TRawServer Good(TRawServer::Fixed, 200, "new");
+    EXPECT_TRUE(HttpGetFile(Good.Url(), Path("data/a.txt")));
+    EXPECT_EQ(Read("data/a.txt"), "new");
+}
+
+TEST_F(Online, FormStopsAtAnEmptyFieldName) {
+    TRawServer Echo(TRawServer::Echo);
+    Write("data/list.htm", "<p>lijst</p>");
+    std::u16string Reply;
+    EXPECT_TRUE(HttpPostForm(Echo.Url("mail.php"), Path("data/list.htm"), T("mailtype²1¹²verborgen¹subject²x"), Reply));
+    EXPECT_NE(Echo.Received.find("name=\"mailtype\""), std::string::npos);
+    EXPECT_EQ(Echo.Received.find("verborgen"), std::string::npos);
+    EXPECT_EQ(Echo.Received.find("subject"), std::string::npos);
+    EXPECT_NE(Echo.Received.find("name=\"file1\"; filename=\"list.htm\""), std::string::npos);
+    EXPECT_NE(Echo.Received.find(std::string(kUserHeader) + ": " + UserToken()), std::string::npos);
+    EXPECT_FALSE(HttpPostForm(Echo.Url(), Path("data/geen.htm"), u"", Reply));
+    EXPECT_EQ(U8(LastError), "Post file not found: " + Path8("data/geen.htm"));
+}
+
+TEST_F(Online, HostsThatMisbehave) {
+    HttpSetTimeouts(2, 2);
+    std::vector<std::u16string> Lines;
+    {
+        TRawServer Silent(TRawServer::Silent);
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(HttpGetLines(Silent.Url(), Lines, true));
+        EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(8));
+    }
+    TRawServer Endless(TRawServer::Endless);
+    EXPECT_FALSE(HttpGetLines(Endless.Url(), Lines, true));
+    EXPECT_EQ(U8(LastError), "Antwoord te groot (meer dan 1024 KB)");
+    // An abort asked for during a download stops it and leaves no file.
+    TXBuzzHooks H;
+    H.Label = [](std::u16string_view, int32_t) { XBuzzAbort = true; };
+    SetXBuzzHooks(H);
+    XBuzzAbort = false;
+    EXPECT_FALSE(HttpGetFile(Endless.Url(), Path("data/big.brx")));
+    EXPECT_EQ(U8(LastError), "Afgebroken");
+    EXPECT_FALSE(FileExists(Path("data/big.brx")) || FileExists(Path("data/big.brx.tmp")));
+    XBuzzAbort = false;
+    TRawServer Refusing(TRawServer::Fixed, 200, "#9# Geen toegang");
+    std::u16string Reply;
+    EXPECT_TRUE(HttpPostForm(Refusing.Url(), u"", T("a²b"), Reply));
+    EXPECT_FALSE(CheckReply(Reply));
+    EXPECT_EQ(LastErrorCode, 9);
+}
+
+TEST_F(Online, ParametersLastLineWinsAndMessages) {
+    Start(Standard() + "mail_url=x\nmail_url y\nmess=Welkom, tot ziens\npub1_file=a.htm,b.htm\npub1_time=5\n");
+    Write("root/pub/a.htm", "<p>a</p>");
+    Write("root/pub/b.htm", "<p>b</p>");
+    ASSERT_TRUE(LoadServiceParams(0));
+    EXPECT_EQ(U8(ServiceParams.mail_url), "y");
+    ASSERT_EQ(Ui.Infos.size(), 1u);
+    EXPECT_EQ(std::count(Ui.Infos[0].begin(), Ui.Infos[0].end(), u'\n'), 1);
+    EXPECT_TRUE(FileExists(CacheFolder() + u"a.htm") && FileExists(CacheFolder() + u"b.htm"));
+    std::u16string Page;
+    EXPECT_TRUE(NextPubPage(Page));
+    EXPECT_EQ(Page, CacheFolder() + u"a.htm");
+    EXPECT_EQ(PubCountdown, 5);
+    EXPECT_TRUE(NextPubPage(Page));
+    EXPECT_EQ(Page, CacheFolder() + u"b.htm");
+    EXPECT_EQ(PubCountdown, 5);
+    // Without a connection: the cached page names and messages.
+    Write("root/messages.txt", "1 Welkom\n7 Nieuw boek\n");
+    LoadMessages(0);
+    EXPECT_EQ(RxCount(rxMessages, 0), 2);
+    LoadMessages(1);
+    EXPECT_EQ(RxCount(rxMessages, 0), 1);
+    EXPECT_EQ(RxLineId(rxMessages, 0), 7u);
+    SetSettingText(u"http://127.0.0.1:1/wad.php", kServiceUrlSetting, 0);
+    ServiceParams = {};
+    EXPECT_FALSE(LoadServiceParams(1));
+    EXPECT_EQ(U8(LastError), "Geen server toegang!");
+    EXPECT_EQ(U8(ServiceParams.pub1_file), "a.htm¹b.htm");
+    EXPECT_TRUE(NextPubPage(Page));
+    rxMessages = {};
+    LoadMessages(0);
+    EXPECT_EQ(RxCount(rxMessages, 0), 1);
+}
+
+TEST_F(Online, PageRotationTimes) {
+    ServiceParams.pub1_file = T("a.htm¹b.htm");
+    std::u16string Page;
+    NextPubPage(Page);
+    EXPECT_EQ(PubCountdown, 10);
+    ServiceParams.pub1_time = T("0¹7");
+    PubIndex = PubTimeIndex = 0;
+    NextPubPage(Page);
+    EXPECT_EQ(PubCountdown, 1);
+    NextPubPage(Page);
+    EXPECT_EQ(PubCountdown, 7);
+    ServiceParams.pub1_file = u"a.htm";
+    NextPubPage(Page);
+    EXPECT_EQ(PubCountdown, 99999);
+    ServiceParams.pub1_file.clear();
+    EXPECT_FALSE(NextPubPage(Page));
+}
+
+TEST_F(Online, TestFileOverride) {
+    SetSettingText(u"http://127.0.0.1:1/wad.php", kServiceUrlSetting, 0);
+    Write("prog/wad_test.txt", "mail_url=http://test/mail.php\nbooks_url=http://test/books/list.rx\n");
+    EXPECT_TRUE(LoadServiceParams(0));
+    EXPECT_EQ(U8(ServiceParams.mail_url), "http://test/mail.php");
+    EXPECT_TRUE(Ui.Infos.empty());
+    // With webwad the script named there is asked instead.
+    Write("prog/wad_test.txt", "webwad=wad_test.php\n");
+    EXPECT_FALSE(LoadServiceParams(1));
+    ASSERT_EQ(Ui.Infos.size(), 1u);
+    EXPECT_EQ(U8(Ui.Infos[0]), "Use of http://127.0.0.1:1/wad_test.php");
+}
+
+TEST_F(Online, UnsafeNamesFromTheServiceAreSkipped) {
+    Start(Standard() + "books_deploy=../evil.brx,sub/x.brx,Kookboek.brx\npub1_file=../../etc/page.htm,ok.htm\n");
+    Write("root/pub/ok.htm", "<p>ok</p>");
+    Book("root/books/Kookboek.brx", 46001);
+    DeployBooks();
+    EXPECT_TRUE(FileExists(Path("data/Kookboek.brx")));
+    EXPECT_FALSE(FileExists(Path("evil.brx")) || FolderExists(Path("data/sub")));
+    EXPECT_FALSE(FileExists(Path("etc/page.htm")));
+    EXPECT_TRUE(FileExists(CacheFolder() + u"ok.htm"));
+    std::u16string Line;
+    EXPECT_FALSE(DownloadBook(u"../evil.brx", Line));
+    // The service refuses a stored name with path parts.
+    Write("data/x.htm", "x");
+    EXPECT_FALSE(HttpPostNamed(Service->Url("cloud.php"), Path("data/x.htm"), u"../x.htm"));
+    EXPECT_EQ(LastErrorCode, 3);
+}
+
+TEST_F(Online, NewDataFolderIsSeeded) {
+    Start(Standard() + "books_deploy=Kookboek.brx\n");
+    Book("root/books/Kookboek.brx", 46001);
+    fs::create_directories(Path8("deploy"));
+    Write("deploy/Cat.txt", "Soep\n");
+    Write("deploy/Kookboek.brx", "not this one: the service's copy came first");
+    DeployBooks();
+    CopyDeployFolder(Path("deploy/"));
+    EXPECT_EQ(Read("data/Cat.txt"), "Soep\n");
+    TRxP B;
+    EXPECT_TRUE(OpenBook(B, Path("data/Kookboek.brx")));
+    CopyDeployFolder(Path("geen/")); // a missing folder is no error
+}
+
+TEST_F(Online, UpdatesKeepRatingsAndComments) {
+    Start(Standard());
+    Book("data/Kookboek.brx", 46000);
+    Book("root/books/Kookboek.brx", 46100, "Erwtensoep nieuw");
+    Book("root/books/Nieuw.brx", 46200);
+    LoadAllBooks();
+    const uint32_t Dish = ResolveDish(T("¹¹¹46000.5¹1").c_str());
+    ASSERT_NE(Dish, 0u);
+    RxReplaceLine(rxDishes, u"4", RxFindIndex(rxDishes, Dish, 0), dsRating, -1);
+    RxAddLine(rxDishComments, u"Met roggebrood", Dish);
+    MarkBookModified(RxItemInt(rxDishes, RxFindIndex(rxDishes, Dish, 0), dsBook, -1), false);
+    SaveModifiedBooks();
+    AutoUpdate = true;
+    SeenWebBook = 0;
+    CheckWebBooks();
+    // The other published book is offered and counts as new.
+    EXPECT_EQ(HighestWebBook, 46000);
+    bool Offered = false;
+    for (int32_t I = 0; I < RxCount(rxBookList, 0); ++I)
+        Offered = Offered || (FieldStr(RxLineAt(rxBookList, I), 1) == u"Nieuw.brx" &&
+                              !(FieldInt(RxLineAt(rxBookList, I), 0) & blLocal));
+    EXPECT_TRUE(Offered);
+    LoadAllBooks();
+    const uint32_t After = ResolveDish(T("¹¹¹46000.5¹1").c_str());
+    ASSERT_NE(After, 0u);
+    const TTextPtr Line = RxFindLine(rxDishes, After, 0);
+    EXPECT_EQ(U8(FieldStr(Line, dsName)), "Erwtensoep nieuw");
+    EXPECT_EQ(FieldInt(Line, dsRating), 4);
+    EXPECT_EQ(U8(TextStr(RxFindLine(rxDishComments, After, 0))), "Met roggebrood");
+    // Downloading it renames the download into place.
+    std::u16string NewLine;
+    EXPECT_TRUE(DownloadBook(u"Nieuw.brx", NewLine));
+    EXPECT_TRUE(FileExists(Path("data/Nieuw.brx")));
+    EXPECT_FALSE(FileExists(Path("data/download.tmp")));
+    EXPECT_EQ(FieldInt(NewLine.c_str(), 0), blLocal | blActive | blReadOnly);
+}
+
+TEST_F(Online, ANewerRevisionOfAnOwnBookIsNotMarked) {
+    Start(Standard());
+    Book("root/books/Kookboek.brx", 46100);
+    Book("data/Kookboek.brx", 46000);
+    TRxP B;
+    ASSERT_TRUE(RxLoad(B, Path("data/Kookboek.brx")));
+    RxReplaceLine(B, u"0", RxFindIndex(B, 1, 0), 2, -1); // the user's own book
+    ASSERT_TRUE(RxSave(B, Path("data/Kookboek.brx"), true));
+    CheckWebBooks();
+    ASSERT_EQ(RxCount(rxBookList, 0), 1);
+    EXPECT_FALSE(FieldInt(RxLineAt(rxBookList, 0), 0) & blUpdate);
+}
+
+TEST_F(Online, CloudCopyAndMail) {
+    Start("slist_htm_url={base}cloud.php\nmail_url={base}mail.php\n");
+    Book("data/Kookboek.brx", 46000);
+    LoadAllData();
+    EXPECT_TRUE(UploadShopList(true));
+    EXPECT_EQ(Ui.Infos.back(), u"Cloud shoplist updated.");
+    // Without slist_rx_url only the page goes.
+    const std::string User = "root/users/" + UserToken() + "/cloud/";
+    EXPECT_TRUE(fs::exists(Path8(User + "sldata.htm")));
+    EXPECT_FALSE(fs::exists(Path8(User + "sldata.rx")));
+    EXPECT_NE(CloudListAddress.find(u"/cloud/"), std::u16string::npos);
+    // Mail: the history keeps the newest first, without duplicates, at most 7.
+    Write("data/menu.htm", "<p>menu</p>");
+    EXPECT_TRUE(MailDocument(Path("data/menu.htm"), u"", 2));
+    EXPECT_EQ(Ui.Proposed, u"Mandolo: Planning");
+    for (const char16_t *A : {u"a@x.nl", u"b@x.nl", u"c@x.nl", u"d@x.nl", u"e@x.nl", u"f@x.nl", u"b@x.nl"})
+        RememberRecipient(A);
+    const std::vector<std::u16string> H = MailHistory();
+    EXPECT_EQ(H, (std::vector<std::u16string>{u"b@x.nl", u"f@x.nl", u"e@x.nl", u"d@x.nl", u"c@x.nl", u"a@x.nl",
+                                              u"kok@example.nl"}));
+    RememberRecipient(u"g@x.nl");
+    EXPECT_EQ(MailHistory().size(), 7u);
+    EXPECT_EQ(MailHistory().back(), u"a@x.nl");
+    // A dish file goes under the dish's name.
+    const uint32_t Dish = ResolveDish(T("¹¹¹46000.5¹1").c_str());
+    RxReplaceLine(rxDishes, u"Soep", RxFindIndex(rxDishes, Dish, 0), dsName, -1);
+    EXPECT_TRUE(ForwardDish(Dish)) << U8(LastError) << (Ui.Errors.empty() ? "" : U8(Ui.Errors.back()));
+    EXPECT_EQ(Ui.Proposed, u"Mandolo: Soep");
+    bool Found = false;
+    for (const auto &E : fs::recursive_directory_iterator(Path8("root/outbox")))
+        Found = Found || E.path().filename() == "Soep.drx";
+    EXPECT_TRUE(Found);
+    Ui.To.clear();
+    EXPECT_FALSE(MailDocument(Path("data/menu.htm"), u"", 2)); // cancelled
+}
+
+TEST_F(Online, ServiceErrorsAndNoService) {
+    Start("slist_htm_url={base}nergens.php\n");
+    EXPECT_FALSE(UploadShopList(true));
+    EXPECT_EQ(Ui.Errors.front(), u"Upload error");
+    Ui.Errors.clear();
+    EXPECT_FALSE(MailDocument(Path("data/x.htm"), u"", 1));
+    EXPECT_EQ(Ui.Errors, std::vector<std::u16string>{u"Service niet beschikbaar!"});
+    // The service's own text for code 9.
+    TRawServer Refusing(TRawServer::Fixed, 200, "#9# Lijst te groot");
+    ServiceParams.slist_htm_url = Refusing.Url("cloud.php");
+    Ui.Errors.clear();
+    EXPECT_FALSE(UploadShopList(true));
+    EXPECT_EQ(Ui.Errors, std::vector<std::u16string>{u"Lijst te groot"});
+}
+
+TEST_F(Online, TheServiceWantsItsUser) {
+    Start(Standard());
+    std::string Body;
+    // curl without the token header: the stand-in refuses.
+    const std::string Cmd = "curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:" + std::to_string(Service->Port) +
+                            "/wad.php";
+    FILE *P = popen(Cmd.c_str(), "r");
+    char Code[8] = {};
+    if (P) {
+        std::fgets(Code, sizeof Code, P);
+        pclose(P);
+    }
+    EXPECT_STREQ(Code, "403");
+    EXPECT_TRUE(HttpGet(Service->Url("wad.php"), Body));
+}
+
+} // namespace

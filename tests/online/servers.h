@@ -1,0 +1,125 @@
+// Servers for the online tests: the stand-in service as a child process, and small servers that misbehave.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+// mandolo-service on 127.0.0.1 on a free port, serving Root.
+class TServiceProcess {
+public:
+    explicit TServiceProcess(const std::string &Root) {
+        int Pipe[2];
+        if (pipe(Pipe) != 0) return;
+        FPid = fork();
+        if (FPid == 0) {
+            dup2(Pipe[1], 1);
+            close(Pipe[0]);
+            execl(MANDOLO_SERVICE, MANDOLO_SERVICE, "--root", Root.c_str(), "--listen", "127.0.0.1:0", nullptr);
+            _exit(127);
+        }
+        close(Pipe[1]);
+        // "mandolo-service listening on 127.0.0.1:PORT, ..."
+        FILE *Out = fdopen(Pipe[0], "r");
+        char Line[512] = {};
+        if (Out && std::fgets(Line, sizeof Line, Out)) {
+            const char *Colon = std::strrchr(std::strtok(Line, ","), ':');
+            Port = Colon ? std::atoi(Colon + 1) : 0;
+        }
+        if (Out) std::fclose(Out);
+    }
+    ~TServiceProcess() {
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
+        }
+    }
+    std::u16string Url(const char *Path) const {
+        const std::string U = "http://127.0.0.1:" + std::to_string(Port) + "/" + Path;
+        return std::u16string(U.begin(), U.end());
+    }
+    int Port = 0;
+
+private:
+    pid_t FPid = -1;
+};
+
+// A server that answers every request in one way: Silent never answers, Endless sends a body without end, Fixed
+// answers Status and Body, Echo answers 200 with the request it received.
+class TRawServer {
+public:
+    enum TMode { Silent, Endless, Fixed, Echo };
+    explicit TRawServer(TMode Mode, int Status = 200, std::string Body = {})
+        : FMode(Mode), FStatus(Status), FBody(std::move(Body)) {
+        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+        int On = 1;
+        setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FSocket, reinterpret_cast<sockaddr *>(&A), sizeof A);
+        listen(FSocket, 8);
+        socklen_t L = sizeof A;
+        getsockname(FSocket, reinterpret_cast<sockaddr *>(&A), &L);
+        Port = ntohs(A.sin_port);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TRawServer() {
+        FStop = true;
+        shutdown(FSocket, SHUT_RDWR);
+        close(FSocket);
+        FThread.join();
+    }
+    std::u16string Url(const char *Path = "x") const {
+        const std::string U = "http://127.0.0.1:" + std::to_string(Port) + "/" + Path;
+        return std::u16string(U.begin(), U.end());
+    }
+    std::string Received; // the last request (Echo)
+    int Port = 0;
+
+private:
+    void Run() {
+        while (!FStop) {
+            const int C = accept(FSocket, nullptr, nullptr);
+            if (C < 0) return;
+            std::string Request;
+            char Buf[65536];
+            timeval T{0, 300000};
+            setsockopt(C, SOL_SOCKET, SO_RCVTIMEO, &T, sizeof T);
+            for (ssize_t N; (N = recv(C, Buf, sizeof Buf, 0)) > 0;)
+                Request.append(Buf, static_cast<size_t>(N));
+            Received = Request;
+            if (FMode == Silent) {
+                while (!FStop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            } else if (FMode == Endless) {
+                const std::string Head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+                send(C, Head.data(), Head.size(), MSG_NOSIGNAL);
+                const std::string Chunk(16384, 'x');
+                while (!FStop && send(C, Chunk.data(), Chunk.size(), MSG_NOSIGNAL) > 0) {
+                }
+            } else {
+                const std::string Body = FMode == Echo ? Request : FBody;
+                const std::string Reply = "HTTP/1.1 " + std::to_string(FStatus) + " X\r\nContent-Length: " +
+                                          std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body;
+                send(C, Reply.data(), Reply.size(), MSG_NOSIGNAL);
+            }
+            close(C);
+        }
+    }
+    TMode FMode;
+    int FStatus;
+    std::string FBody;
+    int FSocket = -1;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};

@@ -20,6 +20,7 @@
 #include "foundation/settings.h"
 #include "foundation/text_compare.h"
 #include "foundation/user_interface.h"
+#include "foundation/xbuzz.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
@@ -63,6 +64,16 @@ bool NewDataFolder() {
 
 void OpenKitchen(TTerminalUi &Ui) {
     SetUserInterface(&Ui);
+    // Long operations show their progress lines on the terminal (standard error, so that output stays clean).
+    TXBuzzHooks Buzz;
+    Buzz.Run = [](const TXBuzzProc &Proc, std::u16string_view Title) {
+        std::fprintf(stderr, "%s\n", TextToUtf8(Title.empty() ? std::u16string_view(u"Mandolo data acces...") : Title).c_str());
+        Proc();
+    };
+    Buzz.Label = [](std::u16string_view Text, int32_t Level) {
+        if (Level >= 0 && Level <= 2) std::fprintf(stderr, "%*s%s\n", 2 * Level, "", TextToUtf8(Text).c_str());
+    };
+    SetXBuzzHooks(Buzz);
     ResolveFolders(fmAuto, u"");
     if (!OpenSettings(smTwoFiles, u"mandolo")) Ui.ShowError(LastError);
     ApplyKitchenSettings();

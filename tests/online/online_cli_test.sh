@@ -59,5 +59,12 @@ check "a dish is mailed into the outbox" sh -c \
     "'$cli' ${m[*]} mail '$work/dish.htm' --to kok@example.nl --kind 3 | grep -qx 'Mail verzonden' &&
      grep -qx 'Subject: Mandolo: Gerecht' '$work'/root/outbox/*/mail.txt"
 
-echo "$((6 - failures)) passed, $failures failed"
+# The service may end the program: it stops with status 1 after saving what it holds.
+"$cli" "${m[@]}" plan text "Nog boodschappen doen" >/dev/null
+printf 'halt=1\n' >"$work/root/params.txt"
+check "halt from the service ends the run with status 1" sh -c \
+    "'$cli' ${m[*]} service params --force 1 >/dev/null 2>&1; test \$? -eq 1 &&
+     '$cli' ${m[*]} plan show | grep -qx 'text	Nog boodschappen doen'"
+
+echo "$((7 - failures)) passed, $failures failed"
 exit $((failures > 0))

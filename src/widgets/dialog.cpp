@@ -627,6 +627,8 @@ void SetIdleHooks(std::function<void()> Hook1, std::function<void()> Hook2) {
 
 // --- The core's questions -------------------------------------------------------------------------------------------
 
+std::function<bool(const std::vector<std::u16string> &, std::u16string &, std::u16string &)> MailWindowHook;
+
 namespace {
 
 class TDialogUi : public TUserInterface {
@@ -641,6 +643,9 @@ public:
         const size_t Dot = Pattern.rfind(u'.');
         const std::u16string Ext = Dot == std::u16string::npos ? u"" : Pattern.substr(Dot + 1);
         return Save ? DlgSaveFile(FileName, Title, Choices, true, Ext) : DlgOpenFile(FileName, Title, Choices, false);
+    }
+    bool AskMail(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject) override {
+        return MailWindowHook && MailWindowHook(History, To, Subject);
     }
 };
 

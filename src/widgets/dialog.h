@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QDialog>
 #include <QPointer>
@@ -152,5 +153,9 @@ void IdleCall(std::function<void()> Proc);
 void IdleCallArg(std::function<void(intptr_t)> Method, intptr_t Arg);
 void SetIdleHooks(std::function<void()> Hook1, std::function<void()> Hook2);
 
-// The core's questions answered with this dialog (and the file choosers).
+// The mail window's question (recipient and subject), installed by the window that asks it.
+extern std::function<bool(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject)>
+    MailWindowHook;
+
+// The core's questions answered with this dialog (and the file choosers, and the mail window).
 void InstallDialogUserInterface();

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QTextBrowser>
 #include <QTextTable>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "documents/builders.h"
+#include "windows/page_view.h"
 #include "documents/html.h"
 #include "foundation/fields.h"
 #include "documents/html_template.h"
@@ -26,32 +29,18 @@
 
 namespace {
 
-// Pages embed their pictures as data: addresses.
-class TBrowser : public QTextBrowser {
-public:
-    int Pictures = 0;
-    QVariant loadResource(int Type, const QUrl &Name) override {
-        if (Type == QTextDocument::ImageResource && Name.scheme() == u"data") {
-            // The line breaks of the Base64 text arrive percent-encoded.
-            const QByteArray Address = Name.toEncoded();
-            QImage Image;
-            Image.loadFromData(
-                QByteArray::fromBase64(QByteArray::fromPercentEncoding(Address.mid(Address.indexOf(',') + 1))));
-            if (!Image.isNull()) ++Pictures;
-            return Image;
+// The pictures of the page that the view could decode.
+int Pictures(THtmlView &View) {
+    int N = 0;
+    for (QTextBlock B = View.document()->begin(); B.isValid(); B = B.next())
+        for (auto It = B.begin(); !It.atEnd(); ++It) {
+            const QTextCharFormat F = It.fragment().charFormat();
+            if (F.isImageFormat() &&
+                !View.loadResource(QTextDocument::ImageResource, QUrl(F.toImageFormat().name())).value<QImage>().isNull())
+                ++N;
         }
-        return QTextBrowser::loadResource(Type, Name);
-    }
-};
-
-class TView : public TPageView {
-public:
-    TBrowser Browser;
-    void LoadHtml(std::u16string_view Html, std::u16string_view) override {
-        Browser.setHtml(QString::fromUtf16(Html.data(), static_cast<qsizetype>(Html.size())));
-    }
-    void ScrollToTop() override {}
-};
+    return N;
+}
 
 class ViewerPages : public TestFolder {
 protected:
@@ -61,7 +50,7 @@ protected:
         for (const char *Name : {"Kookboek.brx", "Cat.txt"})
             Write(Name, ReadAll(std::string(MANDOLO_DEPLOYZ) + "/" + Name));
         LoadAllData();
-        View.Browser.resize(460, 900);
+        View.resize(460, 900);
         QDir().mkpath(Shots());
     }
     static std::string ReadAll(const std::string &Path) {
@@ -70,9 +59,9 @@ protected:
     }
     static QString Shots() { return QString::fromUtf8(MANDOLO_SHOTS); }
     void Shoot(const char *Name) {
-        View.Browser.show();
+        View.show();
         QApplication::processEvents();
-        EXPECT_TRUE(View.Browser.grab().save(Shots() + "/" + Name));
+        EXPECT_TRUE(View.grab().save(Shots() + "/" + Name));
     }
     static int Tables(QTextDocument *Document) {
         int N = 0;
@@ -81,7 +70,7 @@ protected:
         return N;
     }
 
-    TView View;
+    THtmlView View;
 };
 
 TEST_F(ViewerPages, DishBesideTheList) {
@@ -90,14 +79,14 @@ TEST_F(ViewerPages, DishBesideTheList) {
     RxAddLine(rxBookPics, u"png" + std::u16string(1, kFieldSep) + ResourceToBase64(u"LOGO", TResourceType::Image),
               static_cast<uint32_t>(RxItemInt(rxDishes, RxFindIndex(rxDishes, Dish, 0), dsBook, -1)));
     ShowDishSide(View, Dish);
-    const QString Text = View.Browser.toPlainText();
+    const QString Text = View.toPlainText();
     EXPECT_TRUE(Text.contains(u"Erwtensoep"));
     EXPECT_TRUE(Text.contains(u"benodigdheden voor 6 personen"));
     EXPECT_TRUE(Text.contains(u"Spliterwten"));
     EXPECT_TRUE(Text.contains(u"bereiding:"));
-    EXPECT_GT(Tables(View.Browser.document()), 3);
+    EXPECT_GT(Tables(View.document()), 3);
     Shoot("dish_viewer.png");
-    EXPECT_EQ(View.Browser.Pictures, 1);
+    EXPECT_EQ(Pictures(View), 1);
 }
 
 TEST_F(ViewerPages, ShoppingListPreview) {
@@ -109,7 +98,7 @@ TEST_F(ViewerPages, ShoppingListPreview) {
     ShowMemo = true;
     ComputeShopList();
     ShopListPreview(View);
-    const QString Text = View.Browser.toPlainText();
+    const QString Text = View.toPlainText();
     EXPECT_TRUE(Text.contains(u"Spliterwten"));
     EXPECT_TRUE(Text.contains(u"MEMO"));
     Shoot("slist_viewer.png");

@@ -810,10 +810,13 @@ void GxSetTheme(TGx &Gx, std::u16string_view Text) {
             if (ParseInt(Q, V)) Gx.gColors[K] = static_cast<uint32_t>(V);
         }
     } else {
-        int N = Gx.gThemeIdx == 0 ? GxDefaultTheme : Gx.gThemeIdx;
-        if (N < 1 || N > 4) N = 1;
-        std::copy(std::begin(GxThemes[N - 1].Colors), std::end(GxThemes[N - 1].Colors), Gx.gColors);
-        Gx.gAltVal = GxThemes[N - 1].AltVal;
+        // Theme numbers 1 to 4 name the themes in table order; 0 is the module default, an index into the table
+        // (0 "Standard", 1 "Cook").
+        const int N = Gx.gThemeIdx == 0 ? std::clamp(GxDefaultTheme, 0, 3)
+                      : Gx.gThemeIdx <= 4 ? Gx.gThemeIdx - 1
+                                          : 0;
+        std::copy(std::begin(GxThemes[N].Colors), std::end(GxThemes[N].Colors), Gx.gColors);
+        Gx.gAltVal = GxThemes[N].AltVal;
     }
     GxSetFont(Gx, QStr(FieldStr(P, 2)), FieldInt(P, 3));
     TkoGrid *G = Gx.Grid;

@@ -120,7 +120,7 @@ struct TGTheme {
 extern const TGTheme GxThemes[4];
 extern QString GxFontName; // module defaults, changed by the start-up
 extern int GxFontSize;
-extern int GxDefaultTheme;
+extern int GxDefaultTheme; // index into GxThemes: 0 "Standard", 1 "Cook"
 
 struct TGx {
     TkoGrid *Grid = nullptr;

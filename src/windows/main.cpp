@@ -1,97 +1,106 @@
-// Mandolo on the desktop. Until the main window exists this start shows the loaded dishes in a grid with a word
-// filter, so that the pieces every window is built from can be seen working together.
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
-#include <QWidget>
+// Mandolo on the desktop: the splash window, the windows that live for the whole run, the data opened by the main
+// window, and a clean end however the run ends (window closed, session ended, SIGTERM or SIGHUP).
+#include <csignal>
+#include <unistd.h>
 
-#include "documents/html_template.h"
+#include <QApplication>
+#include <QPainter>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QSplashScreen>
+
+#include "documents/resources.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
-#include "grid/gx.h"
-#include "grid/ko_grid.h"
-#include "kitchen/containers.h"
-#include "kitchen/cookbooks.h"
-#include "kitchen/kitchen.h"
+#include "foundation/single_instance.h"
 #include "online/cloud_mail.h"
+#include "online/http.h"
 #include "online/service.h"
-#include "online/web_books.h"
 #include "widgets/desktop.h"
 #include "widgets/dialog.h"
+#include "windows/mail_window.h"
+#include "windows/main_window.h"
 
 namespace {
 
-TGxTable DishTable() {
-    return {GxGridDef(gfSingle | gsHotMode(1) | gsHeader | gsNoHeaderFilters | gsColumnsMenu, goHorzLines),
-            GxColumnDef(u"Dish\x01Gerecht", -30, cfDefaultSort, ciCount),
-            GxFieldDef(dsName, ffLoose),
-            GxColumnDef(u"Persons\x01Personen", 9),
-            GxFieldDef(dsPersons, ffNumber, tfRight),
-            GxColumnDef(u"Categories\x01" u"Categorie\u00ebn", -20),
-            GxFieldDef(dsCategories, ffLoose, tfWrap)};
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char C = 1;
+    [[maybe_unused]] const ssize_t N = write(SignalPipe[1], &C, 1);
 }
 
-// A first start finds no cookbook: the sample data beside the executable goes into the data folder.
-bool CopySampleData() {
-    const QDir Sample(QCoreApplication::applicationDirPath() + QStringLiteral("/deployz"));
-    bool Copied = false;
-    for (const QString &Name : Sample.entryList(QDir::Files)) {
-        const QString Target = QStr(DataFolder) + Name;
-        if (!QFile::exists(Target)) Copied = QFile::copy(Sample.filePath(Name), Target) || Copied;
-    }
-    return Copied;
+QPixmap SplashPicture() {
+    QPixmap P(605, 323);
+    P.fill(QColor(0xfb, 0xfa, 0xf7));
+    QPainter G(&P);
+    const TResource *Logo = FindResource(u"LOGO", TResourceType::Image);
+    const QImage Image = QImage::fromData(reinterpret_cast<const uchar *>(Logo->Data), static_cast<int>(Logo->Size));
+    G.setRenderHint(QPainter::SmoothPixmapTransform);
+    G.drawImage(QRect(140, 110, 324, 80), Image);
+    G.setPen(QColor(0x6b, 0x73, 0x78));
+    G.drawText(QRect(0, 230, 605, 30), Qt::AlignCenter, QStringLiteral("Kookboeken, planning en boodschappen"));
+    return P;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication App(argc, argv);
+    App.setApplicationName(QStringLiteral("Mandolo"));
     std::vector<std::u16string> Args;
     for (int I = 1; I < argc; ++I)
         Args.push_back(UStr(QString::fromLocal8Bit(argv[I])));
     ProductName = u"Mandolo";
-    App.setApplicationName(QStringLiteral("Mandolo"));
     InstallDesktopHooks(App);
+    InstallMailWindow();
+    InstallOnlineDocuments();
     if (!InitProgram(Args)) {
         DlgError(LastError);
         return 1;
     }
-    InitDataFolder(fmAuto, u"");
-    DialogLanguage = 1;
-    GxFontName = QStringLiteral("Calibri");
-    GxFontSize = 10;
-    GxDefaultTheme = 2;
-    ApplyKitchenSettings();
-    ApplyWebBookSettings();
-    MainUrl = MainPageUrl();
-    InstallOnlineDocuments();
-    LoadAllData();
-    if (RxCount(rxBooks, 0) == 0 && CopySampleData()) LoadAllData();
+    QSplashScreen Splash(SplashPicture());
+    Splash.show();
+    App.processEvents();
 
-    QWidget Window;
-    Window.setWindowTitle(QStringLiteral("Mandolo"));
-    Window.resize(760, 560);
-    auto *Layout = new QVBoxLayout(&Window);
-    auto *Filter = new QLineEdit;
-    Filter->setPlaceholderText(QStringLiteral("Zoek gerechten"));
-    Filter->setClearButtonEnabled(true);
-    auto *Grid = new TkoGrid;
-    Layout->addWidget(Filter);
-    Layout->addWidget(Grid, 1);
-    TGxTable Table = DishTable();
-    TGx Gx;
-    GxInit(Gx, Grid, Table, [](TGx *, uint8_t) {}, &rxDishes);
-    GxBindFilterEdit(Gx, Filter, true);
-    bool Lock = false;
-    QObject::connect(Filter, &QLineEdit::textChanged, [&] { GxEditChange(Filter, Lock); });
-    GxUpdateSel(Gx, 4, 0);
-    Window.show();
+    TfoMain Main;
+    foDialog();
+    Main.OpenData();
+    // A later copy of the program wakes this one: the window comes to the front.
+    SetWakeUpHandler([] {
+        if (TfoMain *M = foMain()) {
+            M->showNormal();
+            M->raise();
+            M->activateWindow();
+        }
+    });
+    if (InstanceWakeUpFd() >= 0) {
+        auto *Wake = new QSocketNotifier(InstanceWakeUpFd(), QSocketNotifier::Read, &App);
+        QObject::connect(Wake, &QSocketNotifier::activated, [] { InstanceHandleWakeUps(); });
+    }
+    // The end of the session and SIGTERM/SIGHUP store everything as closing the window does.
+    QObject::connect(&App, &QGuiApplication::commitDataRequest, [&Main](QSessionManager &) { Main.CloseData(); });
+    if (pipe(SignalPipe) == 0) {
+        auto *Signals = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &App);
+        QObject::connect(Signals, &QSocketNotifier::activated, [&Main] {
+            char C;
+            [[maybe_unused]] const ssize_t N = read(SignalPipe[0], &C, 1);
+            Main.CloseData();
+            QApplication::quit();
+        });
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGHUP, OnSignal);
+    }
+    ServiceHaltHook = [] {
+        if (TfoMain *M = foMain()) M->CloseData();
+        FinalizeFoundation();
+        std::exit(1);
+    };
+    Splash.finish(&Main);
+    Main.show();
     const int Status = App.exec();
-    GxDone(Gx);
-    SaveAllData();
+    Main.CloseData();
+    HttpDone();
     FinalizeFoundation();
     return Status;
 }

@@ -1,0 +1,132 @@
+// The main window: the dish list with its filters and preview on the left, the planning (with the extra needs, the
+// shopping list button and the dishes still to be made) or the special menus in the middle, and on the right the
+// news pages, the tool buttons, the service's messages and the notes.
+#pragma once
+
+#include <cstdint>
+
+#include <QMainWindow>
+
+#include "grid/gx.h"
+#include "kitchen/units.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class TfrCount;
+class THtmlView;
+class TkoGrid;
+
+class TfoMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfoMain(QWidget *Parent = nullptr);
+    ~TfoMain() override;
+    // Opens the data folder, binds the grids, contacts the service and loads everything.
+    void OpenData();
+    void ApplySettings();
+    void ReloadAll();
+    void StoreNotes();
+    // Everything stored when the window closes or the session ends; runs once.
+    void CloseData();
+
+    // The left column (dish list).
+    TGx gx_Dishes;
+    TkoGrid *grid_Dishes;
+    QComboBox *cbBooks, *cbAuthor, *cbStars, *cbCat;
+    QListWidget *lbIngFilt;
+    QPushButton *buIFAdd, *buIFDel, *buDFClr, *buDishView, *buDishEdit, *buDishNew, *buToMenu;
+    QRadioButton *rbIF0, *rbIF1, *rbIF2;
+    QLineEdit *edXDFilt;
+    QToolButton *buStar;
+    THtmlView *htViewer;
+    QPlainTextEdit *meComment;
+    QWidget *paFind;
+
+    // The middle: planning page and special menus page.
+    QStackedWidget *pc1;
+    TGx gx_Menu, gx_WXNeed, gx_MOld, gx_SMList, gx_Spec, gx_XSpec, gx_Memo;
+    TkoGrid *grid_Menu, *grid_WXNeed, *grid_MOld, *grid_SMList, *grid_Spec, *grid_XSpec, *grid_Memo;
+    TfrCount *edMenuPQ, *edSpecPQ;
+    QPushButton *buMenuNew, *buWMDel, *buWMDate, *buWMTxt, *buWXItem, *buWXTxt, *buWXDel, *buSListEdit, *buMoldView,
+        *buMoldReady, *buSMListAdd, *buSMListCopy, *buSMListEdit, *buSMListDel, *buSpecDel, *buSpecDate, *buSpecTxt,
+        *buXSpecAdd, *buXSpecDel, *buSpecToMenu;
+    QToolButton *buMenuView, *buSpecView;
+    QMenu *popView;
+    QWidget *paSList;
+    QLabel *laSMName;
+
+    // The right column.
+    THtmlView *htViewer2;
+    QPushButton *buSP, *buBooks, *buProdMan, *buSetup, *buHelp, *buDebug;
+    QPlainTextEdit *meNotaz;
+    QTimer *Timer1;
+
+    int32_t FLock = 0;
+    bool DeveloperOn = false;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    QWidget *BuildDishColumn();
+    QWidget *BuildPlanningPage();
+    QWidget *BuildSpecialPage();
+    QWidget *BuildRightColumn();
+    void BindGrids();
+
+    // 8.1
+    bool MayDropKeptList();
+    void ColourShopListPanel();
+    void MenuSelected();
+    void MenuPersonsChanged();
+    void MenuAction(TGx *Gx, uint8_t Act);
+    void ToMakeAction(TGx *Gx, uint8_t Act);
+    void EditDayOrText(TRxP &Rx, TGx &Gx, int32_t Line, bool Planning);
+    void ChooseView(int32_t Tag);
+    void MarkPlanning();
+    // 8.2
+    void FillChoosers();
+    void DishSelected();
+    void DishAction(TGx *Gx, uint8_t Act);
+    void ApplyIngredientFilter();
+    void ClearFilters();
+    void AddDishToPlanning();
+    bool DishFilter(TTextPtr Line);
+    void ReloadDishes(uint8_t NewSel, int Param = 0);
+    // 8.3
+    void ExtraAction(TGx *Gx, uint8_t Act, bool Special);
+    void SpecialListAction(TGx *Gx, uint8_t Act);
+    void SpecialAction(TGx *Gx, uint8_t Act);
+    void MemoAction(TGx *Gx, uint8_t Act);
+    void SwitchPage(int Page);
+    void DebugMenu();
+    void SetDeveloper(bool On);
+    void Tick();
+
+    // Dish list filters.
+    uint32_t FBookFilter = 0;
+    std::u16string FAuthorFilter, FCategoryFilter, FIngFilter;
+    int32_t FStarFilter = 0, FIngMode = 0;
+    uint8_t FDblAct = 32;
+    uint32_t FDish = 0;
+    int32_t FMenuLine = -1, FSpecLine = -1;
+    uint32_t FLastGPress = 0;
+    int32_t BannerCount = 0;
+    bool FShowOnce = false, FClosed = false, FDataOpen = false;
+    std::vector<TGxTable> FTables;
+};
+
+// The main window, while it exists.
+TfoMain *foMain();

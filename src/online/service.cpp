@@ -225,6 +225,11 @@ void LoadMessages(int32_t DeleteId) {
             return;
         }
     }
+    LoadCachedMessages();
+}
+
+void LoadCachedMessages() {
+    const std::u16string Cache = CacheFolder() + u"memo.rx";
     if (FileExists(Cache)) RxLoad(rxMessages, Cache);
 }
 

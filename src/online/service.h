@@ -46,6 +46,8 @@ void FetchCacheFile(std::u16string_view Name);
 // the cached ones without a connection.
 void LoadMessages(int32_t DeleteId);
 void RefreshMessages(bool InPopup, int32_t DeleteId);
+// The messages of the last successful fetch (kept in the cache), without asking the service.
+void LoadCachedMessages();
 // True for a name that may be used as a file name in the data or cache folder: letters, digits, ".", "_", "-" and
 // spaces, not "." or "..".
 bool PlainFileName(std::u16string_view Name);

@@ -12,7 +12,6 @@
 #include "documents/resources.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
-#include "foundation/single_instance.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
 #include "online/service.h"
@@ -66,18 +65,6 @@ int main(int argc, char **argv) {
     TfoMain Main;
     foDialog();
     Main.OpenData();
-    // A later copy of the program wakes this one: the window comes to the front.
-    SetWakeUpHandler([] {
-        if (TfoMain *M = foMain()) {
-            M->showNormal();
-            M->raise();
-            M->activateWindow();
-        }
-    });
-    if (InstanceWakeUpFd() >= 0) {
-        auto *Wake = new QSocketNotifier(InstanceWakeUpFd(), QSocketNotifier::Read, &App);
-        QObject::connect(Wake, &QSocketNotifier::activated, [] { InstanceHandleWakeUps(); });
-    }
     // The end of the session and SIGTERM/SIGHUP store everything as closing the window does.
     QObject::connect(&App, &QGuiApplication::commitDataRequest, [&Main](QSessionManager &) { Main.CloseData(); });
     if (pipe(SignalPipe) == 0) {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
+#include "foundation/single_instance.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
@@ -46,6 +48,7 @@
 #include "kitchen/planning.h"
 #include "kitchen/shop_list.h"
 #include "online/cloud_mail.h"
+#include "online/http.h"
 #include "online/service.h"
 #include "online/web_books.h"
 #include "records/rx_files.h"
@@ -617,6 +620,19 @@ void TfoMain::OpenData() {
     ProductName = u"Mandolo";
     const std::u16string Deploy = ExecutableFolder + u"deployz/";
     InitDataFolder(fmAuto, u"");
+    // A later copy of the program wakes this one: the window comes to the front.
+    SetWakeUpHandler([] {
+        if (TfoMain *M = foMain()) {
+            ++M->WakeUps;
+            M->showNormal();
+            M->raise();
+            M->activateWindow();
+        }
+    });
+    if (InstanceWakeUpFd() >= 0) {
+        auto *Wake = new QSocketNotifier(InstanceWakeUpFd(), QSocketNotifier::Read, this);
+        connect(Wake, &QSocketNotifier::activated, this, [] { InstanceHandleWakeUps(); });
+    }
     if (!ForceDir(ProgramFolder)) {
         DlgCheck(false);
         std::exit(1);
@@ -625,7 +641,9 @@ void TfoMain::OpenData() {
     setWindowTitle(QStr(ProductName) + QStringLiteral(" v") + QStr(VersionStr()));
     FLock = 1;
     if (!ForceDir(DataFolder)) {
+        // Without data nothing may touch the containers: the window shows, its commands stay off.
         LastError = u"Error creating " + DataFolder;
+        centralWidget()->setEnabled(false);
         return;
     }
     bool Empty = true;
@@ -644,11 +662,19 @@ void TfoMain::OpenData() {
     GxDefaultTheme = 1;
     MainUrl = MainPageUrl();
     BindGrids();
-    ChooseView(std::clamp(GetSetting(7, 0, 0), 0, 2));
-    LoadServiceParams(0);
+    const int32_t View = GetSetting(7, 0, 0);
+    ChooseView(View == 1 || View == 2 ? View : 0);
+    // A service that does not answer must not hold up the start: short waits, and no second try when the first
+    // fetch failed (the messages then come from the cache).
+    HttpSetTimeouts(3, 10);
     ApplyWebBookSettings();
-    CheckWebBooks();
-    RefreshMessages(false, 0);
+    if (LoadServiceParams(0)) {
+        CheckWebBooks();
+        RefreshMessages(false, 0);
+    } else {
+        LoadCachedMessages();
+    }
+    HttpSetTimeouts(10, 30);
     PicSize = 2;
     FDataOpen = true;
     ReloadAll();

@@ -73,6 +73,7 @@ public:
 
     int32_t FLock = 0;
     bool DeveloperOn = false;
+    int WakeUps = 0; // wake-ups from later copies of the program
 
 protected:
     void closeEvent(QCloseEvent *Event) override;

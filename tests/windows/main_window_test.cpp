@@ -9,6 +9,14 @@
 
 #include <filesystem>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -38,9 +46,11 @@ protected:
     void SetUp() override {
         TestFolder::SetUp();
         fs::create_directories(Path8("prog/Data"));
-        for (const char *Name : {"Kookboek.brx", "Cat.txt"})
-            fs::copy_file(std::string(MANDOLO_DEPLOYZ) + "/" + Name, Path8("prog/Data/") + Name);
-        ASSERT_TRUE(InitProgram({u"--xpath", Path(u"prog") , u"--xdatapath", Path("prog/Data")}));
+        if (WithSample())
+            for (const char *Name : {"Kookboek.brx", "Cat.txt"})
+                fs::copy_file(std::string(MANDOLO_DEPLOYZ) + "/" + Name, Path8("prog/Data/") + Name);
+        ASSERT_TRUE(InitProgram({u"--xpath", Path(u"prog"), u"--xdatapath", Path("prog/Data")}));
+        ExecutableFolder = Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/../"); // where "deployz/" lies
         SetSettingText(u"http://127.0.0.1:1/wad.php", 40, 0);
         InstallDialogUserInterface();
         W = std::make_unique<TfoMain>();
@@ -54,6 +64,23 @@ protected:
         CloseInstance();
         SetUserInterface(nullptr);
         TestFolder::TearDown();
+    }
+    virtual bool WithSample() const { return true; }
+    void Restart() {
+        W->CloseData();
+        W.reset();
+        CloseInstance();
+        W = std::make_unique<TfoMain>();
+        W->OpenData();
+        W->show();
+    }
+    // Answers the next input dialog with Text.
+    static void Type(const char *Text) {
+        WhenModal([Text](QWidget *D) {
+            auto *Ed = D->findChild<QLineEdit *>();
+            Ed->setText(QString::fromUtf8(Text));
+            QTest::keyClick(Ed, Qt::Key_Return);
+        });
     }
     std::u16string Path(std::u16string_view Rel) const { return Dir + std::u16string(Rel); }
     using TestFolder::Path;
@@ -139,6 +166,125 @@ TEST_F(MainWindow, DeveloperModeAndNotes) {
     Notes.clear();
     LoadMenus();
     EXPECT_EQ(U8(Notes), "Boodschappen op zaterdag");
+}
+
+TEST_F(MainWindow, CaptionDaysAndANewPlanning) {
+    EXPECT_EQ(W->windowTitle(), QStringLiteral("Mandolo v1.3"));
+    W->buWMDate->click();
+    W->buWMDate->click();
+    const std::u16string Second = FieldStr(RxLineAt(rxPlanning, 1), plText);
+    // The line with the largest day loses its number when edited: "Dag" goes on from the other one.
+    W->grid_Menu->Select(1, 0);
+    Type("Feestdag");
+    GxAction(W->gx_Menu, gaDblClick);
+    EXPECT_EQ(U8(FieldStr(RxLineAt(rxPlanning, 1), plText)), "Feestdag");
+    W->buWMDate->click();
+    EXPECT_EQ(FieldStr(RxLineAt(rxPlanning, 2), plText), Second);
+    // "Nieuw": everything goes to the dishes to be made; day lines with nothing after them are dropped.
+    W->grid_Dishes->Select(0, 0);
+    W->buToMenu->click();
+    WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
+    W->buMenuNew->click();
+    EXPECT_EQ(RxCount(rxPlanning, 0), 0);
+    ASSERT_EQ(RxCount(rxToMake, 0), 2); // the last day line and its dish
+    EXPECT_EQ(FieldInt(RxLineAt(rxToMake, 1), plKind) & 3, pkDish);
+    // "Klaar!" cancelled in the rating window keeps the line.
+    W->grid_MOld->Select(1, 0);
+    WhenModal([](QWidget *D) {
+        SaveShot(D, "rating.png");
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    W->buMoldReady->click();
+    EXPECT_EQ(RxCount(rxToMake, 0), 2);
+}
+
+TEST_F(MainWindow, EveryDishFilter) {
+    EXPECT_EQ(W->cbBooks->count(), 1); // one book: no "--- Alle ---"
+    EXPECT_EQ(W->cbAuthor->count(), 2);
+    W->cbCat->setCurrentIndex(W->cbCat->findText(QStringLiteral("Soep")));
+    const int Soups = Rows(W->grid_Dishes);
+    EXPECT_GT(Soups, 0);
+    EXPECT_LT(Soups, 17);
+    W->cbCat->setCurrentIndex(0);
+    W->cbAuthor->setCurrentIndex(1);
+    EXPECT_EQ(Rows(W->grid_Dishes), 17);
+    // Ingredients: "minstens 1" without entries changes nothing; with two entries "-- alle --" needs both.
+    W->rbIF1->click();
+    EXPECT_EQ(Rows(W->grid_Dishes), 17);
+    W->lbIngFilt->addItem(QStringLiteral("Spliterwten"));
+    W->lbIngFilt->addItem(QStringLiteral("Rookworst"));
+    W->rbIF2->click();
+    const int Both = Rows(W->grid_Dishes);
+    W->rbIF1->click();
+    const int Either = Rows(W->grid_Dishes);
+    EXPECT_GE(Both, 1);
+    EXPECT_GT(Either, Both);
+    W->buDFClr->click();
+    EXPECT_EQ(Rows(W->grid_Dishes), 17);
+    EXPECT_EQ(W->lbIngFilt->count(), 2); // the entries stay
+}
+
+TEST_F(MainWindow, SpecialMenuCommands) {
+    W->buSP->click();
+    Type("Kerst");
+    W->buSMListAdd->click();
+    Type("Kerst kopie");
+    W->buSMListCopy->click();
+    ASSERT_EQ(RxCount(rxSpecNames, 0), 2);
+    EXPECT_EQ(U8(SpecCurrentName), "Kerst kopie");
+    Type("Pasen");
+    W->buSMListEdit->click();
+    EXPECT_EQ(U8(RxItemStr(rxSpecNames, RxFindIndex(rxSpecNames, SpecCurrent, 0), 1, -1)), "Pasen");
+    // Export and import through the file choosers.
+    const std::string File = Path8("pasen.mrx");
+    WhenModal([&](QWidget *D) {
+        qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
+        QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+    });
+    GxAction(W->gx_SMList, 52);
+    EXPECT_TRUE(fs::exists(File));
+    WhenModal([&](QWidget *D) {
+        qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
+        QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+    });
+    GxAction(W->gx_SMList, 51);
+    EXPECT_EQ(RxCount(rxSpecNames, 0), 3);
+    WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
+    W->buSMListDel->click();
+    EXPECT_EQ(RxCount(rxSpecNames, 0), 2);
+    EXPECT_EQ(SpecCurrent, 0u);
+}
+
+TEST_F(MainWindow, ASecondStartWakesTheFirst) {
+    // The program itself started again on the same folders.
+    const std::string Prog = Path8("prog"), Data = Path8("prog/Data");
+    const pid_t Child = fork();
+    if (Child == 0) {
+        execl(MANDOLO_APP, MANDOLO_APP, "--xpath", Prog.c_str(), "--xdatapath", Data.c_str(), nullptr);
+        _exit(127);
+    }
+    int Status = -1;
+    waitpid(Child, &Status, 0);
+    EXPECT_EQ(WEXITSTATUS(Status), 0); // the later copy ends
+    for (int K = 0; K < 20 && W->WakeUps == 0; ++K) {
+        QEventLoop Loop;
+        QTimer::singleShot(25, &Loop, &QEventLoop::quit);
+        Loop.exec();
+    }
+    EXPECT_EQ(W->WakeUps, 1);
+}
+
+class FirstStart : public MainWindow {
+protected:
+    bool WithSample() const override { return false; }
+};
+
+TEST_F(FirstStart, AnEmptyDataFolderGetsTheSampleOnce) {
+    EXPECT_EQ(Rows(W->grid_Dishes), 17);
+    fs::remove(Path8("prog/Data/Cat.txt"));
+    Restart();
+    EXPECT_FALSE(fs::exists(Path8("prog/Data/Cat.txt")));
+    EXPECT_EQ(Rows(W->grid_Dishes), 17);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "data_folder.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "kitchen/cookbooks.h"
@@ -23,62 +24,11 @@
 
 namespace {
 
-constexpr int kProducts = 4000;
-
-std::u16string ProductName(int I) {
-    static const char16_t *const Stems[] = {u"Tomaat", u"Kaas",  u"Appel", u"Rijst", u"Kip",   u"Prei",   u"Ui",
-                                            u"Melk",   u"Bloem", u"Room",  u"Spek",  u"Peper", u"Wortel", u"Boter"};
-    static const char16_t *const Kinds[] = {u"", u" jong", u" belegen", u" biologisch", u" gedroogd", u" vers"};
-    return std::u16string(Stems[I % 14]) + Kinds[(I / 14) % 6] + u" " + IntStrNZ(I / 84 + 1);
-}
-
-// Writes a data folder: Dishes dishes in books of PerBook, the products in areas, a planning of 50 dishes.
+// Writes a new data folder of Dishes dishes in books of PerBook; its path.
 std::string Generate(int Dishes, int PerBook) {
     char Templ[] = "/tmp/mandolo-kitchen-XXXXXX";
     const std::string Dir = std::string(mkdtemp(Templ)) + "/";
-    DataFolder = Utf8ToText(Dir);
-    std::mt19937 Rng(static_cast<unsigned>(Dishes + PerBook));
-    static const char16_t *const Units[] = {u"g",  u"kg",         u"ml",           u"l", u"el",
-                                            u"tl", u"stuk,stuks", u"blik,blikken", u"",  u"snufje"};
-    const std::u16string Text(300, u'x');
-    TRxP Sap;
-    RxNew(Sap, rxIds1, 0);
-    Sap->rRecordId = 1;
-    RxAddLine(Sap,
-              u"1\x01"
-              u"1",
-              1);
-    for (int P = 0; P < kProducts; ++P)
-        RxAddLine(Sap, RxMakeLine({P + 1, u"", 1 + P % 11, ProductName(P)}, 1), 4);
-    RxSave(Sap, DataFolder + u"sap.rx", true);
-    TRxP Menus;
-    RxNew(Menus, rxIds1, 0);
-    Menus->rRecordId = 3;
-    RxAddLine(Menus,
-              u"1\x01"
-              u"1",
-              1);
-    for (int Book = 0, Dish = 0; Dish < Dishes; ++Book) {
-        TRxP B;
-        RxNew(B, rxIds1, 0);
-        B->rRecordId = 2;
-        const std::u16string Key = IntStrNZ(40000 + Book);
-        RxAddLine(B, RxMakeLine({1, 1, 0, Key, u"Boek " + IntStrNZ(Book), u"Auteur", u"", 1, 46000}, 1), 1);
-        for (int N = 1; N <= PerBook && Dish < Dishes; ++N, ++Dish) {
-            RxAddLine(B, RxMakeLine({N, u"Gerecht " + IntStrNZ(Dish), 4, u"Soep\x02Winter", N, 3}, 1), 2);
-            const int Lines = 8 + static_cast<int>(Rng() % 5);
-            for (int L = 0; L < Lines; ++L)
-                RxAddLine(B,
-                          RxMakeLine({N, u"", ProductName(static_cast<int>(Rng() % kProducts)),
-                                      static_cast<int32_t>(1 + Rng() % 500), Units[Rng() % 10]},
-                                     1),
-                          3);
-            RxAddLine(B, RxMakeLine({N, Text}, 1), 4);
-            if (Dish < 50) RxAddLine(Menus, RxMakeLine({u"", u"Gerecht", 6, Key, N}, 1), 2);
-        }
-        RxSave(B, DataFolder + u"boek" + IntStrNZ(Book) + u".brx", true);
-    }
-    RxSave(Menus, DataFolder + u"Menus.rx", true);
+    WriteDataFolder(Dir, Dishes, PerBook);
     return Dir;
 }
 

@@ -136,6 +136,7 @@ TfoMain *foMain() {
 TfoMain::TfoMain(QWidget *Parent) : QMainWindow(Parent) {
     Main = this;
     resize(1353, 807);
+    setFont(QFont(QStringLiteral("Calibri"), 10)); // Carlito stands in for it where Calibri is not installed
     FTables.reserve(8);
     auto *Central = new QWidget;
     auto *Row = new QHBoxLayout(Central);

@@ -1,0 +1,8 @@
+// Data folders for the benchmarks: books of dishes with 8 to 12 ingredient lines from a catalogue of thousands of
+// product names with mixed units, preparation texts of a few hundred characters, a planning of 50 dishes.
+#pragma once
+
+#include <string>
+
+// Writes the files into Dir (which ends in "/"): Dishes dishes in books of PerBook. Sets DataFolder to Dir.
+void WriteDataFolder(const std::string &Dir, int Dishes, int PerBook);

@@ -298,18 +298,8 @@ QWidget *TfoMain::BuildPlanningPage() {
     buMenuView = new QToolButton;
     buMenuView->setPopupMode(QToolButton::MenuButtonPopup);
     buMenuView->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    popView = new QMenu(this);
-    const char16_t *Captions[] = {u"Browser", u"Print", u"Mail"};
-    for (int32_t Tag = 0; Tag < 3; ++Tag) {
-        QAction *A = popView->addAction(QStr(Captions[Tag]));
-        A->setCheckable(true);
-        A->setData(Tag);
-        connect(A, &QAction::triggered, this, [this, Tag] { ChooseView(Tag); });
-    }
-    connect(popView, &QMenu::aboutToShow, this, [this] {
-        for (QAction *A : popView->actions())
-            A->setChecked(A->data().toInt() == buMenuView->property("tag").toInt());
-    });
+    popView = MakeViewMenu(this, [this](int32_t Tag) { ChooseView(Tag); },
+                           [this] { return buMenuView->property("tag").toInt(); });
     buMenuView->setMenu(popView);
     Top->addWidget(buMenuNew);
     Top->addStretch();
@@ -772,9 +762,8 @@ void TfoMain::MarkPlanning() {
 }
 
 void TfoMain::ChooseView(int32_t Tag) {
-    const char16_t *Captions[] = {u"Browser", u"Print", u"Mail"};
     for (QToolButton *B : {buMenuView, buSpecView}) {
-        B->setText(QStr(Captions[Tag]));
+        B->setText(ViewCaption(Tag));
         B->setProperty("tag", Tag);
         B->setIcon(QIcon(i16_Menu().At(std::min(3 + Tag, i16_Menu().Count() - 1))));
     }
@@ -782,14 +771,27 @@ void TfoMain::ChooseView(int32_t Tag) {
     (pc1->currentIndex() == 1 ? buSpecView : buMenuView)->click();
 }
 
-void TfoMain::MenuSelected() {
+int32_t TfoMain::PlanningLineSelected(TGx &Gx, TfrCount *Persons, QPushButton *Delete) {
     ++FLock;
-    FMenuLine = GxFirstSel(gx_Menu) ? gx_Menu.gSelLine : -1;
-    const bool Dish = FMenuLine >= 0 && (FieldInt(gx_Menu.gSelDataP, plKind) & 3) == pkDish;
-    edMenuPQ->setVisible(Dish);
-    if (Dish) edMenuPQ->SetVal(ItemQuantity(gx_Menu.gSelDataP, plPersons), true);
-    buWMDel->setEnabled(FMenuLine >= 0);
+    const int32_t Line = GxFirstSel(Gx) ? Gx.gSelLine : -1;
+    const bool Dish = Line >= 0 && (FieldInt(Gx.gSelDataP, plKind) & 3) == pkDish;
+    Persons->setVisible(Dish);
+    if (Dish) Persons->SetVal(ItemQuantity(Gx.gSelDataP, plPersons), true);
+    Delete->setEnabled(Line >= 0);
     --FLock;
+    return Line;
+}
+
+void TfoMain::OpenPlanningLine(TRxP &Rx, TGx &Gx, bool Planning) {
+    if (!GxFirstSel(Gx)) return;
+    if ((FieldInt(Gx.gSelDataP, plKind) & 3) == pkDish)
+        ShowDish(static_cast<uint32_t>(FieldInt(Gx.gSelDataP, plDish)), ItemQuantity(Gx.gSelDataP, plPersons));
+    else
+        EditDayOrText(Rx, Gx, Gx.gSelLine, Planning);
+}
+
+void TfoMain::MenuSelected() {
+    FMenuLine = PlanningLineSelected(gx_Menu, edMenuPQ, buWMDel);
 }
 
 void TfoMain::MenuPersonsChanged() {
@@ -842,11 +844,7 @@ void TfoMain::MenuAction(TGx *Gx, uint8_t Act) {
         break;
     case gaDblClick:
     case acView:
-        if (!Selected) break;
-        if ((FieldInt(Gx->gSelDataP, plKind) & 3) == pkDish)
-            ShowDish(Dish, ItemQuantity(Gx->gSelDataP, plPersons));
-        else
-            EditDayOrText(rxPlanning, gx_Menu, Gx->gSelLine, true);
+        OpenPlanningLine(rxPlanning, *Gx, true);
         break;
     case acDelete:
         if (!Selected || !MayDropKeptList()) break;
@@ -1165,26 +1163,14 @@ void TfoMain::SpecialListAction(TGx *Gx, uint8_t Act) {
 
 void TfoMain::SpecialAction(TGx *Gx, uint8_t Act) {
     switch (Act) {
-    case gaSelChange: {
-        if (FLock) break;
-        ++FLock;
-        FSpecLine = GxFirstSel(*Gx) ? Gx->gSelLine : -1;
-        const bool Dish = FSpecLine >= 0 && (FieldInt(Gx->gSelDataP, plKind) & 3) == pkDish;
-        edSpecPQ->setVisible(Dish);
-        if (Dish) edSpecPQ->SetVal(ItemQuantity(Gx->gSelDataP, plPersons), true);
-        buSpecDel->setEnabled(FSpecLine >= 0);
-        --FLock;
+    case gaSelChange:
+        if (!FLock) FSpecLine = PlanningLineSelected(*Gx, edSpecPQ, buSpecDel);
         break;
-    }
     case gaRowsMoved:
         SpecWorkModified = true;
         break;
     case gaDblClick:
-        if (!GxFirstSel(*Gx)) break;
-        if ((FieldInt(Gx->gSelDataP, plKind) & 3) == pkDish)
-            ShowDish(static_cast<uint32_t>(FieldInt(Gx->gSelDataP, plDish)), ItemQuantity(Gx->gSelDataP, plPersons));
-        else
-            EditDayOrText(rxSpecWork, gx_Spec, Gx->gSelLine, false);
+        OpenPlanningLine(rxSpecWork, *Gx, false);
         break;
     default:
         break;

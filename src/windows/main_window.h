@@ -90,6 +90,10 @@ private:
     // 8.1
     bool MayDropKeptList();
     void ColourShopListPanel();
+    // The selection of a planning-like grid: its line (-1 for none); the persons frame shows for dish lines.
+    int32_t PlanningLineSelected(TGx &Gx, TfrCount *Persons, QPushButton *Delete);
+    // A dish line opens the dish viewer, a day or text line its input.
+    void OpenPlanningLine(TRxP &Rx, TGx &Gx, bool Planning);
     void MenuSelected();
     void MenuPersonsChanged();
     void MenuAction(TGx *Gx, uint8_t Act);

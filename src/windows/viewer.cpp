@@ -27,8 +27,6 @@
 namespace {
 
 constexpr uint32_t kViewActionSetting = 8, kPicSizeSetting = 10;
-const char16_t *const kViewCaptions[] = {u"Browser", u"Print", u"Mail"};
-
 } // namespace
 
 TfoViewer::TfoViewer(QWidget *Owner) : QDialog(Owner) {
@@ -44,17 +42,8 @@ TfoViewer::TfoViewer(QWidget *Owner) : QDialog(Owner) {
     buVFunc = new QToolButton;
     buVFunc->setPopupMode(QToolButton::MenuButtonPopup);
     buVFunc->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    popView = new QMenu(buVFunc);
-    for (int32_t Tag = 0; Tag < 3; ++Tag) {
-        QAction *A = popView->addAction(QStr(kViewCaptions[Tag]));
-        A->setCheckable(true);
-        A->setData(Tag);
-        connect(A, &QAction::triggered, this, [this, Tag] { ChooseView(Tag); });
-    }
-    connect(popView, &QMenu::aboutToShow, this, [this] {
-        for (QAction *A : popView->actions())
-            A->setChecked(A->data().toInt() == buVFunc->property("tag").toInt());
-    });
+    popView = MakeViewMenu(buVFunc, [this](int32_t Tag) { ChooseView(Tag); },
+                           [this] { return buVFunc->property("tag").toInt(); });
     buVFunc->setMenu(popView);
     buClose = new QPushButton(QStringLiteral("Sluit"));
     auto *Top = new QHBoxLayout(pa1);
@@ -89,7 +78,7 @@ void TfoViewer::Render(int32_t Action) {
 }
 
 void TfoViewer::ChooseView(int32_t Tag) {
-    buVFunc->setText(QStr(kViewCaptions[Tag]));
+    buVFunc->setText(ViewCaption(Tag));
     buVFunc->setProperty("tag", Tag);
     buVFunc->setIcon(QIcon(i16_Menu().At(std::min(Tag + 3, i16_Menu().Count() - 1))));
     if (!FLock) buVFunc->click();
@@ -111,6 +100,26 @@ void TfoViewer::Show(uint32_t DishId, Quantity Persons) {
     exec();
     SetSetting(buVFunc->property("tag").toInt(), kViewActionSetting, 0);
     SetSetting(cbPicSize->currentIndex(), kPicSizeSetting, 0);
+}
+
+QString ViewCaption(int32_t Tag) {
+    static const char16_t *const Captions[] = {u"Browser", u"Print", u"Mail"};
+    return QStr(Captions[std::clamp(Tag, 0, 2)]);
+}
+
+QMenu *MakeViewMenu(QWidget *Owner, std::function<void(int32_t)> Choose, std::function<int32_t()> Current) {
+    auto *Menu = new QMenu(Owner);
+    for (int32_t Tag = 0; Tag < 3; ++Tag) {
+        QAction *A = Menu->addAction(ViewCaption(Tag));
+        A->setCheckable(true);
+        A->setData(Tag);
+        QObject::connect(A, &QAction::triggered, Owner, [Choose, Tag] { Choose(Tag); });
+    }
+    QObject::connect(Menu, &QMenu::aboutToShow, Owner, [Menu, Current] {
+        for (QAction *A : Menu->actions())
+            A->setChecked(A->data().toInt() == Current());
+    });
+    return Menu;
 }
 
 void ShowDish(uint32_t DishId, Quantity Persons) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -41,6 +42,12 @@ public:
     std::u16string Layout;
     uint32_t Dish = 0;
 };
+
+// The drop-down of the buttons that send a page out: "Browser", "Print", "Mail" (tags 0, 1, 2). Choose runs for the
+// item picked; before it opens, the item whose tag Current gives is checked.
+QMenu *MakeViewMenu(QWidget *Owner, std::function<void(int32_t Tag)> Choose, std::function<int32_t()> Current);
+// The caption of view item Tag.
+QString ViewCaption(int32_t Tag);
 
 // Opens the dish viewer; "Boek ontbreekt!" for DishId 0.
 void ShowDish(uint32_t DishId, Quantity Persons);

@@ -6,7 +6,7 @@
 #   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev qt6-base-dev qt6-translations-l10n fonts-crosextra-carlito)
+build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n fonts-crosextra-carlito)
 test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium curl)
 # The page test drives Chromium from Node.js; a machine that has its own Node.js keeps it.
 command -v node >/dev/null || test+=(nodejs npm)

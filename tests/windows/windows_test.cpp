@@ -49,6 +49,10 @@ TEST(Pictures, BySignature) {
     EXPECT_EQ(Back.size(), QSize(8, 6));
     EXPECT_EQ(Back.pixelColor(3, 3), QColor(Qt::darkGreen));
     EXPECT_TRUE(PictureToBase64(QImage(), "png").empty());
+    // TIFF pictures come through the image format plugins the build installs.
+    QImage Back2;
+    EXPECT_TRUE(Base64ToPicture(PictureToBase64(Square, "tiff"), Back2));
+    EXPECT_EQ(Back2.size(), QSize(8, 6));
 }
 
 std::vector<std::u16string> Opened;

@@ -13,9 +13,12 @@ THtmlView::THtmlView(QWidget *Parent) : QTextBrowser(Parent) {
     // Links are the program's to open: web and mail addresses go to the desktop's programs, others stay here.
     setOpenLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &Url) {
-        const QString Target = Url.toString();
-        if (OpenUrl(UStr(Target))) return;
-        if (Url.hasFragment() && Url.path().isEmpty()) scrollToAnchor(Url.fragment());
+        if (OpenUrl(UStr(Url.toString()))) return;
+        if (Url.path().isEmpty() && Url.hasFragment())
+            scrollToAnchor(Url.fragment());
+        else
+            setSource(document()->baseUrl().resolved(Url)); // a page beside this one
+
     });
 }
 

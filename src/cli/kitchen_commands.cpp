@@ -46,22 +46,6 @@ bool TTerminalUi::AskMail(const std::vector<std::u16string> &, std::u16string &T
     return true;
 }
 
-namespace {
-
-// A data folder without any cookbook or book list is new: it is seeded from the service and from the sample data
-// beside the program, before the books are loaded.
-bool NewDataFolder() {
-    if (FileExists(DataFolder + u"booklist.rx")) return false;
-    bool Books = false;
-    FindFilesIn(DataFolder + u"*.brx", nullptr, [&](int32_t Code) {
-        Books = Books || Code == fcFile;
-        return frStop;
-    });
-    return !Books;
-}
-
-} // namespace
-
 void OpenKitchen(TTerminalUi &Ui) {
     SetUserInterface(&Ui);
     // Long operations show their progress lines on the terminal (standard error, so that output stays clean).
@@ -81,7 +65,7 @@ void OpenKitchen(TTerminalUi &Ui) {
     MainUrl = MainPageUrl();
     InstallOnlineDocuments();
     ForceDir(DataFolder);
-    if (NewDataFolder()) {
+    if (DataFolderIsNew()) {
         DeployBooks();
         CopyDeployFolder(ExecutableFolder + u"deployz/");
     }

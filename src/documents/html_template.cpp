@@ -617,9 +617,10 @@ void RenderTemplate(std::u16string_view Template) {
     // page once, never again by the page growing around it.
     size_t Room = Template.size() + Template.size() / 2;
     if (Dish.Id) {
-        for (const TRxP *Source : {&rxDishPics, &rxBookPics, &rxDishTexts, &rxDishComments})
+        for (const TRxP *Source : {&rxDishPics, &rxBookPics, &rxDishComments})
             Room += TextLen(RxFindLine(*Source, Source == &rxBookPics ? Dish.Book : Dish.Id, 0)) + 64;
-        Room += RxFindLine(rxDishTexts, Dish.Id, 0) ? TextLen(RxFindLine(rxDishTexts, Dish.Id, 0)) / 2 : 0;
+        // A plain text grows by its line breaks and character references.
+        Room += TextLen(RxFindLine(rxDishTexts, Dish.Id, 0)) * 3 / 2 + 64;
     }
     HtmlOut.reserve(Room);
     ReadForms(Template);

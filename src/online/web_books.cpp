@@ -109,6 +109,15 @@ void CheckWebBooks() {
     RxSave(Stored, DataFolder + u"booklist.rx", true);
 }
 
+bool DataFolderIsNew() {
+    bool Empty = true;
+    FindFilesIn(DataFolder + u"*", nullptr, [&](int32_t Code) {
+        if (Code == fcFile) Empty = false;
+        return Empty ? frEnter : frStop;
+    });
+    return Empty;
+}
+
 void DeployBooks() {
     if (!LoadServiceParams(0) || ServiceParams.books_deploy.empty() || ServiceParams.books_url.empty()) return;
     const std::u16string &List = ServiceParams.books_deploy;

@@ -19,6 +19,8 @@ void ApplyWebBookSettings();
 void CheckWebBooks();
 // Fetches the book file FileName into the data folder; Line: its new book list line.
 bool DownloadBook(std::u16string_view FileName, std::u16string &Line);
+// True when the data folder holds no file at all: a first run, to be seeded before anything is loaded.
+bool DataFolderIsNew();
 // A new data folder: the books the service names in books_deploy.
 void DeployBooks();
 // A new data folder: every file of Folder that the data folder lacks.

@@ -577,7 +577,7 @@ void TfoMain::BindGrids() {
         I1 = FieldInt(G->HitDataPtr, dsRating) > 0 ? (kBaseImage | giStarOn) : 0;
         I2 = 0;
     };
-    gx_Dishes.gCustFilt = [this](TGx *, TTextPtr Line, int) { return DishFilter(Line); };
+    gx_Dishes.gCustFilt = [this](TGx *, TTextPtr Line, int Index) { return DishFilter(Line, Index); };
     GxBindFilterEdit(gx_Dishes, edXDFilt, false);
 
     GxInit(gx_Menu, grid_Menu, Table(PlanningTable(u"Planning toekomstige menu's")),
@@ -637,12 +637,7 @@ void TfoMain::OpenData() {
         centralWidget()->setEnabled(false);
         return;
     }
-    bool Empty = true;
-    FindFilesIn(DataFolder + u"*", nullptr, [&](int32_t Code) {
-        if (Code == fcFile) Empty = false;
-        return Empty ? frEnter : frStop;
-    });
-    if (Empty) {
+    if (DataFolderIsNew()) {
         DeployBooks();
         CopyDeployFolder(Deploy);
     }
@@ -955,7 +950,7 @@ void TfoMain::FillChoosers() {
     --FLock;
 }
 
-bool TfoMain::DishFilter(TTextPtr Line) {
+bool TfoMain::DishFilter(TTextPtr Line, int Index) {
     const int32_t R = FieldInt(Line, dsRating);
     static const int8_t Exact[] = {-1, 0, 5, 4, -4, 3, -3, 2, -2, 1, -1};
     if (FStarFilter > 0) {
@@ -974,18 +969,10 @@ bool TfoMain::DishFilter(TTextPtr Line) {
         const std::u16string Author = RxItemStr(rxBooks, RxFindIndex(rxBooks, Book, 0), bkAuthor, -1);
         if (TextCompare(FAuthorFilter.c_str(), Author.c_str(), true, cmOrder) != 0) return false;
     }
-    return true;
+    return FIngMode == 0 || DishHasProducts(RxLineId(rxDishes, Index), FIngFilter.c_str(), FIngMode == 2);
 }
 
 void TfoMain::ReloadDishes(uint8_t NewSel, int Param) {
-    // The ingredient filter needs the line's id: it runs here, over the rows the other filters kept.
-    if (FIngMode != 0) {
-        gx_Dishes.gCustFilt = [this](TGx *, TTextPtr Line, int Index) {
-            return DishFilter(Line) && DishHasProducts(RxLineId(rxDishes, Index), FIngFilter.c_str(), FIngMode == 2);
-        };
-    } else {
-        gx_Dishes.gCustFilt = [this](TGx *, TTextPtr Line, int) { return DishFilter(Line); };
-    }
     GxUpdateSel(gx_Dishes, NewSel, Param);
 }
 

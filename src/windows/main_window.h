@@ -108,7 +108,7 @@ private:
     void ApplyIngredientFilter();
     void ClearFilters();
     void AddDishToPlanning();
-    bool DishFilter(TTextPtr Line);
+    bool DishFilter(TTextPtr Line, int Index);
     void ReloadDishes(uint8_t NewSel, int Param = 0);
     // 8.3
     void ExtraAction(TGx *Gx, uint8_t Act, bool Special);

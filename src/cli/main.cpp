@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,16 @@ int Lh5(const TArgs &W) {
         const std::string Count = TextToUtf8(W[3]);
         char *End = nullptr;
         const unsigned long long Want = std::strtoull(Count.c_str(), &End, 10);
-        if (Count.empty() || *End || Want > (1ull << 32)) return Fail(u"invalid size: " + W[3]);
-        std::vector<unsigned char> Out(Want);
+        if (Count.empty() || *End || Count[0] == '-') return Fail(u"invalid size: " + W[3]);
+        if (Want > LzhMaxDecodedSize(Size))
+            return Fail(u"invalid size: " + W[3] + u" (the input can give at most " +
+                        IntStrNZ(static_cast<int64_t>(LzhMaxDecodedSize(Size))) + u" bytes)");
+        std::vector<unsigned char> Out;
+        try {
+            Out.resize(Want);
+        } catch (const std::bad_alloc &) {
+            return Fail(u"not enough memory for " + W[3] + u" bytes");
+        }
         if (!LzhDecode(In.get(), Size, Out.data(), Out.size())) return Fail(LastError);
         if (!SaveMemToFile(Out.data(), Out.size(), AbsolutePath(W[4]))) return Fail(LastError);
         return 0;
@@ -191,7 +200,9 @@ int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool S
         RxXData(P)[I] = static_cast<unsigned char>(std::strtoul(XHex.substr(2 * I, 2).c_str(), nullptr, 16));
     for (const THeaderValue &V : kHeaderValues)
         if (V.Field != &TRxHead::rXDataSize) P.Head()->*V.Field = Values.*V.Field;
-    if (!RxSave(P, AbsolutePath(Out), !Store)) return Fail(LastError);
+    const std::u16string Target = AbsolutePath(Out);
+    RemoveStaleSaveFiles(ExtractFilePath(Target), ExtractFileName(Target));
+    if (!RxSave(P, Target, !Store)) return Fail(LastError);
     return 0;
 }
 
@@ -247,6 +258,8 @@ int Settings(const TArgs &W) {
         SetSettingText(Value, static_cast<uint32_t>(Id), static_cast<int32_t>(Key));
         if (SettingsNoSave())
             Status = Fail(u"settings are not saved: the config file is read-only or in use by a running copy");
+        else if (!SaveSettings(true))
+            Status = Fail(u"the setting is not saved: " + LastError);
     }
     FinalizeFoundation();
     return Status;
@@ -254,7 +267,9 @@ int Settings(const TArgs &W) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+namespace {
+
+int Run(int argc, char **argv) {
     TArgs Args;
     for (int I = 1; I < argc; ++I)
         Args.push_back(Utf8ToText(argv[I]));
@@ -283,4 +298,15 @@ int main(int argc, char **argv) {
     const int Status = KitchenCommand(W, Handled);
     if (Handled) return Status;
     return Fail(u"unknown command: " + Command);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Memory that runs out anywhere (a huge file, a memory limit) ends the command with a message, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return Fail(u"not enough memory");
+    }
 }

@@ -26,10 +26,13 @@ const char16_t kOverflow[] = u"unpack buffer overflow";
 
 // ---- Decoding -------------------------------------------------------------------------------------------------
 
-// Reads most significant bit first; bits past the end of the input are 0.
+// Reads most significant bit first; bits past the end of the input are 0. Lookahead may run into them, but a
+// stream that takes them (Overrun) has ended before its output did.
 class TBitReader {
 public:
     TBitReader(const unsigned char *P, size_t Len) : FP(P), FEnd(P + Len) {}
+    // True once more bits were taken than the input holds.
+    bool Overrun() const { return FPad > FCount; }
 
     uint32_t Peek(int N) {
         if (FCount < N) Refill();
@@ -58,7 +61,11 @@ private:
             return;
         }
         while (FCount <= 56) {
-            const uint64_t B = FP < FEnd ? *FP++ : 0;
+            uint64_t B = 0;
+            if (FP < FEnd)
+                B = *FP++;
+            else
+                FPad += 8;
             FBuf |= B << (56 - FCount);
             FCount += 8;
         }
@@ -67,6 +74,7 @@ private:
     const unsigned char *FP, *FEnd;
     uint64_t FBuf = 0;
     int FCount = 0;
+    int FPad = 0; // how many of the FCount buffered bits (the last ones) lie past the end of the input
 };
 
 // Canonical decoding of one alphabet: a direct table for short codes and the per-length code limits for the rest.
@@ -210,6 +218,12 @@ bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size) {
     uint32_t BlockLeft = 0;
     uint8_t PtLen[NT];
     while (Pos < Size) {
+        // A stream that has ended cannot produce more: refusing here keeps a file that claims a huge size from
+        // filling its whole buffer with made-up bytes.
+        if (R.Overrun()) {
+            SetError(LastErrorCode, kBadData);
+            return false;
+        }
         if (BlockLeft == 0) {
             // A size of 0 counts as 65,536 symbols; each block makes progress.
             BlockLeft = R.Get(16);
@@ -253,7 +267,17 @@ bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size) {
         for (size_t I = 0; I < Length; ++I, ++Pos)
             Out[Pos] = Pos >= Back ? Out[Pos - Back] : ' ';
     }
+    if (R.Overrun()) {
+        SetError(LastErrorCode, kBadData);
+        return false;
+    }
     return true;
+}
+
+uint64_t LzhMaxDecodedSize(uint64_t PackedSize) {
+    constexpr uint64_t kMinBlockBits = 16 + 2 * TBIT + 2 * CBIT + 2 * PBIT;
+    const uint64_t Blocks = (PackedSize * 8 + kMinBlockBits - 1) / kMinBlockBits;
+    return Blocks * (uint64_t{0x10000} * kMaxMatch);
 }
 
 // ---- Encoding -------------------------------------------------------------------------------------------------

@@ -8,7 +8,11 @@
 // Codes Size bytes of Source into Dest. False (no message) as soon as the output would need more than Limit bytes:
 // the caller then stores the bytes as they are. PackedSize is the length of the stream on success.
 bool LzhEncode(const void *Source, size_t Size, void *Dest, size_t Limit, size_t &PackedSize);
-// Decodes PackedSize bytes of Source until exactly Size bytes are in Dest. Bits past the end of Source read as 0.
-// False with LastError "bad decompression input data" for invalid code tables and "unpack buffer overflow" for a
-// match that runs past Size. Any input is safe: nothing is read or written outside the two buffers.
+// Decodes PackedSize bytes of Source until exactly Size bytes are in Dest. False with LastError "bad decompression
+// input data" for invalid code tables and for a stream that ends before Size bytes came out (found as soon as a code
+// would take bits past the end), "unpack buffer overflow" for a match that runs past Size. Any input is safe: nothing
+// is read or written outside the two buffers.
 bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size);
+// The most bytes PackedSize bytes of stream can decode to: each block header takes at least 52 bits and gives at most
+// 65,536 symbols of at most 256 bytes. A larger size asked of LzhDecode can only fail.
+uint64_t LzhMaxDecodedSize(uint64_t PackedSize);

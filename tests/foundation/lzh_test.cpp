@@ -220,15 +220,25 @@ TEST_P(LzhBadInput, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(Lzh, LzhBadInput, testing::ValuesIn(BadCases()),
                          [](const auto &I) { return std::string(I.param.name); });
 
-TEST(Lzh, TruncatedAndEmptyInputsEndWithoutFault) {
+TEST(Lzh, TruncatedInputsAreRefused) {
     const Bytes Book = BookText(50000);
     const Bytes Packed = Encode(Book, Book.size());
     Bytes Out;
-    for (size_t Cut : {size_t{0}, size_t{1}, size_t{7}, Packed.size() / 2, Packed.size() - 1}) {
+    for (size_t Cut : {size_t{0}, size_t{1}, size_t{7}, Packed.size() / 2, Packed.size() - 8}) {
         Bytes Part(Packed.begin(), Packed.begin() + static_cast<ptrdiff_t>(Cut));
-        Decode(Part, Book.size(), Out); // zeros past the end: any result, but no fault and no hang
+        ClearError();
+        EXPECT_FALSE(Decode(Part, Book.size(), Out)) << Cut;
+        EXPECT_EQ(LastError, u"bad decompression input data") << Cut;
     }
     EXPECT_TRUE(LzhDecode(nullptr, 0, Out.data(), 0));
+}
+
+TEST(Lzh, AStreamClaimingMoreThanItHoldsStopsAtItsEnd) {
+    // One block of 300 zero-bit symbols, then nothing: the 16 MB it claims must not be produced from made-up bits.
+    Bytes Out;
+    ClearError();
+    EXPECT_FALSE(Decode(SingleSymbolBlock(300, 'q', 0).Data(), 16u << 20, Out));
+    EXPECT_EQ(LastError, u"bad decompression input data");
 }
 
 // Level-0 .lzh archive: [size][sum]-lh5-[packed][original][time][attr][level][name length][name][crc16][data]

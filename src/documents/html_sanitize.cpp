@@ -57,12 +57,29 @@ bool StartsNoCase(std::u16string_view S, std::u16string_view Prefix) {
     return true;
 }
 
+// A name of a file in the page's folder or below it: no scheme, no query, not absolute, no ".." step.
+bool PlainRelativeName(std::u16string_view Value) {
+    if (Value.empty() || Value.front() == u'/' || Value.front() == u'\\') return false;
+    if (Value.find_first_of(u":?#\\&") != std::u16string_view::npos) return false;
+    for (size_t Start = 0; Start <= Value.size();) {
+        const size_t End = std::min(Value.find(u'/', Start), Value.size());
+        const std::u16string_view Step = Value.substr(Start, End - Start);
+        if (Step == u".." || Step.empty()) return false;
+        Start = End + 1;
+    }
+    for (char16_t C : Value)
+        if (C < 32) return false;
+    return true;
+}
+
 // Only addresses that start with an allowed scheme as they stand (after leading spaces): an address written with
 // character references or control characters in its scheme is refused rather than decoded.
+// A picture is shown only from the page itself or from beside it: a picture from another address would be fetched when
+// the page opens and tell that address who reads which recipe when.
 bool SafeAddress(std::u16string_view Tag, std::u16string_view Attribute, std::u16string_view Value) {
+    if (Tag == u"img") return Attribute == u"src" && (StartsNoCase(Value, u"data:image/") || PlainRelativeName(Value));
     if (StartsNoCase(Value, u"http://") || StartsNoCase(Value, u"https://")) return true;
-    if (Tag == u"a") return Attribute == u"href" && StartsNoCase(Value, u"mailto:");
-    return Tag == u"img" && Attribute == u"src" && StartsNoCase(Value, u"data:image/");
+    return Tag == u"a" && Attribute == u"href" && StartsNoCase(Value, u"mailto:");
 }
 
 bool SafeStyle(std::u16string_view Value) {

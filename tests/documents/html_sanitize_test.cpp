@@ -18,7 +18,7 @@ TEST(HtmlSanitize, FormattingStays) {
         "<ol start=\"2\"><li>Kook</li><li>Pureer</li></ol><ul><li>x</li></ul>",
         "<table border=\"1\" cellpadding=\"2\"><tr><td colspan=\"2\">a</td></tr></table>",
         "<h3>Saus</h3><br><hr><em>x</em><strong>y</strong><span style=\"color: red\">z</span>",
-        "<img src=\"data:image/png;base64,AAAA\" width=\"200\"><img src=\"https://x.nl/a.jpg\" alt=\"a\">",
+        "<img src=\"data:image/png;base64,AAAA\" width=\"200\"><img src=\"foto's/appeltaart.jpg\" alt=\"a\">",
         "<a href=\"http://x.nl/\">x</a> <a href=\"mailto:kok@x.nl\">kok</a>",
         "5 &lt; 6 &amp; 7 &gt; 3 # 4",
     };
@@ -38,7 +38,11 @@ TEST(HtmlSanitize, WhatCouldRunIsDropped) {
         {"<a href=\"&#106;avascript:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\"recept.htm\">x</a>", "<a>x</a>"},
         {"<img src=\"data:text/html;base64,AAAA\">", "<img>"},
-        {"<img src=x onerror=alert(1)>", "<img>"},
+        {"<img src=x.png onerror=alert(1)>", "<img src=\"x.png\">"},
+        // Pictures from other addresses would be fetched when the page opens: a reader could be tracked.
+        {"<img src=\"https://x.nl/pixel.gif\"><img src=\"//x.nl/p.gif\"><img src=\"/etc/p.png\">", "<img><img><img>"},
+        {"<img src=\"../../p.png\"><img src=\"a/../../p.png\"><img src=\"file:p.png\"><img src=\"p.png?x\">",
+         "<img><img><img><img>"},
         {"<iframe src=\"http://x.nl\">in</iframe>na", "na"},
         {"<object data=x>o</object><embed src=x>e", "e"},
         {"<form action=\"http://x.nl\"><input name=a>f</form>g", "g"},

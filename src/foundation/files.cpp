@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <ctime>
+#include <set>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +181,42 @@ static bool WriteAll(int Fd, const void *Data, size_t Size) {
     return true;
 }
 
+static std::set<std::u16string> DamagedFiles;
+
+void NoteDamagedFile(std::u16string_view FileName) {
+    DamagedFiles.emplace(FileName);
+}
+
+int32_t RemoveStaleSaveFiles(std::u16string_view Folder, std::u16string_view Mask) {
+    const std::string Dir = Native(WithTrailingSlash(std::u16string(Folder)));
+    DIR *D = opendir(Dir.c_str());
+    if (!D) return 0;
+    int32_t Removed = 0;
+    while (const dirent *E = readdir(D)) {
+        // ".NAME.PID.XXXXXX", mkostemp's "XXXXXX" made six letters and digits; older saves left ".NAME.XXXXXX".
+        const std::string Name = E->d_name;
+        const size_t N = Name.size();
+        if (N < 9 || Name[0] != '.' || Name[N - 7] != '.') continue;
+        if (!std::all_of(Name.end() - 6, Name.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)); }))
+            continue;
+        std::string Saved = Name.substr(1, N - 8);
+        const size_t Dot = Saved.rfind('.');
+        if (Dot != std::string::npos && Dot + 1 < Saved.size() &&
+            std::all_of(Saved.begin() + static_cast<ptrdiff_t>(Dot) + 1, Saved.end(),
+                        [](char C) { return C >= '0' && C <= '9'; })) {
+            const long Pid = std::strtol(Saved.c_str() + Dot + 1, nullptr, 10);
+            if (Pid > 0 && (kill(static_cast<pid_t>(Pid), 0) == 0 || errno == EPERM)) continue; // still being written
+            Saved.resize(Dot);
+        }
+        if (Saved.empty() || !MatchesMask(Utf8ToText(Saved), Mask)) continue;
+        struct stat St;
+        const std::string Path = Dir + Name;
+        if (lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && unlink(Path.c_str()) == 0) ++Removed;
+    }
+    closedir(D);
+    return Removed;
+}
+
 bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size) {
     std::string Target = Native(FileName);
     struct stat St;
@@ -188,7 +227,8 @@ bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size) {
     const size_t Slash = Target.rfind('/');
     const std::string Dir = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Target.substr(0, Slash);
     const std::string Base = Slash == std::string::npos ? Target : Target.substr(Slash + 1);
-    std::string Temp = Dir + "/." + Base + ".XXXXXX";
+    // The writer's process id in the name tells a later start which temporary files nobody is writing any more.
+    std::string Temp = Dir + "/." + Base + "." + std::to_string(getpid()) + ".XXXXXX";
     const int Fd = mkostemp(Temp.data(), O_CLOEXEC);
     if (Fd < 0) {
         SetSystemError(errno);
@@ -205,12 +245,18 @@ bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size) {
     int Error = 0;
     if (!WriteAll(Fd, Data, Size) || fsync(Fd) != 0 || fchmod(Fd, Mode) != 0) Error = errno;
     if (close(Fd) != 0 && !Error) Error = errno;
+    const auto Damaged = DamagedFiles.find(std::u16string(FileName));
+    if (!Error && Damaged != DamagedFiles.end()) {
+        // What could not be read may still be mended by hand: it goes aside, never under.
+        if (rename(Target.c_str(), (Target + ".damaged").c_str()) != 0 && errno != ENOENT) Error = errno;
+    }
     if (!Error && rename(Temp.c_str(), Target.c_str()) != 0) Error = errno;
     if (Error) {
         unlink(Temp.c_str());
         SetSystemError(Error);
         return false;
     }
+    if (Damaged != DamagedFiles.end()) DamagedFiles.erase(Damaged);
     // The rename itself must reach the disk, or a crash could bring back the old file.
     const int DirFd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DirFd >= 0) {

@@ -50,6 +50,12 @@ bool RenameFileSafe(std::u16string_view OldName, std::u16string_view NewName, bo
 // target, and the folder is synced. On failure the old file is untouched, no temporary file is left and LastError
 // holds the system's message. A symbolic link stays a link to the saved file.
 bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size);
+// Marks FileName as found but unreadable (damaged, or of a newer version): the next SaveFileSafe of that name first
+// keeps the file beside as FileName + ".damaged" (replacing an older one) and fails when it cannot.
+void NoteDamagedFile(std::u16string_view FileName);
+// Removes from Folder the temporary files that a safe save killed before its rename leaves (".NAME.PID.XXXXXX" of a
+// process that is gone, and the older form ".NAME.XXXXXX"), for names matching Mask. Returns the count removed.
+int32_t RemoveStaleSaveFiles(std::u16string_view Folder, std::u16string_view Mask);
 // SaveFileSafe; failures get " " + FileName appended.
 bool SaveMemToFile(const void *Buffer, size_t Count, std::u16string_view FileName);
 // Reads the whole file into a block from MemAlloc. On failure LastError holds the system's message, Buffer is empty

@@ -54,10 +54,15 @@ void NewStore(uint32_t Stamp) {
     RxSetIntOfId(Store, static_cast<int32_t>(Stamp), kSettingStamp, -1, -1);
 }
 
-void SaveIds(uint16_t Mask, const std::u16string &FileName) {
+bool SaveIds(uint16_t Mask, const std::u16string &FileName) {
     TRxP Part;
     RxMerge(Store, Part, Mask);
-    RxSaveFile(Part, FileName);
+    return RxSaveFile(Part, FileName);
+}
+
+// Adds the message of a failed save to Errors.
+void NoteFailure(std::u16string &Errors) {
+    Errors += (Errors.empty() ? u"" : u"\n") + LastError;
 }
 
 } // namespace
@@ -97,29 +102,57 @@ bool OpenSettings(int32_t Mode, std::u16string_view Name) {
     return true;
 }
 
-void SaveSettings(bool Final) {
+bool SaveSettings(bool Final) {
+    std::u16string Errors;
     if (Store && !NoSave) {
         Unlock();
         const bool Any = ConfigChanged || LocalChanged;
         switch (StoreMode) {
         case smTwoFiles:
-            if (LocalChanged && !LocalName.empty()) SaveIds(kLocalIds, LocalName);
-            if (ConfigChanged) SaveIds(kConfigIds, ConfigName);
+            if (LocalChanged && !LocalName.empty()) {
+                if (SaveIds(kLocalIds, LocalName))
+                    LocalChanged = false;
+                else
+                    NoteFailure(Errors);
+            }
+            if (ConfigChanged) {
+                if (SaveIds(kConfigIds, ConfigName))
+                    ConfigChanged = false;
+                else
+                    NoteFailure(Errors);
+            }
             break;
         case smLocalOnly:
-            if (Any && !LocalName.empty()) RxSaveFile(Store, LocalName);
+            if (Any && !LocalName.empty()) {
+                if (RxSaveFile(Store, LocalName))
+                    ConfigChanged = LocalChanged = false;
+                else
+                    NoteFailure(Errors);
+            }
             break;
         default:
-            if (Any) RxSaveFile(Store, ConfigName);
+            if (Any) {
+                if (RxSaveFile(Store, ConfigName))
+                    ConfigChanged = LocalChanged = false;
+                else
+                    NoteFailure(Errors);
+            }
             break;
         }
         if (!Final && StoreMode != smLocalOnly) NoSave = !Lock();
-        ConfigChanged = LocalChanged = false;
+        // Holding the lock, this copy is the one writer of the settings: what a killed save left is nobody's now.
+        if (!Final && StoreMode != smLocalOnly && !NoSave) {
+            RemoveStaleSaveFiles(ExtractFilePath(ConfigName), ExtractFileName(ConfigName));
+            if (!LocalName.empty()) RemoveStaleSaveFiles(ExtractFilePath(LocalName), ExtractFileName(LocalName));
+        }
     }
     if (Final) {
         Unlock();
         RxFree(Store);
     }
+    if (Errors.empty()) return true;
+    LastError = Errors;
+    return false;
 }
 
 int32_t GetSetting(uint32_t Id, int32_t Key, int32_t Default) {

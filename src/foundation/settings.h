@@ -26,8 +26,9 @@ inline constexpr uint32_t kSettingStamp = 127;
 // SaveSettings(false), which writes a new config file at once on a first start and takes the lock.
 bool OpenSettings(int32_t Mode, std::u16string_view Name);
 // Writes the files whose settings changed (not when saving is off); Final also frees the store and drops the lock,
-// otherwise the lock is taken again.
-void SaveSettings(bool Final);
+// otherwise the lock is taken again. False with LastError when a file could not be written (its settings stay marked
+// changed until the store is freed).
+bool SaveSettings(bool Final);
 
 // The integer at the start of the value; Default when the setting is absent.
 int32_t GetSetting(uint32_t Id, int32_t Key, int32_t Default);

@@ -113,6 +113,17 @@ TEST_F(Files, SafeSaveReplacesAndKeepsPermissions) {
     EXPECT_TRUE(S_ISLNK(St.st_mode));
 }
 
+TEST_F(Files, AFileThatCouldNotBeReadGoesAsideBeforeItIsWrittenOver) {
+    Write("Menus.rx", "damaged");
+    NoteDamagedFile(Path("Menus.rx"));
+    ASSERT_TRUE(SaveFileSafe(Path("Menus.rx"), "new", 3));
+    EXPECT_EQ(Read("Menus.rx"), "new");
+    EXPECT_EQ(Read("Menus.rx.damaged"), "damaged");
+    ASSERT_TRUE(SaveFileSafe(Path("Menus.rx"), "newer", 5)); // a readable file is written over as usual
+    EXPECT_EQ(Read("Menus.rx.damaged"), "damaged");
+    EXPECT_EQ(Read("Menus.rx"), "newer");
+}
+
 TEST_F(Files, FailedSaveLeavesTheOldFile) {
     Write("data.rx", "old");
     // A write that fails half-way: the file size limit stands in for a full disk.

@@ -1,6 +1,10 @@
 // The kitchen's containers: loaded at start, changed in place by the windows, written by the saves.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "records/rx_memory.h"
 
 // Products and shops (sap.rx).
@@ -35,3 +39,9 @@ extern TRxP rxListView;
 // A data file's header line starts with its version and the lowest version of a reader that may read it; this
 // program is version 1 and refuses files that only readers of version 2 or more may read.
 bool ReaderMayRead(TTextPtr Header);
+
+// What the last load could not read, one line per file ("Menus.rx: ..."), for the person to see once.
+extern std::vector<std::u16string> LoadProblems;
+// Notes a data file that exists but could not be read (Reason: why, or empty for "damaged or of a newer version"): it
+// joins LoadProblems, and the next save of that name keeps the file aside as NAME.damaged before writing.
+void NoteUnreadable(std::u16string_view FileName, std::u16string_view Reason);

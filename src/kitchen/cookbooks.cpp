@@ -122,9 +122,9 @@ void AddProductLines(TRxP &Out, uint32_t Id, const std::unordered_set<std::u16st
     }
 }
 
-void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
+bool SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
     const int32_t Index = BookIndex(BookId);
-    if (Index < 0) return;
+    if (Index < 0) return true;
     TRxP F;
     RxNew(F, rxIds1, 0);
     F->rRecordId = kBookRecord;
@@ -162,7 +162,10 @@ void SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
         }
     }
     AddProductLines(F, bfProduct, Used);
-    if (!RxSave(F, Path, true)) ShowLastError();
+    if (RxSave(F, Path, true)) return true;
+    // Still to be saved: the next save tries again.
+    RxReplaceLine(rxBooks, u"1", BookIndex(BookId), bkModified, -1);
+    return false;
 }
 
 } // namespace
@@ -185,7 +188,9 @@ bool OpenBook(TRxP &P, std::u16string_view FileName) {
 void LoadBookList() {
     const std::u16string ListName = DataFolder + u"booklist.rx";
     RxFree(rxBookList);
-    if (!FileExists(ListName) || !RxLoad(rxBookList, ListName)) RxNew(rxBookList, rxNoIds, 0);
+    if (FileExists(ListName) && !RxLoad(rxBookList, ListName)) NoteUnreadable(ListName, LastError);
+    if (!rxBookList) RxNew(rxBookList, rxNoIds, 0);
+    rxBookList->rModif = false;
     int32_t I = -1;
     TTextPtr Line;
     while (RxNextIndex(rxBookList, I, Line))
@@ -200,9 +205,18 @@ void LoadBookList() {
     });
     for (const std::u16string &Name : Found) {
         TRxP Book;
-        if (OpenBook(Book, DataFolder + Name)) RxAddLine(rxBookList, BookListLine(Book, blLocal | blActive, Name), 0);
+        if (OpenBook(Book, DataFolder + Name))
+            RxAddLine(rxBookList, BookListLine(Book, blLocal | blActive, Name), 0);
+        else
+            LoadProblems.push_back(Name + u": " + LastError + u" (boek niet geladen)");
     }
-    if (rxBookList->rModif && !RxSave(rxBookList, ListName, true)) ShowLastError();
+}
+
+bool SaveBookList() {
+    if (!rxBookList || !rxBookList->rModif) return true;
+    if (!RxSave(rxBookList, DataFolder + u"booklist.rx", true)) return false;
+    rxBookList->rModif = false;
+    return true;
 }
 
 namespace {
@@ -269,7 +283,8 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
         if (Names.Find(FieldPtr(Product, prName, 0)) >= 0) continue;
         RxAddLine(rxProducts, Product, 0);
         Names.Add(FieldPtr(Product, prName, 0), RxCount(rxProducts, 0) - 1);
-        SapModified = true;
+        // Only a product with an area is stored in the catalogue; one without changes nothing on disk.
+        if (FieldInt(Product, prArea) != 0) SapModified = true;
     }
     return BookId;
 }
@@ -328,9 +343,13 @@ void LoadAllBooks() {
     TUnitsSeen Units;
     for (const std::u16string &Path : Paths) {
         TRxP F;
-        if (OpenBook(F, Path)) AddBook(F, Path, Units);
+        if (!OpenBook(F, Path))
+            LoadProblems.push_back(ExtractFileName(Path) + u": " + LastError + u" (boek niet geladen)");
+        else if (!AddBook(F, Path, Units))
+            LoadProblems.push_back(ExtractFileName(Path) + u": van een nieuwere versie (boek niet geladen)");
     }
-    RxFree(rxBookList);
+    // A list completed while loading is written with the next save, never by the load itself.
+    if (!rxBookList->rModif) RxFree(rxBookList);
     for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
         if (!RxItemStr(rxBooks, I, bkKey, -1).empty()) continue;
         // A book needs a key before planned dishes can refer to it.
@@ -350,18 +369,25 @@ void LoadAllBooks() {
         (*P)->rModif = false;
 }
 
-void SaveBook(uint32_t BookId) {
-    SaveBookWith(BookId, TDishLines());
+bool SaveBook(uint32_t BookId) {
+    return SaveBookWith(BookId, TDishLines());
 }
 
-void SaveModifiedBooks() {
+bool SaveModifiedBooks() {
     std::vector<uint32_t> Marked;
     for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
         if (RxItemInt(rxBooks, I, bkModified, -1) != 0) Marked.push_back(RxLineId(rxBooks, I));
-    if (Marked.empty()) return;
+    if (Marked.empty()) return true;
     const TDishLines Lines;
+    bool Ok = true;
+    std::u16string Errors;
     for (uint32_t Id : Marked)
-        SaveBookWith(Id, Lines);
+        if (!SaveBookWith(Id, Lines)) {
+            Errors += (Errors.empty() ? u"" : u"\n") + LastError;
+            Ok = false;
+        }
+    if (!Ok) LastError = Errors;
+    return Ok;
 }
 
 void MarkBookModified(uint32_t BookId, bool SetDate) {
@@ -388,8 +414,16 @@ void KeepUserData(const TRxP &Old, TRxP &New) {
     RxCopyLines(Old, New, bfComment, bfComment, false);
 }
 
+TTextPtr FindDish(uint32_t DishId) {
+    return DishId ? RxFindLine(rxDishes, DishId, 0) : TTextPtr();
+}
+
+int32_t DishIndex(uint32_t DishId) {
+    return DishId ? RxFindIndex(rxDishes, DishId, 0) : -1;
+}
+
 void DeleteDish(uint32_t DishId) {
-    int32_t Index = RxFindIndex(rxDishes, DishId, 0);
+    int32_t Index = DishIndex(DishId);
     if (Index < 0) return;
     const uint32_t BookId = static_cast<uint32_t>(RxItemInt(rxDishes, Index, dsBook, -1));
     RxDeleteLine(rxDishes, Index);
@@ -417,7 +451,7 @@ std::u16string BookCode(TTextPtr DishLine) {
 }
 
 bool ExportDish(uint32_t DishId, std::u16string FileName) {
-    const TTextPtr Dish = RxFindLine(rxDishes, DishId, 0);
+    const TTextPtr Dish = FindDish(DishId);
     if (!Dish) return false;
     if (FileName.empty()) {
         FileName = CleanFileName(FieldStr(Dish, dsName)) + u".drx";

@@ -46,25 +46,33 @@ inline constexpr int32_t blUpdate = 8;   // a newer revision exists on the servi
 extern TRxP rxBookList;      // the book list while a caller holds it
 extern uint32_t DishCounter; // the last dish id handed out
 
-// Reads and completes booklist.rx: files gone from the data folder leave it, new .brx files join it active.
+// Reads and completes booklist.rx: files gone from the data folder leave it, new .brx files join it active. Writes
+// nothing: a completed list has rModif set, and SaveBookList writes it.
 void LoadBookList();
+// Writes rxBookList when it is held and changed; false with LastError when that fails.
+bool SaveBookList();
 // The book list line of a book file's container.
 std::u16string BookListLine(const TRxP &Book, int32_t Flags, std::u16string_view FileName);
 // Loads a book file (it must exist); "Ongeldig boek bestand" unless it is one.
 bool OpenBook(TRxP &P, std::u16string_view FileName);
 // Loads the book at Path into the containers; its book id, or 0.
 uint32_t LoadBook(std::u16string_view Path);
-// Empties the book and dish containers and loads every active book, the categories and the missing products.
+// Empties the book and dish containers and loads every active book, the categories and the missing products. A book
+// that cannot be read is left out and noted in LoadProblems; rxBookList stays held when the load completed it.
 void LoadAllBooks();
-// Writes the book to its file (a failed save is shown).
-void SaveBook(uint32_t BookId);
-// Writes every book marked modified.
-void SaveModifiedBooks();
+// Writes the book to its file; false with LastError (the book stays marked) when that fails.
+bool SaveBook(uint32_t BookId);
+// Writes every book marked modified; false with the messages of the failed ones, one per line.
+bool SaveModifiedBooks();
 // Marks the book to be saved; with SetDate its revision becomes today, unless it was marked already.
 void MarkBookModified(uint32_t BookId, bool SetDate);
 bool BookReadOnly(uint32_t BookId);
 // Carries the ratings and comments of an old copy of a book file into a new copy.
 void KeepUserData(const TRxP &Old, TRxP &New);
+// The line of the dish with id DishId, or nil; nil for 0, the id of no dish (a plain id search would find the first).
+TTextPtr FindDish(uint32_t DishId);
+// The index of that line in rxDishes, or -1 (also for 0).
+int32_t DishIndex(uint32_t DishId);
 // Removes the dish with its ingredient lines, text, picture and comment, and marks its book.
 void DeleteDish(uint32_t DishId);
 // 1 + the highest dish number of the book.

@@ -1,5 +1,6 @@
 #include "kitchen/kitchen.h"
 
+#include "foundation/last_error.h"
 #include "foundation/settings.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
@@ -7,16 +8,20 @@
 #include "kitchen/shop_list.h"
 
 void LoadAllData() {
+    LoadProblems.clear();
     LoadProducts();
     LoadAllBooks();
     LoadMenus();
 }
 
-void SaveAllData() {
-    SaveProducts();
-    SaveModifiedBooks();
-    SaveMenus();
+bool SaveAllData() {
+    std::u16string Errors;
+    for (bool (*Save)() : {SaveProducts, SaveBookList, SaveModifiedBooks, SaveMenus})
+        if (!Save()) Errors += (Errors.empty() ? u"" : u"\n") + LastError;
     SetSetting(ShowMemo ? 1 : 0, kSettingShowMemo, 0);
+    if (Errors.empty()) return true;
+    LastError = Errors;
+    return false;
 }
 
 void ApplyKitchenSettings() {

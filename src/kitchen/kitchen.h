@@ -5,9 +5,11 @@
 inline constexpr unsigned kSettingDefaultPersons = 3;
 inline constexpr unsigned kSettingShowMemo = 6;
 
-// Products, then every active cookbook, then the planning.
+// Products, then every active cookbook, then the planning. Writes nothing; what could not be read is in LoadProblems.
 void LoadAllData();
-// Products, every book marked modified, the planning and the show-memo choice (setting 6).
-void SaveAllData();
+// Products, the book list when the load completed it, every book marked modified, the planning and the show-memo
+// choice (setting 6). Tries every file; false when any failed, with their messages in LastError one per line (what
+// failed stays marked, so that a later call tries again).
+bool SaveAllData();
 // DefaultPersons and ShowMemo from the settings (at start and after the settings window).
 void ApplyKitchenSettings();

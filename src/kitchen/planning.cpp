@@ -5,6 +5,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/fields.h"
+#include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "foundation/user_interface.h"
@@ -91,9 +92,14 @@ void LoadMenus() {
     RxFree(rxSpecWork);
     RxFree(rxSpecWorkExtras);
     TRxP M;
-    if (!RxLoad(M, MenusFileName())) return;
-    const TTextPtr Header = RxFindLine(M, mfHeader, 0);
-    if (!Header || !ReaderMayRead(Header)) return;
+    const bool Exists = FileExists(MenusFileName());
+    const TTextPtr Header = Exists && RxLoad(M, MenusFileName()) ? RxFindLine(M, mfHeader, 0) : TTextPtr();
+    if (!Header || !ReaderMayRead(Header)) {
+        if (Exists) NoteUnreadable(MenusFileName(), M ? u"" : LastError);
+        for (TRxP *P : {&rxPlanning, &rxExtraNeeds, &rxToMake})
+            MakeEmpty(*P, rxNoIds);
+        return;
+    }
     MenusDate = FieldFloat(Header, 2);
     ShopListKept = FieldInt(Header, 3) & 1;
     if (ShopListKept) MakeEmpty(rxShopList, rxIds4Serial);
@@ -132,10 +138,9 @@ void LoadMenus() {
         (*P)->rModif = false;
 }
 
-void SaveMenus() {
+bool SaveMenus() {
     CommitSpecial();
-    if (!MenusModified) return;
-    MenusModified = false;
+    if (!MenusModified) return true;
     if (MenusDate == 0) MenusDate = DateTimeNow();
     TRxP M;
     RxNew(M, rxIds1, 0);
@@ -155,11 +160,13 @@ void SaveMenus() {
         RxAddLine(M, PrependField(IntStrNZ(RxLineId(rxSpecExtras, I)), RxLineAt(rxSpecExtras, I)), mfSpecExtra);
     if (!Notes.empty()) RxAppendVerbatim(M, Notes, mfNotes);
     if (ShopListKept) RxCopyLines(rxShopList, M, 0, mfShopList, true);
-    if (!RxSave(M, MenusFileName(), true)) ShowLastError();
+    if (!RxSave(M, MenusFileName(), true)) return false;
+    MenusModified = false;
+    return true;
 }
 
 void AddPlanningDish(TRxP &Dst, uint32_t DishId) {
-    const TTextPtr Dish = DishId ? RxFindLine(rxDishes, DishId, 0) : TTextPtr();
+    const TTextPtr Dish = FindDish(DishId);
     if (!Dish) return;
     Quantity Persons = QuantityFromFloat(FieldFloat(Dish, dsPersons));
     if (FieldStr(Dish, dsDescription).empty() && DefaultPersons != 0) Persons = DefaultPersons;
@@ -307,7 +314,7 @@ uint32_t ImportSpecial(std::u16string_view FileName) {
         if (RxLineId(F, I) == 2) {
             const uint32_t Dish = ResolveDish(Line);
             AddResolved(rxSpecItems, Line, N);
-            const TTextPtr DishLine = RxFindLine(rxDishes, Dish, 0);
+            const TTextPtr DishLine = FindDish(Dish);
             if (DishLine && DefaultPersons != 0 && FieldStr(DishLine, dsDescription).empty())
                 RxReplaceFloat(rxSpecItems, RxCount(rxSpecItems, 0) - 1, plPersons, -1,
                                static_cast<double>(DefaultPersons) / 10000.0);

@@ -23,10 +23,12 @@ extern bool MenusModified;      // set by the callers after each change of the p
 extern Quantity DefaultPersons; // setting 3 times 10,000; 0 when not set
 extern bool ShopListKept;       // the shopping list was edited by hand and is kept
 
-// Reads Menus.rx (silently empty when missing, damaged or too new).
+// Reads Menus.rx: empty when it is missing; a damaged or too new file is noted in LoadProblems and kept aside before
+// the next save writes over it.
 void LoadMenus();
-// Commits the special menu and writes Menus.rx when anything changed (a failed save is shown).
-void SaveMenus();
+// Commits the special menu and writes Menus.rx when anything changed; false with LastError (MenusModified stays set)
+// when that fails.
+bool SaveMenus();
 // The dish id of a stored planning line (kind, text, persons, key, number); 0 when it is no dish or not loaded.
 uint32_t ResolveDish(TTextPtr StoredLine);
 // Appends a dish line for the dish (its persons, or DefaultPersons for a dish counted in persons).

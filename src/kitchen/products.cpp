@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/fields.h"
+#include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "foundation/user_interface.h"
@@ -85,7 +86,12 @@ void LoadProducts() {
         ShopOrder[K] = K;
     MultiShop = false;
     TRxP Sap;
-    if (RxLoadAny(Sap, SapFileName()) && Readable(Sap)) TakeFile(Sap);
+    if (FileExists(SapFileName())) {
+        if (RxLoadAny(Sap, SapFileName()) && Readable(Sap))
+            TakeFile(Sap);
+        else
+            NoteUnreadable(SapFileName(), Sap ? u"" : LastError);
+    }
     if (!rxShops) {
         RxNew(rxShops, rxNoIds, 0);
         RxAddLine(rxShops, RxMakeLine({1, u"Basislijst"}, kFieldSep), 0);
@@ -114,9 +120,8 @@ void LoadProducts() {
     SapModified = false;
 }
 
-void SaveProducts() {
-    if (!SapModified) return;
-    SapModified = false;
+bool SaveProducts() {
+    if (!SapModified) return true;
     TRxP Sap;
     RxNew(Sap, rxIds1, 0);
     Sap->rRecordId = 1;
@@ -131,7 +136,9 @@ void SaveProducts() {
     for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
         if (RxItemInt(rxProducts, I, prArea, -1) != 0)
             AddWithFirst(sapProduct, RxLineId(rxProducts, I), RxLineAt(rxProducts, I));
-    if (!RxSave(Sap, SapFileName(), true)) ShowLastError();
+    if (!RxSave(Sap, SapFileName(), true)) return false;
+    SapModified = false;
+    return true;
 }
 
 void AddMissingProducts() {
@@ -143,9 +150,9 @@ void AddMissingProducts() {
         const TTextPtr Name = FieldPtr(Line, 1, 0);
         if (Names.Find(Name) >= 0) continue;
         const std::u16string Product = RxMakeLine({u"", u"", FieldStr(Line, 1)}, kFieldSep);
+        // Without an area it is not stored: the catalogue on disk stays as it is.
         RxAddLine(rxProducts, Product, 0);
         Names.Add(Name, RxCount(rxProducts, 0) - 1);
-        SapModified = true;
     }
 }
 

@@ -33,10 +33,11 @@ extern int32_t AreaCount;
 extern bool MultiShop;   // false: the list is printed for the base list alone
 extern bool SapModified; // set by every change; sap.rx is written only when set
 
-// Reads sap.rx (silently nothing when it is missing, damaged or too new) and completes it with the defaults.
+// Reads sap.rx and completes it with the defaults. A file that is damaged or too new is noted in LoadProblems and
+// kept aside before it is written over.
 void LoadProducts();
-// Writes sap.rx when SapModified is set; a failed save is shown. Clears SapModified.
-void SaveProducts();
+// Writes sap.rx when SapModified is set and clears it; false with LastError (SapModified stays set) when that fails.
+bool SaveProducts();
 // Adds a product without area for every product name of an ingredient line that no product has yet.
 void AddMissingProducts();
 // The first product line named Name (plain comparison), or -1.

@@ -164,7 +164,7 @@ void ComputeShopList() {
         const uint32_t DishId = static_cast<uint32_t>(FieldInt(Plan, plDish));
         if ((FieldInt(Plan, plKind) & 3) != pkDish || DishId == 0) continue;
         const Quantity W = ItemQuantity(Plan, plPersons);
-        const TTextPtr Dish = RxFindLine(rxDishes, DishId, 0);
+        const TTextPtr Dish = FindDish(DishId);
         if (W == 0 || !Dish) continue;
         Quantity P = ItemQuantity(Dish, dsPersons);
         if (P == 0) P = kQuantityOne;
@@ -201,10 +201,15 @@ void ComputeShopList() {
     for (const std::u16string &K : Order) {
         const std::vector<int32_t> &Group = ByName[K];
         const TTextPtr First = RxLineAt(rxShopList, Group[0]);
-        int32_t Flags = FieldInt(First, slFlags);
+        // A product is a memo item only when every need of it is: one asked for outright must be bought.
+        int32_t Flags = FieldInt(First, slFlags) & ~slMemo;
+        bool AllMemo = true;
         std::u16string Text;
-        for (int32_t I : Group)
+        for (int32_t I : Group) {
             AppendQtyText(RxLineAt(rxShopList, I), Text);
+            AllMemo = AllMemo && (RxItemInt(rxShopList, I, slFlags, -1) & slMemo);
+        }
+        if (AllMemo) Flags |= slMemo;
         if (Group.size() > 1) Flags |= slCombined;
         RxAddLine(
             Combined,
@@ -310,7 +315,5 @@ bool SaveListFile() {
         if (FieldInt(Line, slFlags) & slMemo)
             RxAddLine(F, RxMakeLine({u"", FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 3);
     }
-    if (RxSave(F, DataFolder + u"sldata.rx", true)) return true;
-    ShowLastError();
-    return false;
+    return RxSave(F, DataFolder + u"sldata.rx", true);
 }

@@ -36,5 +36,5 @@ int32_t MemoCount();
 TTextPtr MemoLine(int32_t N);
 // Rebuilds rxListView.
 void BuildListView();
-// Computes the list (or refreshes a kept one) and writes sldata.rx; a failed save is shown.
+// Computes the list (or refreshes a kept one) and writes sldata.rx; false with LastError when that fails.
 bool SaveListFile();

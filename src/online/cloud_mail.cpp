@@ -137,7 +137,7 @@ bool ForwardDish(uint32_t DishId) {
     if (DishId == 0) return false;
     std::u16string File;
     if (!TempPageName(u"Gerecht.drx", File) || !ExportDish(DishId, File)) return false;
-    const TTextPtr Dish = RxFindLine(rxDishes, DishId, 0);
+    const TTextPtr Dish = FindDish(DishId);
     std::u16string Name = FieldStr(Dish, dsName);
     if (CleanFileName(Name) != Name) Name.clear();
     const bool Ok = MailDocument(File, Name, 4);

@@ -49,7 +49,7 @@ void TakeLine(TTextPtr P) {
         if (ServiceHaltHook) {
             ServiceHaltHook();
         } else {
-            SaveAllData();
+            if (!SaveAllData()) UserInterface().ShowError(LastError);
             FinalizeFoundation();
             std::exit(1);
         }

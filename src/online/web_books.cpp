@@ -111,8 +111,9 @@ void CheckWebBooks() {
 
 bool DataFolderIsNew() {
     bool Empty = true;
+    // Hidden files are no data: the folder's lock, what a killed save left.
     FindFilesIn(DataFolder + u"*", nullptr, [&](int32_t Code) {
-        if (Code == fcFile) Empty = false;
+        if (Code == fcFile && !(FoundAttr & faHidden)) Empty = false;
         return Empty ? frEnter : frStop;
     });
     return Empty;

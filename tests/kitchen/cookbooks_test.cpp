@@ -75,7 +75,9 @@ TEST_F(Cookbooks, NewBookFilesJoinTheListAndLoad) {
     for (int32_t I = 0; I < RxCount(rxCategories, 0); ++I)
         Cats.push_back(U8(RxLineAt(rxCategories, I)));
     EXPECT_EQ(Cats, (std::vector<std::string>{"Soep", "Voorgerecht", "Winter"}));
-    // The list was written with the new book, active.
+    // The list holds the new book, active; loading wrote nothing, the next save writes it.
+    EXPECT_FALSE(FileExists(Path("booklist.rx")));
+    ASSERT_TRUE(SaveBookList());
     TRxP List;
     ASSERT_TRUE(RxLoad(List, Path("booklist.rx")));
     EXPECT_EQ(U8(RxLineAt(List, 0)), "5¹soep.brx¹Soepen¹Oma¹45000¹43000.5");
@@ -85,9 +87,11 @@ TEST_F(Cookbooks, DeletedFilesLeaveTheList) {
     WriteBook("a.brx", "1");
     WriteBook("b.brx", "2");
     LoadAllBooks();
+    ASSERT_TRUE(SaveBookList());
     EXPECT_EQ(RxCount(rxBooks, 0), 2);
     ASSERT_TRUE(DeleteFileForce(Path("a.brx")));
     LoadAllBooks();
+    ASSERT_TRUE(SaveBookList());
     EXPECT_EQ(RxCount(rxBooks, 0), 1);
     TRxP List;
     ASSERT_TRUE(RxLoad(List, Path("booklist.rx")));

@@ -1,10 +1,14 @@
 #include "kitchen/planning.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "foundation/dates.h"
 #include "foundation/fields.h"
+#include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/last_error.h"
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/products.h"
@@ -118,6 +122,38 @@ TEST_F(Planning, MenusFileRoundTripAndUnloadedDishes) {
     EXPECT_FALSE(MenusModified);
 }
 
+TEST_F(Planning, ADamagedMenusFileIsNamedAndKeptAsideBeforeItIsWrittenOver) {
+    const std::string Damaged = "Rx.2 but broken";
+    Write("Menus.rx", Damaged);
+    LoadProblems.clear();
+    LoadMenus();
+    ASSERT_EQ(LoadProblems.size(), 1u);
+    EXPECT_EQ(U8(LoadProblems[0]).rfind("Menus.rx: ", 0), 0u);
+    EXPECT_EQ(RxCount(rxPlanning, 0), 0);
+    AddDayLine(rxPlanning);
+    MenusModified = true;
+    ASSERT_TRUE(SaveMenus());
+    EXPECT_EQ(Read("Menus.rx.damaged"), Damaged);
+    LoadProblems.clear();
+    LoadMenus();
+    EXPECT_TRUE(LoadProblems.empty());
+    EXPECT_EQ(RxCount(rxPlanning, 0), 1);
+}
+
+TEST_F(Planning, AFailedSaveIsReportedAndTriedAgain) {
+    AddPlanningDish(rxPlanning, Stamppot);
+    MenusModified = true;
+    ASSERT_TRUE(ForceDir(Path("Menus.rx"))); // a folder in the way: the rename fails
+    ClearError();
+    EXPECT_FALSE(SaveMenus());
+    EXPECT_NE(LastError, u"");
+    EXPECT_TRUE(MenusModified);
+    ASSERT_EQ(std::system(("rmdir '" + Path8("Menus.rx") + "'").c_str()), 0);
+    EXPECT_TRUE(SaveMenus());
+    EXPECT_FALSE(MenusModified);
+    EXPECT_TRUE(Ui.Errors.empty()); // the caller shows it, once
+}
+
 TEST_F(Planning, SpecialMenus) {
     AddPlanningDish(rxPlanning, Stamppot);
     const uint32_t A = PlanningToSpecial(u"A");
@@ -155,6 +191,26 @@ TEST_F(Planning, ExportAndImport) {
     EXPECT_EQ(RxIntOfId(rxSpecItems, N, plPersons, -1), 8);
     EXPECT_EQ(RxIntOfId(rxSpecItems, N, plDish, -1), static_cast<int32_t>(Stamppot));
     EXPECT_EQ(RxCount(rxSpecExtras, N), 1);
+    // Only dish lines of dishes that are loaded take the default persons; day, text and missing-dish lines keep theirs.
+    RxNew(rxPlanning, rxNoIds, 0);
+    AddDayLine(rxPlanning);
+    RxAddLine(rxPlanning, T("0¹2¹Zondag¹7"), 0);
+    RxAddLine(rxPlanning, T("0¹0¹Weg gerecht¹2¹ANDERBOEK¹7"), 0);
+    AddPlanningDish(rxPlanning, Stamppot);
+    const std::vector<std::string> Exported = Lines(rxPlanning);
+    SelectSpecial(PlanningToSpecial(u"Week"));
+    ASSERT_TRUE(ExportSpecial(Path("week.mrx")));
+    const uint32_t W = ImportSpecial(Path("week.mrx"));
+    ASSERT_NE(W, 0u);
+    std::vector<std::string> Imported;
+    for (int32_t I = 0; I < RxCount(rxSpecItems, 0); ++I)
+        if (RxLineId(rxSpecItems, I) == W) Imported.push_back(U8(RxLineAt(rxSpecItems, I)));
+    ASSERT_EQ(Imported.size(), 4u);
+    for (size_t I = 0; I < 3; ++I)
+        EXPECT_EQ(U8(FieldStr(T(Imported[I]).c_str(), plPersons)), U8(FieldStr(T(Exported[I]).c_str(), plPersons)))
+            << Imported[I];
+    EXPECT_EQ(U8(FieldStr(T(Imported[3]).c_str(), plPersons)), "8");
+
     TRxP Empty;
     RxNew(Empty, rxIds1, 0);
     Empty->rRecordId = 5;

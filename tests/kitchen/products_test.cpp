@@ -56,7 +56,7 @@ TEST_F(Products, ProductsWithoutAreaAreMadeAgainFromIngredients) {
     AddMissingProducts();
     ASSERT_EQ(RxCount(rxProducts, 0), 1);
     EXPECT_EQ(U8(RxLineAt(rxProducts, 0)), "¹¹Bloem");
-    EXPECT_TRUE(SapModified);
+    EXPECT_FALSE(SapModified); // a product without area is not stored: loading changes nothing on disk
     Restart();
     EXPECT_EQ(RxCount(rxProducts, 0), 0);
     AddMissingProducts();

@@ -80,6 +80,16 @@ TEST_F(ShopList, ListModes) {
     EXPECT_FALSE(MemoLine(1));
 }
 
+TEST_F(ShopList, AnExtraNeedIsBoughtWhileADishHasItAsMemo) {
+    Product("Zout", lmMemo, 8);
+    Plan(1, "1", {"Zout¹5¹g"}, "1");
+    Need("Zout¹1¹pak");
+    ComputeShopList();
+    ASSERT_EQ(RxCount(rxShopList, 0), 1);
+    EXPECT_EQ(RxItemInt(rxShopList, 0, slFlags, -1) & slMemo, 0);
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst", "2¹Droge voeding", "3¹Zout¹5 g + 1 pak"}));
+}
+
 TEST_F(ShopList, PersonsScaleTheDish) {
     Plan(1, "0", {"Ei¹2"}, "3");              // a dish for 0 persons counts as for 1
     Plan(2, "4", {"Melk¹1¹l"}, "0");          // planned for nobody: nothing

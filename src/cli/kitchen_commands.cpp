@@ -12,6 +12,7 @@
 #include "online/web_books.h"
 #include "documents/html.h"
 #include "documents/html_template.h"
+#include "foundation/data_lock.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -46,7 +47,10 @@ bool TTerminalUi::AskMail(const std::vector<std::u16string> &, std::u16string &T
     return true;
 }
 
-void OpenKitchen(TTerminalUi &Ui) {
+// How long a changing command waits for another one that holds the data folder.
+constexpr int32_t kToolLockWaitMs = 10000;
+
+bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use) {
     SetUserInterface(&Ui);
     // Long operations show their progress lines on the terminal (standard error, so that output stays clean).
     TXBuzzHooks Buzz;
@@ -64,16 +68,29 @@ void OpenKitchen(TTerminalUi &Ui) {
     ApplyWebBookSettings();
     MainUrl = MainPageUrl();
     InstallOnlineDocuments();
-    ForceDir(DataFolder);
-    if (DataFolderIsNew()) {
+    if (Use == kuChange) {
+        if (!LockDataFolder(dhTool, kToolLockWaitMs)) {
+            Fail(LastError);
+            return false;
+        }
+        RemoveStaleSaveFiles(DataFolder, u"*");
+    }
+    // A new data folder is set up as a first start of the program does, by whoever gets its lock first.
+    if ((!FolderExists(DataFolder) || DataFolderIsNew()) && LockDataFolder(dhTool, kToolLockWaitMs) &&
+        DataFolderIsNew()) {
         DeployBooks();
         CopyDeployFolder(ExecutableFolder + u"deployz/");
     }
+    if (Use == kuRead) UnlockDataFolder();
     LoadAllData();
+    for (const std::u16string &Problem : LoadProblems)
+        Ui.ShowError(Problem);
+    return true;
 }
 
-int CloseKitchen(int Status) {
-    SaveAllData();
+int CloseKitchen(int Status, TKitchenUse Use) {
+    if (Use == kuChange && !SaveAllData()) Status = Fail(LastError);
+    UnlockDataFolder();
     FinalizeFoundation();
     SetUserInterface(nullptr);
     return Status;
@@ -105,7 +122,8 @@ int Books() {
         std::printf("%s\t%s\t%s\t%d\n", U8(RxItemStr(rxBooks, I, bkKey, -1)).c_str(),
                     U8(RxItemStr(rxBooks, I, bkTitle, -1)).c_str(), U8(RxItemStr(rxBooks, I, bkAuthor, -1)).c_str(),
                     Counts[RxLineId(rxBooks, I)]);
-    return 0;
+    // The list is incomplete when a book could not be read (said on standard error at load).
+    return LoadProblems.empty() ? 0 : 1;
 }
 
 std::u16string BookKeyOf(TTextPtr Dish) {
@@ -140,7 +158,7 @@ void ShowPlanning() {
             break;
         default: {
             const Quantity Persons = ItemQuantity(Line, plPersons);
-            const TTextPtr Dish = RxFindLine(rxDishes, static_cast<uint32_t>(FieldInt(Line, plDish)), 0);
+            const TTextPtr Dish = FindDish(static_cast<uint32_t>(FieldInt(Line, plDish)));
             const std::u16string Word = PersonsWord(FieldStr(Dish, dsDescription), Persons == kQuantityOne);
             std::printf("dish\t%s\t%s\t%s\t%d%s\n", Text.c_str(), U8(QuantityText(Word, Persons)).c_str(),
                         U8(FieldStr(Line, plKey)).c_str(), FieldInt(Line, plNumber), Dish ? "" : "\t(not loaded)");
@@ -234,7 +252,8 @@ int ShopListCommand(const TArgs &W) {
             std::printf("%s\t%s\n", U8(FieldStr(MemoLine(N), slName)).c_str(),
                         U8(FieldStr(MemoLine(N), slText)).c_str());
     }
-    return Save && !SaveListFile() ? 1 : 0;
+    if (Save && !SaveListFile()) return Fail(LastError);
+    return 0;
 }
 
 
@@ -327,8 +346,11 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string &C = W[0];
     Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render";
     if (!Handled) return 0;
+    const std::u16string Sub = W.size() > 1 ? W[1] : u"";
+    const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") || (C == u"shoplist" && Sub == u"--save");
+    const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
-    OpenKitchen(Ui);
+    if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
     int Status;
     if (C == u"books")
         Status = Books();
@@ -342,5 +364,5 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = ShopListCommand(W);
     else
         Status = Render(W);
-    return CloseKitchen(Status);
+    return CloseKitchen(Status, Use);
 }

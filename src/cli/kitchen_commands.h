@@ -20,10 +20,18 @@ public:
 };
 extern std::u16string MailTo, MailSubject;
 
-// Opens the data folder as the program does (seeding a new one) and loads everything; CloseKitchen saves what
-// changed and returns Status.
-void OpenKitchen(TTerminalUi &Ui);
-int CloseKitchen(int Status);
+// How a command uses the data folder.
+enum TKitchenUse : int32_t {
+    kuRead = 0,   // only reads: takes no lock and writes nothing
+    kuChange = 1, // changes data: holds the folder's one-writer lock from before the load until after the save
+};
+
+// Opens the data folder as the program does (seeding a new one) and loads everything. What could not be read is
+// printed on standard error. False with the message printed when the lock cannot be had (kuChange).
+bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use);
+// For kuChange saves what changed (a failed save prints its message and makes the status 1); lets go of the lock and
+// returns the status.
+int CloseKitchen(int Status, TKitchenUse Use);
 
 // Runs the command W[0] when it is one of these; Handled tells whether it was.
 int KitchenCommand(const TArgs &W, bool &Handled);

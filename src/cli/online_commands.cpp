@@ -112,8 +112,11 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
     Handled = (C == u"service" && W.size() > 1 && W[1] == u"params") || C == u"messages" || Books || C == u"cloud" ||
               C == u"mail";
     if (!Handled) return 0;
+    // What writes into the data folder holds its lock: downloaded books, the book list, the list sent to the cloud.
+    const bool Changes = (Books && W[1] == u"download") || (Books && W[1] == u"web") || C == u"cloud";
+    const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
-    OpenKitchen(Ui);
+    if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
     int Status;
     if (C == u"service")
         Status = Params(W);
@@ -131,7 +134,7 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
     }
     else
         Status = Mail(W);
-    Status = CloseKitchen(Status);
+    Status = CloseKitchen(Status, Use);
     HttpDone();
     return Status;
 }

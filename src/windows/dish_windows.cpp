@@ -64,7 +64,7 @@ struct TfoComment : QDialog {
 
 bool RateDish(uint32_t DishId) {
     if (DishId == 0) return false;
-    const int32_t Index = RxFindIndex(rxDishes, DishId, 0);
+    const int32_t Index = DishIndex(DishId);
     if (Index < 0) return false;
     auto *W = static_cast<TfoComment *>(FormGet(CommentPlace, [] { return new TfoComment; }));
     ++W->FLock;

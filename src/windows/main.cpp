@@ -1,6 +1,7 @@
 // Mandolo on the desktop: the splash window, the windows that live for the whole run, the data opened by the main
 // window, and a clean end however the run ends (window closed, session ended, SIGTERM or SIGHUP).
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,6 +24,11 @@
 namespace {
 
 int SignalPipe[2] = {-1, -1};
+
+// Where no one can be asked (the session ends, a signal), a failed save is written to standard error.
+void CloseDataOrReport(TfoMain &Main) {
+    if (!Main.CloseData()) std::fprintf(stderr, "mandolo: %s\n", TextToUtf8(LastError).c_str());
+}
 
 void OnSignal(int) {
     const char C = 1;
@@ -66,27 +72,27 @@ int main(int argc, char **argv) {
     foDialog();
     Main.OpenData();
     // The end of the session and SIGTERM/SIGHUP store everything as closing the window does.
-    QObject::connect(&App, &QGuiApplication::commitDataRequest, [&Main](QSessionManager &) { Main.CloseData(); });
+    QObject::connect(&App, &QGuiApplication::commitDataRequest, [&Main](QSessionManager &) { CloseDataOrReport(Main); });
     if (pipe(SignalPipe) == 0) {
         auto *Signals = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &App);
         QObject::connect(Signals, &QSocketNotifier::activated, [&Main] {
             char C;
             [[maybe_unused]] const ssize_t N = read(SignalPipe[0], &C, 1);
-            Main.CloseData();
+            CloseDataOrReport(Main);
             QApplication::quit();
         });
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGHUP, OnSignal);
     }
     ServiceHaltHook = [] {
-        if (TfoMain *M = foMain()) M->CloseData();
+        if (TfoMain *M = foMain()) CloseDataOrReport(*M);
         FinalizeFoundation();
         std::exit(1);
     };
     Splash.finish(&Main);
     Main.show();
     const int Status = App.exec();
-    Main.CloseData();
+    CloseDataOrReport(Main);
     HttpDone();
     FinalizeFoundation();
     return Status;

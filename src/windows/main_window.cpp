@@ -29,6 +29,7 @@
 #include "documents/builders.h"
 #include "documents/html_template.h"
 #include "documents/resources.h"
+#include "foundation/data_lock.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -59,6 +60,9 @@
 #include "windows/dish_windows.h"
 #include "windows/page_view.h"
 #include "windows/viewer.h"
+
+// How long the window waits at start for a mandolo-cli command that is changing the data folder.
+constexpr int32_t kDesktopLockWaitMs = 10000;
 
 namespace {
 
@@ -637,6 +641,13 @@ void TfoMain::OpenData() {
         centralWidget()->setEnabled(false);
         return;
     }
+    // One writer per data folder: a mandolo-cli change is waited for, another window is not.
+    if (!LockDataFolder(dhDesktop, kDesktopLockWaitMs)) {
+        DlgError(LastError);
+        centralWidget()->setEnabled(false);
+        return;
+    }
+    RemoveStaleSaveFiles(DataFolder, u"*");
     if (DataFolderIsNew()) {
         DeployBooks();
         CopyDeployFolder(Deploy);
@@ -665,6 +676,13 @@ void TfoMain::OpenData() {
     FDataOpen = true;
     ReloadAll();
     Timer1->start();
+    if (!LoadProblems.empty()) {
+        // Once, over the window: what was not read is kept aside before anything is written over it.
+        std::u16string Text = u"Niet alles kon worden gelezen:";
+        for (const std::u16string &Problem : LoadProblems)
+            Text += u"\r\n" + Problem;
+        QTimer::singleShot(0, this, [Text] { DlgError(Text); });
+    }
 }
 
 void TfoMain::ApplySettings() {
@@ -703,20 +721,35 @@ void TfoMain::StoreNotes() {
     meNotaz->document()->setModified(false);
 }
 
-void TfoMain::CloseData() {
-    if (FClosed || !FDataOpen) return;
+bool TfoMain::CloseData() {
+    if (FClosed || !FDataOpen) return true;
+    StoreNotes();
+    if (!SaveAllData()) return false;
     FClosed = true;
     Timer1->stop();
-    StoreNotes();
-    SaveAllData();
     SetSetting(buMenuView->property("tag").toInt(), 7, 0);
     PlaceSave(this, 1);
-    SaveSettings(false);
+    const bool SettingsSaved = SaveSettings(false);
+    UnlockDataFolder();
+    return SettingsSaved;
 }
 
 void TfoMain::closeEvent(QCloseEvent *Event) {
-    CloseData();
-    Event->accept();
+    if (CloseData()) {
+        Event->accept();
+        return;
+    }
+    // The person decides, knowing what failed: stay (free some room, then close again) or close without it.
+    const std::u16string Why = LastError;
+    if (FClosed || DlgShow(dkButton(dbNo) | dkButton(dbYes) | dkPicture(2),
+                           u"Opslaan is mislukt:\r\n%s\r\n\r\nToch afsluiten? Wat niet is opgeslagen gaat verloren.",
+                           {Why}) == dbYes) {
+        FClosed = true;
+        UnlockDataFolder();
+        Event->accept();
+        return;
+    }
+    Event->ignore();
 }
 
 void TfoMain::showEvent(QShowEvent *Event) {
@@ -1238,7 +1271,11 @@ void TfoMain::DebugMenu() {
     PopSeparator = true;
     PopAdd([](int32_t) { XEditRx(rxIngs, 0); }, 0, u"Ing data view");
     PopAdd([](int32_t) { XEditRx(rxDishes, 0); }, 0, u"Dish data view");
-    PopAdd([](int32_t) { SaveListFile(); }, 0, u"Save shoplist.rx");
+    PopAdd(
+        [](int32_t) {
+            if (!SaveListFile()) DlgError(LastError);
+        },
+        0, u"Save shoplist.rx");
     PopSeparator = true;
     PopAdd([](int32_t) {
         XBuzzRun([] {

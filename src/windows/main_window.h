@@ -36,8 +36,9 @@ public:
     void ApplySettings();
     void ReloadAll();
     void StoreNotes();
-    // Everything stored when the window closes or the session ends; runs once.
-    void CloseData();
+    // Everything stored when the window closes or the session ends; runs until it has saved once. False with LastError
+    // when something could not be saved: the data stays in memory and a later call tries again.
+    bool CloseData();
 
     // The left column (dish list).
     TGx gx_Dishes;

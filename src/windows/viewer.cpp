@@ -89,7 +89,7 @@ void TfoViewer::Show(uint32_t DishId, Quantity Persons) {
     ++FLock;
     pa1->show();
     Layout = GetTemplate(u"dish_browser");
-    const TTextPtr Line = RxFindLine(rxDishes, DishId, 0);
+    const TTextPtr Line = FindDish(DishId);
     laQDesc->setText(QStr(PersonsWord(FieldStr(Line, dsDescription), false)));
     if (Persons == 0) Persons = ItemQuantity(Line, dsPersons);
     edQty->setText(QStr(FloatStr(4, static_cast<double>(Persons) / kQuantityOne)));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/data_lock.h"
 #include "foundation/fields.h"
 #include "foundation/folders.h"
 #include "foundation/settings.h"
@@ -272,6 +273,28 @@ TEST_F(MainWindow, ASecondStartWakesTheFirst) {
         Loop.exec();
     }
     EXPECT_EQ(W->WakeUps, 1);
+}
+
+// Answers the next message with the button whose caption holds Caption.
+void Answer(const char *Caption) {
+    WhenModal([Caption](QWidget *D) {
+        for (QPushButton *B : D->findChildren<QPushButton *>())
+            if (B->isVisible() && B->text().contains(QString::fromUtf8(Caption))) return B->click();
+    });
+}
+
+TEST_F(MainWindow, ASaveThatFailsKeepsTheWindowUntilThePersonDecides) {
+    EXPECT_TRUE(DataFolderLocked()); // the one writer of its data folder while it runs
+    W->buWMDate->click();
+    ASSERT_TRUE(fs::create_directories(Path8("prog/Data/Menus.rx"))); // a folder in the way: the save fails
+    Answer("Nee");
+    EXPECT_FALSE(W->close());
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_EQ(RxCount(rxPlanning, 0), 1); // still in memory
+    fs::remove(Path8("prog/Data/Menus.rx"));
+    EXPECT_TRUE(W->close()); // saved now, without a question
+    EXPECT_TRUE(fs::is_regular_file(Path8("prog/Data/Menus.rx")));
+    EXPECT_FALSE(DataFolderLocked());
 }
 
 class FirstStart : public MainWindow {

@@ -17,10 +17,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "connection_gate.h"
 
 #include "documents/resources.h"
 #include "foundation/folders.h"
@@ -124,8 +128,11 @@ std::string Messages(const std::string &T, int Delete) {
     return Kept;
 }
 
-// The web book list: one book list line per published file.
+// The web book list: one book list line per published file, built in memory for each request. The record and packing
+// code keeps one work area per process, so one list is built at a time.
 std::string WebBookList() {
+    static std::mutex Building;
+    std::lock_guard<std::mutex> Hold(Building);
     TRxP List;
     RxNew(List, rxNoIds, 0);
     if (fs::exists(Root / "books"))
@@ -136,11 +143,9 @@ std::string WebBookList() {
             if (OpenBook(Book, Utf8ToText(E.path().string())))
                 RxAddLine(List, BookListLine(Book, 0, Utf8ToText(Name)), 0);
         }
-    const std::string Temp = (Root / ".booklist.tmp").string();
-    RxSave(List, Utf8ToText(Temp), true);
-    std::string Data = ReadAll(Temp);
-    fs::remove(Temp);
-    return Data;
+    TRxImage Image;
+    if (!RxFileImage(List, true, 0, true, Image)) return {};
+    return std::string(reinterpret_cast<const char *>(Image.Data), Image.Size);
 }
 
 std::string ListId(const std::string &T) {
@@ -194,10 +199,13 @@ int main(int Argc, char **Argv) {
     int Port = Colon == std::string::npos ? 8478 : std::atoi(Listen.c_str() + Colon + 1);
     fs::create_directories(Root / "outbox");
 
+    // The server answers only what the gate admits: whole request headers, one request per connection.
     httplib::Server S;
     S.set_payload_max_length(16 << 20);
     S.set_read_timeout(10, 0);
     S.set_write_timeout(10, 0);
+    S.set_keep_alive_max_count(1);
+    S.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Every request of the program names its user.
     S.set_pre_routing_handler([](const httplib::Request &Req, httplib::Response &Res) {
         if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
@@ -246,15 +254,20 @@ int main(int Argc, char **Argv) {
         const std::string To = Field("mailto"), Kind = Field("mailtype");
         if (To.find('@') == std::string::npos || To.find_first_of("\r\n") != std::string::npos)
             return Reply(Res, "#5# Ongeldig adres");
+        // One line per field in the record: a line break would add header lines of its own.
+        if (Field("subject").find_first_of("\r\n") != std::string::npos ||
+            Kind.find_first_of("\r\n") != std::string::npos)
+            return Reply(Res, "#6# Ongeldig onderwerp");
         const auto Stamp = std::chrono::system_clock::now().time_since_epoch().count();
         const fs::path Box = Root / "outbox" / (std::to_string(Stamp) + "-" + std::to_string(++MailCounter));
         std::string Attachment = Field("fname1");
         if (Req.has_file("file1") && (Attachment.empty() || !PlainName(Attachment)))
             Attachment = Req.get_file_value("file1").filename;
         if (!Attachment.empty() && !PlainName(Attachment)) Attachment = "attachment";
+        // The attachment lies in files/, apart from the record, whatever it is called.
         WriteAll(Box / "mail.txt", "To: " + To + "\nSubject: " + Field("subject") + "\nKind: " + Kind +
                                        "\nAttachment: " + Attachment + "\n");
-        if (Req.has_file("file1")) WriteAll(Box / Attachment, Req.get_file_value("file1").content);
+        if (Req.has_file("file1")) WriteAll(Box / "files" / Attachment, Req.get_file_value("file1").content);
         Reply(Res, "Mail verzonden #ok#");
     });
     S.Get(R"(/help/?)", [](const httplib::Request &, httplib::Response &Res) {
@@ -263,16 +276,20 @@ int main(int Argc, char **Argv) {
                         "text/html; charset=utf-8");
     });
 
-    if (Port == 0) Port = S.bind_to_any_port(Host);
-    else if (!S.bind_to_port(Host, Port)) Port = -1;
-    if (Port <= 0) {
+    const int Backend = S.bind_to_any_port("127.0.0.1");
+    TConnectionGate Gate;
+    if (Backend <= 0 || !Gate.Listen(Host, Port)) {
         std::fprintf(stderr, "mandolo-service: cannot listen on %s\n", Listen.c_str());
         return 1;
     }
+    Port = Gate.Port();
     Base = Public.empty() ? "http://" + Host + ":" + std::to_string(Port) + "/" : Public;
     if (Base.back() != '/') Base += '/';
+    std::thread Server([&S] { S.listen_after_bind(); });
     std::printf("mandolo-service listening on %s:%d, root %s\n", Host.c_str(), Port, Root.string().c_str());
     std::fflush(stdout);
-    S.listen_after_bind();
+    Gate.Run(Backend);
+    S.stop();
+    Server.join();
     return 0;
 }

@@ -366,14 +366,19 @@ bool RxPack(const TRxP &P, uint32_t HeadRoom, uint32_t TailRoom, bool Compress, 
     return true;
 }
 
-bool RxSave(const TRxP &P, std::u16string_view FileName, bool Compress, uint32_t FileType) {
-    ClearError();
-    TRxImage Image;
-    if (!RxPack(P, kRxFileHeadSize, 0, Compress, false, Image)) return false;
+bool RxFileImage(const TRxP &P, bool Compress, uint32_t FileType, bool AllocateAlways, TRxImage &Image) {
+    if (!RxPack(P, kRxFileHeadSize, 0, Compress, AllocateAlways, Image)) return false;
     std::memcpy(Image.Data, kMark, 4);
     Put32(Image.Data + 4, FileType);
     Put32(Image.Data + 8, 0);
     Put32(Image.Data + 12, DateTimeToStamp(DateTimeNow()));
+    return true;
+}
+
+bool RxSave(const TRxP &P, std::u16string_view FileName, bool Compress, uint32_t FileType) {
+    ClearError();
+    TRxImage Image;
+    if (!RxFileImage(P, Compress, FileType, false, Image)) return false;
     if (SaveFileSafe(FileName, Image.Data, Image.Size)) return true;
     LastError.append(u"  ").append(FileName);
     return false;

@@ -51,6 +51,8 @@ bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileT
 // Writes P to FileName (used as given) with the safe save: the old file stays unless the new one is complete.
 // Compress codes the body when that makes it smaller. rModif is not changed.
 bool RxSave(const TRxP &P, std::u16string_view FileName, bool Compress, uint32_t FileType = 0);
+// The whole image of the file RxSave writes (its 16-byte file head included), in the work buffer unless AllocateAlways.
+bool RxFileImage(const TRxP &P, bool Compress, uint32_t FileType, bool AllocateAlways, TRxImage &Image);
 // Builds the file image of P with HeadRoom free bytes in front of the packed header and TailRoom after the body,
 // in the work buffer when it fits (unless AllocateAlways) or in a new block. "RxPack: RxPointer nil" for nil.
 bool RxPack(const TRxP &P, uint32_t HeadRoom, uint32_t TailRoom, bool Compress, bool AllocateAlways, TRxImage &Image);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "foundation/fields.h"
 #include "foundation/files.h"
@@ -354,6 +357,89 @@ TEST_F(Online, ServiceErrorsAndNoService) {
     Ui.Errors.clear();
     EXPECT_FALSE(UploadShopList(true));
     EXPECT_EQ(Ui.Errors, std::vector<std::u16string>{u"Lijst te groot"});
+}
+
+TEST_F(Online, SlowClientsLeaveOthersServed) {
+    Start(Standard());
+    // More connections than the server has workers, each stopping after its first header line.
+    std::vector<int> Slow;
+    for (int I = 0; I < 48; ++I) {
+        Slow.push_back(ConnectTo(Service->Port));
+        const std::string Part = "GET /wad.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        send(Slow.back(), Part.data(), Part.size(), MSG_NOSIGNAL);
+    }
+    HttpSetTimeouts(2, 3);
+    std::string Body;
+    EXPECT_TRUE(HttpGet(Service->Url("wad.php"), Body)) << U8(LastError);
+    EXPECT_NE(Body.find("mail_url="), std::string::npos);
+    for (int S : Slow)
+        close(S);
+}
+
+TEST_F(Online, TheWebBookListIsWholeForEveryRequest) {
+    Book("root/books/Kookboek.brx", 46000);
+    Start(Standard());
+    const std::string Token = UserToken();
+    auto List = [&] {
+        const std::string Answer = RawGet(Service->Port, "/books/booklist.rx", Token);
+        const size_t Body = Answer.find("\r\n\r\n");
+        return Body == std::string::npos ? std::string() : Answer.substr(Body + 4);
+    };
+    // The same lines every time (the file head carries the time it was made).
+    auto Lines = [](const std::string &Image) {
+        TRxP P;
+        std::vector<std::string> L;
+        if (!RxLoadImage(P, reinterpret_cast<const unsigned char *>(Image.data()), Image.size())) return L;
+        for (int32_t I = 0; I < RxCount(P, 0); ++I)
+            L.push_back(U8(RxLineAt(P, I)));
+        return L;
+    };
+    const std::vector<std::string> First = Lines(List());
+    ASSERT_EQ(First.size(), 1u);
+    std::vector<std::string> Answers(16 * 20);
+    std::vector<std::thread> Clients;
+    for (int T = 0; T < 16; ++T)
+        Clients.emplace_back([&, T] {
+            for (int K = 0; K < 20; ++K)
+                Answers[static_cast<size_t>(T * 20 + K)] = List();
+        });
+    for (std::thread &C : Clients)
+        C.join();
+    int Different = 0;
+    for (const std::string &A : Answers)
+        Different += Lines(A) != First;
+    EXPECT_EQ(Different, 0);
+    EXPECT_FALSE(fs::exists(Path8("root/.booklist.tmp")));
+}
+
+TEST_F(Online, TheOutboxKeepsEveryMailsRecordAsSent) {
+    Start(Standard());
+    Write("mail.txt", "the attachment");
+    const std::string Post = "curl -s -H 'X-Mandolo-User: " + UserToken() + "' -F mailto=kok@example.nl -F mailtype=3 ";
+    const std::string Url = " http://127.0.0.1:" + std::to_string(Service->Port) + "/mail.php";
+    auto Run = [](const std::string &Cmd) {
+        std::string Out;
+        if (FILE *P = popen(Cmd.c_str(), "r")) {
+            char Buf[256];
+            while (std::fgets(Buf, sizeof Buf, P))
+                Out += Buf;
+            pclose(P);
+        }
+        return Out;
+    };
+    // An attachment named like the record leaves the record as it is.
+    EXPECT_EQ(Run(Post + "-F subject=Soep -F fname1=mail.txt -F file1=@" + Path8("mail.txt") + Url),
+              "Mail verzonden #ok#");
+    // A subject with a line break would add header lines to the record: refused.
+    Write("subject.txt", "Soep\nTo: ander@example.nl");
+    EXPECT_EQ(Run(Post + "-F 'subject=<" + Path8("subject.txt") + "'" + Url).rfind("#6#", 0), 0u);
+    std::vector<fs::path> Boxes;
+    for (const auto &E : fs::directory_iterator(Path8("root/outbox")))
+        Boxes.push_back(E.path());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Read(fs::relative(Boxes[0] / "mail.txt", Dir8).string()),
+              "To: kok@example.nl\nSubject: Soep\nKind: 3\nAttachment: mail.txt\n");
+    EXPECT_EQ(Read(fs::relative(Boxes[0] / "files" / "mail.txt", Dir8).string()), "the attachment");
 }
 
 TEST_F(Online, TheServiceWantsItsUser) {

@@ -53,6 +53,33 @@ private:
     pid_t FPid = -1;
 };
 
+// A TCP connection to 127.0.0.1:Port; -1 when it cannot be made.
+inline int ConnectTo(int Port) {
+    const int S = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(static_cast<uint16_t>(Port));
+    if (S >= 0 && connect(S, reinterpret_cast<sockaddr *>(&A), sizeof A) == 0) return S;
+    if (S >= 0) close(S);
+    return -1;
+}
+
+// The whole answer (head and body) of a GET of Path with the user header Token, read until the server closes.
+inline std::string RawGet(int Port, const std::string &Path, const std::string &Token) {
+    const int S = ConnectTo(Port);
+    if (S < 0) return {};
+    const std::string Request = "GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Mandolo-User: " + Token +
+                                "\r\nConnection: close\r\n\r\n";
+    send(S, Request.data(), Request.size(), MSG_NOSIGNAL);
+    std::string Answer;
+    char Buf[16384];
+    for (ssize_t N; (N = recv(S, Buf, sizeof Buf, 0)) > 0;)
+        Answer.append(Buf, static_cast<size_t>(N));
+    close(S);
+    return Answer;
+}
+
 // A server that answers every request in one way: Silent never answers, Endless sends a body without end, Fixed
 // answers Status and Body, Echo answers 200 with the request it received.
 class TRawServer {

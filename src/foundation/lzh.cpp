@@ -276,8 +276,7 @@ bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size) {
 
 uint64_t LzhMaxDecodedSize(uint64_t PackedSize) {
     constexpr uint64_t kMinBlockBits = 16 + 2 * TBIT + 2 * CBIT + 2 * PBIT;
-    const uint64_t Blocks = (PackedSize * 8 + kMinBlockBits - 1) / kMinBlockBits;
-    return Blocks * (uint64_t{0x10000} * kMaxMatch);
+    return (PackedSize * 8 / kMinBlockBits + 1) * (uint64_t{0x10000} * kMaxMatch);
 }
 
 // ---- Encoding -------------------------------------------------------------------------------------------------

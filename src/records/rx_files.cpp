@@ -31,12 +31,6 @@ const char16_t kWrongFile[] = u"wrong rx file";
 const char16_t kOutOfMemory[] = u".rx out of memory";
 const char16_t kCrcError[] = u".rx pack crc error";
 
-// The most a -lh5- stream of Packed bytes can produce: a block needs at least 52 bits (size and three one-symbol
-// tables) and yields at most 65,536 matches of 256 bytes. Header values beyond this are damage, not data.
-uint64_t MaxUnpacked(uint64_t Packed) {
-    return (Packed * 8 / 52 + 1) * 65536ull * 256;
-}
-
 uint32_t Get32(const unsigned char *P) {
     return P[0] | P[1] << 8 | P[2] << 16 | static_cast<uint32_t>(P[3]) << 24;
 }
@@ -217,7 +211,7 @@ bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileT
     const uint32_t Gap = V[hvGap], XSize = V[hvXDataSize];
     const uint64_t Unpacked = uint64_t{Packed} + Gap;
     const uint32_t IdSize = (Flags & 3) == 3 ? 4 : (Flags & 3);
-    if (V[hvCount] > INT32_MAX || (Packed == 0 && Gap != 0) || (Gap && Unpacked > MaxUnpacked(Packed)) ||
+    if (V[hvCount] > INT32_MAX || (Packed == 0 && Gap != 0) || (Gap && Unpacked > LzhMaxDecodedSize(Packed)) ||
         XSize > Unpacked)
         return Fail(kInvalidHeader);
     const uint64_t Count = V[hvCount], TextBytes = Unpacked - XSize;

@@ -344,6 +344,18 @@ const MessageCase kMessageCases[] = {
          return R;
      },
      "unpack buffer overflow", 0},
+    {"ShorterThanStated",
+     [](const Bytes &B) {
+         // A stated size far beyond what the body holds: refused when the stream ends, not filled up with guesses.
+         Bytes R = B;
+         const Layout L = Parse(R);
+         const size_t GapAt = L.check - 4 * 4 - 2 - 2;
+         R[GapAt] = 0xFF;
+         R[GapAt + 1] = 0xFF;
+         Reseal(R);
+         return R;
+     },
+     "bad decompression input data", 0},
     {"CountTooLarge",
      [](const Bytes &B) {
          Bytes R = B;

@@ -87,14 +87,21 @@ XDG_CONFIG_HOME=$work/notafolder "$cli" settings set 200 1 x $k 2>err.txt
 check "a per-user setting that cannot be stored fails with status 1" sh -c "test $? = 1 && test -s err.txt"
 
 # ---- readers write nothing ----
+# A book that uses a product new to the catalogue and without a shop area: such products are never stored, so
+# reading must not try to.
+"$cli" rx dump prog/Data/Kookboek.brx | sed 's/^8\t\\13\\1Rookworst$/8\t\\1\\1Rookworst/; s/Rookworst/Rookworst mager/' >book.dump
+"$cli" rx pack book.dump prog/Data/Kookboek.brx >/dev/null
 snapshot() { (cd prog && find . -type f -printf '%p %s %T@\n' | sort); }
+readers=("books" "dishes soep" "plan show" "needs show" "shoplist" "render menu" "render shoplist")
 before=$(snapshot)
-readers_ok=1
-for command in "books" "dishes soep" "plan show" "needs show" "shoplist" "render menu" "render shoplist"; do
-    full "$cli" $command $k || { readers_ok=0; echo "  $command: $(cat err.txt)"; }
-done
-check "commands that only read succeed where nothing can be written" test $readers_ok = 1
+sleep 0.01
+for command in "${readers[@]}"; do "$cli" $command $k >/dev/null 2>&1; done
 check "commands that only read leave every file as it was" test "$(snapshot)" = "$before"
+readers_ok=1
+for command in "${readers[@]}"; do
+    full "$cli" $command $k && test ! -s err.txt || { readers_ok=0; echo "  $command: $(cat err.txt)"; }
+done
+check "commands that only read succeed without a word where nothing can be written" test $readers_ok = 1
 
 # ---- damaged files ----
 printf 'Rx.2 but broken' >prog/Data/Menus.rx

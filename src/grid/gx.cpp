@@ -306,6 +306,20 @@ bool HeaderFiltersOff(const TGx &Gx) {
     return Gx.gState & gsNoHeaderFilters;
 }
 
+} // namespace
+
+bool GxHeadHasDropMark(const TGx &Gx, const TGxDrawDef *Column) {
+    return !HeaderFiltersOff(Gx) && Column && !(Column->colFlags & (cfNoDropDown | cfNoClick));
+}
+
+QRect GxHeadLabelRect(const TGx &Gx, const TGxDrawDef *Column, QRect Cell, int SortMarkWidth) {
+    const int Mark = GxHeadHasDropMark(Gx, Column) ? kDropMarkWidth : 0;
+    return QRect(Cell.left() + 2 + SortMarkWidth, Cell.top() + 2, Cell.width() - 4 - SortMarkWidth - Mark,
+                 Gx.Grid ? Gx.Grid->RowUSize + 2 : Cell.height());
+}
+
+namespace {
+
 // --- Header and data cells -------------------------------------------------------------------------------------------
 
 void DrawHeadCell(TGx &Gx, QRect R) {
@@ -340,7 +354,7 @@ void DrawHeadCell(TGx &Gx, QRect R) {
         Shift = 4 + 12;
     }
     P.setPen(Qt::black);
-    const QRect LabelRect(R.left() + 2 + Shift, R.top() + 2, R.width() - 4 - Shift - 18, G->RowUSize + 2);
+    const QRect LabelRect = GxHeadLabelRect(Gx, C, R, Shift);
     P.save();
     P.setClipRect(LabelRect, Qt::IntersectClip);
     P.drawText(QPoint(R.left() + 4 + Shift, R.top() + 2 + M.ascent() + 1), QStr(Label));
@@ -354,7 +368,7 @@ void DrawHeadCell(TGx &Gx, QRect R) {
             P.drawText(QPoint(R.left() + 4 + Shift + M.horizontalAdvance(QStr(Label)) + 6, R.top() + 2 + M.ascent() + 1),
                        Info);
     }
-    if (!HeaderFiltersOff(Gx) && Clickable) {
+    if (GxHeadHasDropMark(Gx, C)) {
         const bool MarkHot = G->MouseRow == -1 && G->MouseCol == G->HitCol && G->MouseItem == -1;
         P.drawPixmap(R.right() - 17, R.top() + 1, Gx.gImgCellBase->At(MarkHot ? giDropDownHot : giDropDown));
     }
@@ -485,7 +499,7 @@ void HitTestCell(TGx &Gx) {
         }
         G->HitEAct = eaClickUp;
         const TGxDrawDef *C = Gx.HitDrawDefP;
-        if (!HeaderFiltersOff(Gx) && C && !(C->colFlags & (cfNoDropDown | cfNoClick)) && R0.right() - Pt.x() < 18 &&
+        if (GxHeadHasDropMark(Gx, C) && R0.right() - Pt.x() < kDropMarkWidth &&
             Pt.y() - R0.top() < 20) {
             G->HitItem = -1;
             G->HitUser = 0;

@@ -198,6 +198,11 @@ bool GxNextSel(TGx &Gx);
 std::u16string GxSelIds(TGx &Gx);
 void GxHeaderInfo(TGx &Gx, bool Redraw);
 // The text of the current field item of the cell described by the Hit* fields.
+// Whether a header cell of Column shows the drop-down mark of its filter menu (and takes room for it).
+bool GxHeadHasDropMark(const TGx &Gx, const TGxDrawDef *Column);
+// Where the label of a header cell goes: after the sort mark, before the drop-down mark when there is one.
+QRect GxHeadLabelRect(const TGx &Gx, const TGxDrawDef *Column, QRect Cell, int SortMarkWidth);
+inline constexpr int kDropMarkWidth = 18;
 std::u16string GxCellText(TGx &Gx, const TGxDrawDef &Item, TTextPtr Line, int LineIndex, uint32_t LineId);
 std::u16string GxFormatNumber(double X, uint16_t TxtFlags);
 // A colour after a theme colour or shade code (0xFE000000 and up: the low 16 bits added to each channel).

@@ -728,8 +728,19 @@ void TkoGrid::mouseDoubleClickEvent(QMouseEvent *Event) {
 }
 
 void TkoGrid::wheelEvent(QWheelEvent *Event) {
-    const int Notches = Event->angleDelta().y() / 120;
-    if (Notches && !Lock) SetTopRow(TopRow - Notches);
+    // Touchpads give pixels, fine-step wheels parts of a notch: both add up until a row's worth has come.
+    int Rows = 0;
+    if (!Event->pixelDelta().isNull()) {
+        FWheelRest += Event->pixelDelta().y();
+        const int Unit = std::max(1, RowUSize);
+        Rows = FWheelRest / Unit;
+        FWheelRest -= Rows * Unit;
+    } else {
+        FWheelRest += Event->angleDelta().y();
+        Rows = FWheelRest / 120;
+        FWheelRest -= Rows * 120;
+    }
+    if (Rows && !Lock) SetTopRow(TopRow - Rows);
     Event->accept();
 }
 

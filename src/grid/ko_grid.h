@@ -141,4 +141,5 @@ private:
 
     QPoint FPressPos;
     bool FAdjusting = false, FSyncing = false;
+    int FWheelRest = 0; // wheel angle (1/8 degree) or pixels not yet turned into rows
 };

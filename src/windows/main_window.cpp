@@ -139,6 +139,7 @@ TfoMain *foMain() {
 
 TfoMain::TfoMain(QWidget *Parent) : QMainWindow(Parent) {
     Main = this;
+    qApp->installEventFilter(this);
     resize(1353, 807);
     setFont(QFont(QStringLiteral("Calibri"), 10)); // Carlito stands in for it where Calibri is not installed
     FTables.reserve(8);
@@ -652,13 +653,14 @@ void TfoMain::OpenData() {
         DeployBooks();
         CopyDeployFolder(Deploy);
     }
-    ApplySettings();
     SetSetting(ProgramVersion, 5, 0);
     GxFontName = QStringLiteral("Calibri");
     GxFontSize = 10;
     GxDefaultTheme = 1;
     MainUrl = MainPageUrl();
     BindGrids();
+    // After the grids are bound: binding resets what the settings put into them (the double-click action).
+    ApplySettings();
     const int32_t View = GetSetting(7, 0, 0);
     ChooseView(View == 1 || View == 2 ? View : 0);
     // A service that does not answer must not hold up the start: short waits, and no second try when the first
@@ -1237,20 +1239,21 @@ void TfoMain::SwitchPage(int Page) {
     buSP->setIcon(QIcon(i16_Grid().At(Page == 1 ? giDay : giNote)));
 }
 
-void TfoMain::keyPressEvent(QKeyEvent *Event) {
-    if (Event->key() == Qt::Key_G && (Event->modifiers() & Qt::ControlModifier)) {
-        const bool Shift = Event->modifiers() & Qt::ShiftModifier;
-        if (DeveloperOn) {
-            SetDeveloper(false);
-        } else if (Shift) {
-            const uint32_t Now = TickCount();
-            if (FLastGPress && Now - FLastGPress < 221) SetDeveloper(true);
-            FLastGPress = Now;
-        }
-        Event->accept();
-        return;
+// The window sees its keys before any control in it does, whichever has the focus.
+bool TfoMain::eventFilter(QObject *Target, QEvent *Event) {
+    if (Event->type() != QEvent::KeyPress) return false;
+    auto *W = qobject_cast<QWidget *>(Target);
+    if (!W || W->window() != this) return false;
+    auto *Key = static_cast<QKeyEvent *>(Event);
+    if (Key->key() != Qt::Key_G || !(Key->modifiers() & Qt::ControlModifier)) return false;
+    if (DeveloperOn) {
+        SetDeveloper(false);
+    } else if (Key->modifiers() & Qt::ShiftModifier) {
+        const uint32_t Now = TickCount();
+        if (FLastGPress && Now - FLastGPress < 221) SetDeveloper(true);
+        FLastGPress = Now;
     }
-    QMainWindow::keyPressEvent(Event);
+    return true;
 }
 
 void TfoMain::SetDeveloper(bool On) {

@@ -79,7 +79,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
+    bool eventFilter(QObject *Target, QEvent *Event) override;
 
 private:
     QWidget *BuildDishColumn();

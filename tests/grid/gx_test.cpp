@@ -65,6 +65,20 @@ protected:
     std::vector<uint8_t> Acts;
 };
 
+TEST_F(Model, HeaderLabelsTakeTheRoomOfAMarkThatIsNotDrawn) {
+    const QRect Cell(0, 0, 60, 24);
+    const TGxDrawDef *Naam = &Table[1];
+    EXPECT_FALSE(GxHeadHasDropMark(Gx, Naam)); // header filters are off in this grid
+    EXPECT_EQ(GxHeadLabelRect(Gx, Naam, Cell, 0).width(), 60 - 4);
+    Gx.gState &= ~gsNoHeaderFilters;
+    EXPECT_TRUE(GxHeadHasDropMark(Gx, Naam));
+    EXPECT_EQ(GxHeadLabelRect(Gx, Naam, Cell, 16).width(), 60 - 4 - 16 - kDropMarkWidth);
+    TGxDrawDef NoMenu = *Naam;
+    NoMenu.colFlags |= cfNoDropDown;
+    EXPECT_FALSE(GxHeadHasDropMark(Gx, &NoMenu));
+    EXPECT_EQ(GxHeadLabelRect(Gx, &NoMenu, Cell, 0).width(), 60 - 4);
+}
+
 TEST_F(Model, BindingAndDefaultLayout) {
     EXPECT_EQ(Grid.XColCount, 3); // the hidden column is left out
     EXPECT_EQ(Gx.gSortField, 1);

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,34 @@ TEST_F(Grid, StretchingColumnsShareTheRoom) {
     Columns({300, 300});
     G.AdjustGrid(0);
     EXPECT_EQ(G.FLeftOffMax, 600 - (G.contentsRect().width() - Bar()));
+}
+
+TEST_F(Grid, FineWheelStepsAndTouchpadPixelsAddUp) {
+    Columns({100});
+    Rows(100);
+    G.AdjustGrid(0);
+    G.SetTopRow(10);
+    auto Wheel = [this](QPoint Pixels, QPoint Angle) {
+        QWheelEvent E(QPointF(30, 40), G.mapToGlobal(QPoint(30, 40)), Pixels, Angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(G.viewport(), &E);
+    };
+    const struct {
+        const char *name;
+        QPoint pixels, angle;
+        int times, top;
+    } Cases[] = {
+        {"a notch up", {}, {0, 120}, 1, 9},
+        {"a notch down in steps of 40", {}, {0, -40}, 3, 10},
+        {"steps of 15, not yet a notch", {}, {0, -15}, 7, 10},
+        {"the eighth makes the notch", {}, {0, -15}, 1, 11},
+        {"touchpad pixels, two rows' worth", {0, -8}, {0, -24}, 5, 13},
+    };
+    for (const auto &C : Cases) {
+        for (int K = 0; K < C.times; ++K)
+            Wheel(C.pixels, C.angle);
+        EXPECT_EQ(G.TopRow, C.top) << C.name;
+    }
 }
 
 TEST_F(Grid, CenterRowAndPages) {

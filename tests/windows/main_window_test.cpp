@@ -94,6 +94,7 @@ protected:
 
 TEST_F(MainWindow, DishesToThePlanning) {
     EXPECT_EQ(Rows(W->grid_Dishes), 17);
+    EXPECT_EQ(W->gx_Dishes.gDClickAct, 32); // the double click shows the dish (setting 2 not set)
     EXPECT_FALSE(SelectedDishName().empty()); // the first dish is selected
     EXPECT_TRUE(W->htViewer->toPlainText().contains(QStr(SelectedDishName())));
     W->edXDFilt->setText(QStringLiteral("soep"));
@@ -155,9 +156,11 @@ TEST_F(MainWindow, SpecialMenusAndThePlanning) {
 }
 
 TEST_F(MainWindow, DeveloperModeAndNotes) {
-    QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    // Whatever has the focus: the notes take every key they get.
+    W->meNotaz->setFocus();
+    QTest::keyClick(W->meNotaz, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(W->DeveloperOn);
-    QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(W->meNotaz, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(W->DeveloperOn);
     EXPECT_TRUE(W->buDebug->isVisibleTo(W.get()));
     QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier);

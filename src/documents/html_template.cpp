@@ -67,7 +67,7 @@ struct TMarker {
 struct TDish {
     uint32_t Id = 0, Book = 0;
     int32_t Rating = 0;
-    Quantity Scale = 0;
+    Quantity Planned = 0, Persons = kQuantityOne; // the amounts are for Persons and shown for Planned
     std::u16string Name, Qty, Page, Code, BookName, BookAuthor;
     std::vector<int32_t> Ings; // indexes in rxIngs
 } Dish;
@@ -510,7 +510,7 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         const TTextPtr Line = RxLineAt(rxIngs, Dish.Ings[static_cast<size_t>(I)]);
         if (!Line) break;
         AssignField(Ing.Name, Line, igName);
-        Ing.Qty = ScaledQuantityText(FieldStr(Line, igUnit), Dish.Scale, ItemQuantity(Line, igAmount));
+        Ing.Qty = ScaledQuantityText(FieldStr(Line, igUnit), Dish.Planned, Dish.Persons, ItemQuantity(Line, igAmount));
         Ing.Typ = (FieldInt(Line, igKind) & 3) + 1;
         break;
     }
@@ -632,7 +632,7 @@ void RenderTemplate(std::u16string_view Template) {
 void PrepareDish(uint32_t DishId, Quantity Persons) {
     Dish.Name.clear(), Dish.Qty.clear(), Dish.Page.clear(), Dish.Code.clear();
     Dish.BookName.clear(), Dish.BookAuthor.clear(), Dish.Ings.clear();
-    Dish.Rating = 0, Dish.Scale = 0, Dish.Book = 0;
+    Dish.Rating = 0, Dish.Planned = 0, Dish.Persons = kQuantityOne, Dish.Book = 0;
     Dish.Id = DishId;
     const TTextPtr Line = DishId ? RxFindLine(rxDishes, DishId, 0) : TTextPtr();
     if (!Line) return;
@@ -642,7 +642,8 @@ void PrepareDish(uint32_t DishId, Quantity Persons) {
     if (R == 0) R = kQuantityOne;
     const Quantity E = Persons >= 0 ? Persons : R;
     if (E > 0) {
-        Dish.Scale = static_cast<Quantity>(std::llround(static_cast<double>(E) / static_cast<double>(R) * kQuantityOne));
+        Dish.Planned = E;
+        Dish.Persons = R;
         Dish.Qty = FloatNumberStr(2, true, true, static_cast<double>(E) / kQuantityOne) + u" " +
                    PersonsWord(FieldStr(Line, dsDescription), E == kQuantityOne);
     }

@@ -166,16 +166,14 @@ void ComputeShopList() {
         const Quantity W = ItemQuantity(Plan, plPersons);
         const TTextPtr Dish = FindDish(DishId);
         if (W == 0 || !Dish) continue;
-        Quantity P = ItemQuantity(Dish, dsPersons);
-        if (P == 0) P = kQuantityOne;
-        const Quantity F = QuantityMulDiv(W, kQuantityOne, P);
+        const Quantity P = ItemQuantity(Dish, dsPersons);
         for (int32_t K : Ings[DishId]) {
             const TTextPtr Ing = RxLineAt(rxIngs, K);
             if (FieldInt(Ing, igKind) & 3) continue;
             Quantity Base;
             int32_t Type;
-            ParseUnit(FieldStr(Ing, igUnit), QuantityMulDiv(ItemQuantity(Ing, igAmount), F, kQuantityOne), Base, Type);
-            AddNeed(FieldStr(Ing, igName), false, Base, Type);
+            ParseUnit(FieldStr(Ing, igUnit), ItemQuantity(Ing, igAmount), Base, Type);
+            AddNeed(FieldStr(Ing, igName), false, ScaleQuantity(Base, W, P), Type);
         }
     }
     for (int32_t I = 0; I < RxCount(rxExtraNeeds, 0); ++I) {

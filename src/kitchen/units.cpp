@@ -65,6 +65,10 @@ Quantity QuantityDiv(Quantity A, Quantity B) {
     return RoundHalfEven(A, B);
 }
 
+Quantity ScaleQuantity(Quantity Amount, Quantity Planned, Quantity DishPersons) {
+    return QuantityMulDiv(Amount, Planned, DishPersons > 0 ? DishPersons : kQuantityOne);
+}
+
 Quantity QuantityMulDiv(Quantity A, Quantity B, Quantity C) {
     return RoundHalfEven(static_cast<__int128>(A) * B, C);
 }
@@ -166,19 +170,21 @@ std::u16string UnitWord(std::u16string_view UnitText, bool IsOne) {
 }
 
 std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty) {
-    std::u16string N = FloatNumberStr(2, true, false, static_cast<double>(Qty) / 10000.0);
+    // Two decimals of the exact amount, rounded as every quantity is; the double only carries whole hundredths.
+    const Quantity Hundredths = QuantityDiv(Qty, kQuantityOne / 100);
+    std::u16string N = FloatNumberStr(2, true, false, static_cast<double>(Hundredths) / 100.0);
     const std::u16string W = UnitWord(UnitText, Qty == kQuantityOne);
     if (W.empty()) return N;
     N.push_back(u' ');
     return N + W;
 }
 
-std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Scale, Quantity Qty) {
+std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Planned, Quantity DishPersons, Quantity Qty) {
     Quantity Base;
     int32_t Type;
     ParseUnit(UnitText, Qty, Base, Type);
     if (Qty == 0 && Type <= utLength) return {};
-    const Quantity S = QuantityMulDiv(Base, Scale, kQuantityOne);
+    const Quantity S = ScaleQuantity(Base, Planned, DishPersons);
     Quantity Shown;
     std::u16string Text;
     ShowUnit(Type, S, Shown, Text);

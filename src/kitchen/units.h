@@ -43,11 +43,14 @@ void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, in
 void ShowUnit(int32_t UnitType, Quantity BaseQty, Quantity &ShownQty, std::u16string &UnitText);
 // The singular word of "singular,plural" when IsOne, else the plural (the singular when there is none).
 std::u16string UnitWord(std::u16string_view UnitText, bool IsOne);
-// The amount ("1.234,5", empty for 0) and, when the unit has a word, a space and that word.
+// The amount rounded to hundredths as quantities round ("1.234,5", empty for 0) and, when the unit has a word, a space and that word.
 std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty);
-// An ingredient amount times Scale (a Quantity factor), shown in a display unit; empty for no amount of a standard
-// unit.
-std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Scale, Quantity Qty);
+// Amount of a dish for DishPersons (0 counts as 1) made for Planned persons: Amount × Planned ÷ DishPersons, rounded
+// once, at the end.
+Quantity ScaleQuantity(Quantity Amount, Quantity Planned, Quantity DishPersons);
+// An ingredient amount of a dish for DishPersons made for Planned persons, shown in a display unit; empty for no
+// amount of a standard unit.
+std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Planned, Quantity DishPersons, Quantity Qty);
 // The word of a dish's quantity description; an empty description means "persoon,personen".
 std::u16string PersonsWord(std::u16string_view Description, bool IsOne);
 // Refills rxUnitNames.

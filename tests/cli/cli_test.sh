@@ -64,7 +64,7 @@ check "dishes filters by words" sh -c "test \"\$('$cli' dishes stamppot boeren $
 check "plan add puts a dish on the planning" sh -c "'$cli' plan add 46000.5 1 8 $k | grep -q '^dish	Erwtensoep	8 personen	46000.5	1$'"
 check "plan add of an unknown dish fails" sh -c "'$cli' plan add 46000.5 999 $k 2>/dev/null; test \$? -eq 1"
 check "needs add adds an extra need" sh -c "'$cli' needs add Melk 1 l $k | grep -q '^Melk	1 l$'"
-check "shoplist walks shop and areas" sh -c "'$cli' shoplist --save $k > list.txt && head -1 list.txt | grep -qx '== Basislijst' && grep -qx 'Spliterwten	666,65 g' list.txt && grep -qx 'Melk	1 L' list.txt && test -f kitchen/Data/sldata.rx"
+check "shoplist walks shop and areas" sh -c "'$cli' shoplist --save $k > list.txt && head -1 list.txt | grep -qx '== Basislijst' && grep -qx 'Spliterwten	666,67 g' list.txt && grep -qx 'Melk	1 L' list.txt && test -f kitchen/Data/sldata.rx"
 
 check "render dish writes the dish page" sh -c "'$cli' render dish 46000.5 1 $k -o dish.htm && grep -q '<h1>Erwtensoep</h1>' dish.htm && ! grep -q 'window.print()\"' dish.htm && '$cli' render dish 46000.5 1 --print $k | grep -q 'onload=\"window.print()\"'"
 printf '<p>#dishname# voor #dishqty#</p>' >own.htm

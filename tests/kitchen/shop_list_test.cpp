@@ -94,8 +94,10 @@ TEST_F(ShopList, PersonsScaleTheDish) {
     Plan(1, "0", {"Ei¹2"}, "3");              // a dish for 0 persons counts as for 1
     Plan(2, "4", {"Melk¹1¹l"}, "0");          // planned for nobody: nothing
     RxAddLine(rxPlanning, T("99¹¹Weg¹4"), 0); // not loaded: nothing
+    Plan(3, "12", {"Suiker¹150¹g"}, "4");     // scaled exactly: 150 × 4 ÷ 12, not 150 × 0,3333
+    Plan(4, "6", {"Bloem¹500¹g"}, "4");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Ei¹6"}));
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹333,33 g", "¹¹Ei¹6", "¹¹Suiker¹50 g"}));
 }
 
 TEST_F(ShopList, OneShop) {

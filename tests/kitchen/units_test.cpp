@@ -88,11 +88,28 @@ TEST_F(Units, Words) {
 }
 
 TEST_F(Units, ScaledIngredientAmounts) {
-    EXPECT_EQ(U8(ScaledQuantityText(u"g", 15000, 2500000)), "375 g");
-    EXPECT_EQ(U8(ScaledQuantityText(u"g", 50000, 2500000)), "1,25 kg");
-    EXPECT_EQ(U8(ScaledQuantityText(u"g", 15000, 0)), "");
-    EXPECT_EQ(U8(ScaledQuantityText(u"snufje", 15000, 0)), " snufje");
-    EXPECT_EQ(U8(ScaledQuantityText(u"", 5000, 30000)), "1,5");
+    const struct {
+        const char16_t *unit;
+        Quantity planned, persons, qty;
+        const char *text;
+    } Cases[] = {
+        {u"g", 30000, 20000, 2500000, "375 g"},
+        {u"g", 50000, 10000, 2500000, "1,25 kg"},
+        {u"g", 30000, 20000, 0, ""},
+        {u"snufje", 30000, 20000, 0, " snufje"},
+        {u"", 10000, 20000, 30000, "1,5"},
+        // Scaled with one rounding at the end: a pie for 12 made for 4, 500 g for 6 made for 4.
+        {u"g", 40000, 120000, 1500000, "50 g"},
+        {u"g", 40000, 120000, 3000000, "100 g"},
+        {u"g", 40000, 60000, 5000000, "333,33 g"},
+        {u"g", 10000, 0, 1250000, "125 g"}, // a dish for 0 persons counts as for 1
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(U8(ScaledQuantityText(C.unit, C.planned, C.persons, C.qty)), C.text) << C.text;
+    // The display rounds the exact amount, halves to even like every quantity.
+    EXPECT_EQ(U8(QuantityText(u"g", 499950)), "50 g");
+    EXPECT_EQ(U8(QuantityText(u"g", 499949)), "49,99 g");
+    EXPECT_EQ(U8(QuantityText(u"g", 499850)), "49,98 g");
 }
 
 TEST(Quantities, RoundingAndStorage) {

@@ -1,5 +1,7 @@
 #include "kitchen/kitchen.h"
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -61,6 +63,33 @@ TEST_F(SampleData, TheSampleBookLoadsAndGivesAShoppingList) {
     BuildListView();
     EXPECT_EQ(U8(RxItemStr(rxListView, 0, 1, -1)), "Basislijst");
     EXPECT_GE(RxCount(rxListView, 0), 8);
+}
+
+TEST_F(SampleData, EveryDishPlannedGivesAListWithEachProductOnceInOneUnit) {
+    LoadAllData();
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+        AddPlanningDish(rxPlanning, RxLineId(rxDishes, I));
+    ComputeShopList();
+    // One product, one name: no name is another's plural ("Ui"/"Uien") or a kind of it ("Melk"/"Volle melk").
+    std::vector<std::string> Names;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const std::string Name = U8(RxItemStr(rxShopList, I, slName, -1));
+        EXPECT_EQ(U8(RxItemStr(rxShopList, I, slText, -1)).find(" + "), std::string::npos) << Name; // one unit
+        Names.push_back(Name);
+    }
+    auto Lower = [](std::string S) {
+        for (char &C : S)
+            C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        return S;
+    };
+    for (const std::string &A : Names)
+        for (const std::string &B : Names)
+            if (&A != &B) {
+                const std::string L = Lower(A), M = Lower(B);
+                EXPECT_FALSE(M.rfind(L, 0) == 0 && (M == L + "en" || M == L + "s" || M == L + "n")) << A << " / " << B;
+                EXPECT_FALSE(M.size() > L.size() && M.compare(M.size() - L.size() - 1, std::string::npos, " " + L) == 0)
+                    << A << " / " << B;
+            }
 }
 
 TEST_F(SampleData, AFolderWrittenByTheProgramLoadsBackTheSame) {

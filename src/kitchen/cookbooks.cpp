@@ -451,6 +451,7 @@ std::u16string BookCode(TTextPtr DishLine) {
 }
 
 bool ExportDish(uint32_t DishId, std::u16string FileName) {
+    ClearError();
     const TTextPtr Dish = FindDish(DishId);
     if (!Dish) return false;
     if (FileName.empty()) {
@@ -476,9 +477,7 @@ bool ExportDish(uint32_t DishId, std::u16string FileName) {
     if (const TTextPtr Text = RxFindLine(rxDishTexts, DishId, 0)) RxAddLine(F, Text, dfText);
     if (const TTextPtr Pic = RxFindLine(rxDishPics, DishId, 0)) RxAddLine(F, Pic, dfPic);
     AddProductLines(F, dfProduct, Used);
-    if (RxSave(F, FileName, true)) return true;
-    ShowLastError();
-    return false;
+    return RxSave(F, FileName, true);
 }
 
 const std::vector<int32_t> &DishIngredientLines(uint32_t DishId) {

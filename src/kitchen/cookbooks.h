@@ -79,7 +79,8 @@ void DeleteDish(uint32_t DishId);
 int32_t NextDishNumber(uint32_t BookId);
 // The page of the dish and, when the book has one, a space and its page code.
 std::u16string BookCode(TTextPtr DishLine);
-// Writes the dish as a .drx file; an empty FileName asks for one. False when cancelled or the save failed (shown).
+// Writes the dish as a .drx file; an empty FileName asks for one. False when cancelled (LastError empty) or when the
+// save failed (LastError says why; the caller shows it).
 bool ExportDish(uint32_t DishId, std::u16string FileName);
 // The indexes of the dish's lines in rxIngs, in recipe order. Kept from call to call while rxIngs is unchanged, so that
 // work over every dish (the dish list filters) stays linear; valid until the next change of rxIngs.

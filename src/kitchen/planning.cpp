@@ -291,21 +291,16 @@ bool ExportSpecial(std::u16string_view FileName) {
     for (int32_t I = 0; I < RxCount(rxSpecWork, 0); ++I)
         RxAddLine(F, FieldPtr(RxLineAt(rxSpecWork, I), 1, 0), 2);
     RxCopyLines(rxSpecWorkExtras, F, 0, 3, true);
-    if (RxSave(F, FileName, true)) return true;
-    ShowLastError();
-    return false;
+    return RxSave(F, FileName, true);
 }
 
 uint32_t ImportSpecial(std::u16string_view FileName) {
     CommitSpecial();
     TRxP F;
-    if (!RxLoad(F, FileName)) {
-        ShowLastError();
-        return 0;
-    }
+    if (!RxLoad(F, FileName)) return 0;
     const TTextPtr Name = RxFindLine(F, 1, 0);
     if (F->rRecordId != kSpecialRecord || !Name || !*Name) {
-        UserInterface().ShowError(u"Ongeldig menu bestand");
+        SetError(LastErrorCode, u"Ongeldig menu bestand");
         return 0;
     }
     const uint32_t N = AddSpecialName(TextStr(Name));

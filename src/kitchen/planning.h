@@ -44,7 +44,9 @@ void SelectSpecial(uint32_t MenuId);
 void CommitSpecial();
 void DeleteSpecial();
 uint32_t CopySpecial(std::u16string_view Name);
+// Writes the current special menu as a .mrx file; false with LastError (the caller shows it).
 bool ExportSpecial(std::u16string_view FileName);
+// Adds the special menu of a .mrx file; its id, or 0 with LastError ("Ongeldig menu bestand" for another file).
 uint32_t ImportSpecial(std::u16string_view FileName);
 void SpecialToPlanning();
 uint32_t PlanningToSpecial(std::u16string_view Name);

@@ -136,7 +136,10 @@ bool MailDocument(std::u16string_view FileName, std::u16string_view Name, int32_
 bool ForwardDish(uint32_t DishId) {
     if (DishId == 0) return false;
     std::u16string File;
-    if (!TempPageName(u"Gerecht.drx", File) || !ExportDish(DishId, File)) return false;
+    if (!TempPageName(u"Gerecht.drx", File) || !ExportDish(DishId, File)) {
+        UserInterface().ShowError(LastError);
+        return false;
+    }
     const TTextPtr Dish = FindDish(DishId);
     std::u16string Name = FieldStr(Dish, dsName);
     if (CleanFileName(Name) != Name) Name.clear();

@@ -1052,7 +1052,7 @@ void TfoMain::DishAction(TGx *Gx, uint8_t Act) {
         AddDishToPlanning();
         break;
     case dcExport:
-        if (Selected) ExportDish(FDish, u"");
+        if (Selected) DlgCheck(ExportDish(FDish, u""));
         break;
     case dcForward:
         if (Selected) ForwardDish(FDish);

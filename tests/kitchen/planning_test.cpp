@@ -219,8 +219,10 @@ TEST_F(Planning, ExportAndImport) {
     const int32_t Menus = RxCount(rxSpecNames, 0);
     EXPECT_EQ(ImportSpecial(Path("leeg.mrx")), 0u);
     EXPECT_EQ(RxCount(rxSpecNames, 0), Menus);
-    ASSERT_EQ(Ui.Errors.size(), 1u);
-    EXPECT_EQ(U8(Ui.Errors[0]), "Ongeldig menu bestand");
+    EXPECT_EQ(U8(LastError), "Ongeldig menu bestand");
+    EXPECT_EQ(ImportSpecial(Path("geen.mrx")), 0u);
+    EXPECT_NE(LastError.find(u"geen.mrx"), std::u16string::npos);
+    EXPECT_TRUE(Ui.Errors.empty()); // the caller shows it, once
 }
 
 } // namespace

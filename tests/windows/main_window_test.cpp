@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +253,27 @@ TEST_F(MainWindow, SpecialMenuCommands) {
         QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
     });
     GxAction(W->gx_SMList, 51);
+    EXPECT_EQ(RxCount(rxSpecNames, 0), 3);
+    // A file that is no menu: its error is shown once.
+    const std::string Bad = Path8("geen.mrx");
+    std::ofstream(Bad) << "geen menu";
+    WhenModal([&](QWidget *D) {
+        qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(Bad));
+        QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+    });
+    int Shown = 0;
+    QTimer Closer;
+    Closer.setInterval(5);
+    QObject::connect(&Closer, &QTimer::timeout, [&Shown] {
+        QWidget *D = QApplication::activeModalWidget();
+        if (!D || !D->isVisible() || D != foDialog()) return;
+        ++Shown;
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    Closer.start();
+    GxAction(W->gx_SMList, 51);
+    Closer.stop();
+    EXPECT_EQ(Shown, 1);
     EXPECT_EQ(RxCount(rxSpecNames, 0), 3);
     WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
     W->buSMListDel->click();

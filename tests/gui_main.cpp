@@ -5,6 +5,7 @@
 
 #include "foundation/folders.h"
 #include "grid/gx.h"
+#include "widgets/buzz.h"
 #include "widgets/dialog.h"
 
 int main(int Argc, char **Argv) {
@@ -14,6 +15,7 @@ int main(int Argc, char **Argv) {
     DialogLanguage = 1;
     GxFontName = QStringLiteral("Carlito");
     GxFontSize = 10;
+    InstallXBuzz(); // the busy window, as the program has it
     testing::InitGoogleTest(&Argc, Argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "foundation/xbuzz.h"
 
+#include <chrono>
+
 #include "foundation/user_interface.h"
 
 bool XBuzzAbort = false;
@@ -30,4 +32,13 @@ void XBuzzRun(const TXBuzzProc &Proc, std::u16string_view Title) {
 
 void XBuzzLabel(std::u16string_view Text, int32_t Level) {
     if (Hooks.Label) Hooks.Label(Text, Level);
+}
+
+void XBuzzPoll() {
+    if (!Hooks.Poll) return;
+    static std::chrono::steady_clock::time_point Last;
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now - Last < std::chrono::milliseconds(50)) return;
+    Last = Now;
+    Hooks.Poll();
 }

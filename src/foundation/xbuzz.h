@@ -15,6 +15,8 @@ struct TXBuzzHooks {
     void (*Label)(std::u16string_view Text, int32_t Level) = nullptr;
     // True while the window runs an operation.
     bool (*Busy)() = nullptr;
+    // Lets the window handle what happened meanwhile (keys, a stop asked for, a signal).
+    void (*Poll)() = nullptr;
 };
 
 extern bool XBuzzAbort; // set when the person confirmed stopping; reset by each outer XBuzzRun
@@ -25,3 +27,5 @@ void SetXBuzzHooks(const TXBuzzHooks &Hooks);
 void XBuzzRun(const TXBuzzProc &Proc, std::u16string_view Title);
 // Shows a progress text at Level (0 title, 1 first line, 2 history line) when the window is installed.
 void XBuzzLabel(std::u16string_view Text, int32_t Level);
+// Called while an operation waits: lets the window handle its events (at most every 50 ms).
+void XBuzzPoll();

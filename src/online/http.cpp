@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <random>
 
 #include "foundation/fields.h"
@@ -20,6 +21,7 @@ constexpr uint32_t kTokenSetting = 140; // per-user
 
 CURL *Handle = nullptr;
 long ConnectTimeout = 10, StallTime = 30;
+std::chrono::steady_clock::time_point Deadline; // none when zero
 
 CURL *Client() {
     if (!Handle) {
@@ -57,6 +59,8 @@ size_t OnData(char *Data, size_t, size_t Count, void *User) {
 
 int OnProgress(void *User, curl_off_t, curl_off_t Now, curl_off_t, curl_off_t) {
     if (XBuzzAbort) return 1;
+    XBuzzPoll(); // the busy window stays alive while a host keeps us waiting
+    if (XBuzzAbort) return 1;
     auto *S = static_cast<TSink *>(User);
     // Long transfers show how far they are, a few times a second.
     if (Now > 256 * 1024 && Now / (256 * 1024) != S->LastReport) {
@@ -93,6 +97,15 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink) {
     curl_easy_setopt(C, CURLOPT_LOW_SPEED_LIMIT, 32L);
     curl_easy_setopt(C, CURLOPT_LOW_SPEED_TIME, StallTime);
     curl_easy_setopt(C, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Sink.Cap));
+    if (Deadline != std::chrono::steady_clock::time_point()) {
+        const auto Left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count();
+        if (Left <= 0) {
+            LastError = u"Time-out";
+            return false;
+        }
+        curl_easy_setopt(C, CURLOPT_TIMEOUT_MS, static_cast<long>(Left));
+    }
     curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(C, CURLOPT_USERAGENT, "Mandolo");
     curl_easy_setopt(C, CURLOPT_WRITEFUNCTION, OnData);
@@ -286,6 +299,11 @@ bool CheckReply(std::u16string_view Reply) {
     }
     if (LastError.empty()) LastError = u"Undefined error";
     return false;
+}
+
+void HttpSetDeadline(int32_t Ms) {
+    Deadline = Ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms)
+                      : std::chrono::steady_clock::time_point();
 }
 
 void HttpSetTimeouts(long ConnectSeconds, long StallSeconds) {

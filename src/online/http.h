@@ -44,5 +44,7 @@ std::string UserToken();
 // The time-outs: a connection must be made within ConnectSeconds (10), and a transfer stalled below 32 bytes a
 // second for StallSeconds (30) is given up.
 void HttpSetTimeouts(long ConnectSeconds, long StallSeconds);
+// Every request from now on ends by Ms milliseconds from now ("Time-out" after it); 0 lifts the deadline.
+void HttpSetDeadline(int32_t Ms);
 // Ends the shared client (at the end of the program).
 void HttpDone();

@@ -65,12 +65,12 @@ bool DownloadBook(std::u16string_view FileName, std::u16string &Line) {
     return Ok;
 }
 
-void CheckWebBooks() {
+bool CheckWebBooks() {
     LoadBookList();
     HighestWebBook = 0;
-    if (!LoadServiceParams(0) || ServiceParams.books_url.empty()) return;
+    if (!LoadServiceParams(0) || ServiceParams.books_url.empty()) return false;
     TRxP Web;
-    if (!HttpGetRx(ServiceParams.books_url, Web)) return;
+    if (!HttpGetRx(ServiceParams.books_url, Web)) return false;
     bool Changed = false;
     for (int32_t I = 0; I < RxCount(Web, 0); ++I) {
         const TTextPtr W = RxLineAt(Web, I);
@@ -97,7 +97,7 @@ void CheckWebBooks() {
             Changed = true;
         }
     }
-    if (!Changed) return;
+    if (!Changed) return false;
     TRxP Stored;
     RxNew(Stored, rxNoIds, 0);
     for (int32_t K = 0; K < RxCount(rxBookList, 0); ++K) {
@@ -107,6 +107,7 @@ void CheckWebBooks() {
         RxAddLine(Stored, PrependField(IntStrNZ(Flags & ~blUpdate), FieldPtr(L, 1, -1)), 0);
     }
     RxSave(Stored, DataFolder + u"booklist.rx", true);
+    return true;
 }
 
 bool DataFolderIsNew() {

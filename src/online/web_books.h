@@ -15,8 +15,9 @@ extern bool AutoUpdate;        // setting 13 bit 0 clear
 
 // Reads SeenWebBook and AutoUpdate from the settings.
 void ApplyWebBookSettings();
-// Merges the web list into rxBookList (left in memory) and updates active published books when allowed.
-void CheckWebBooks();
+// Merges the web list into rxBookList (left in memory) and updates active published books when allowed. True when a
+// book was downloaded (the books must be loaded again).
+bool CheckWebBooks();
 // Fetches the book file FileName into the data folder; Line: its new book list line.
 bool DownloadBook(std::u16string_view FileName, std::u16string &Line);
 // True when the data folder holds no file at all: a first run, to be seeded before anything is loaded.

@@ -140,5 +140,8 @@ void InstallXBuzz() {
     H.Run = [](const TXBuzzProc &Proc, std::u16string_view Title) { foBuzz()->Run(Proc, QStr(Title)); };
     H.Label = [](std::u16string_view Text, int32_t Level) { foBuzz()->Label(QStr(Text), Level); };
     H.Busy = [] { return foBuzz()->Busy(); };
+    H.Poll = [] {
+        if (foBuzz()->Busy()) QApplication::processEvents();
+    };
     SetXBuzzHooks(H);
 }

@@ -9,10 +9,12 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include "documents/resources.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
+#include "foundation/xbuzz.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
 #include "online/service.h"
@@ -70,20 +72,25 @@ int main(int argc, char **argv) {
 
     TfoMain Main;
     foDialog();
-    Main.OpenData();
-    // The end of the session and SIGTERM/SIGHUP store everything as closing the window does.
+    // The end of the session and SIGTERM/SIGHUP store everything as closing the window does, at any moment from here
+    // on: also while the start-up talk with the service waits (the busy window keeps handling events).
     QObject::connect(&App, &QGuiApplication::commitDataRequest, [&Main](QSessionManager &) { CloseDataOrReport(Main); });
     if (pipe(SignalPipe) == 0) {
         auto *Signals = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &App);
         QObject::connect(Signals, &QSocketNotifier::activated, [&Main] {
             char C;
             [[maybe_unused]] const ssize_t N = read(SignalPipe[0], &C, 1);
+            // The closing steps, then the end, wherever the program is (a transfer under way is left behind).
+            XBuzzAbort = true;
             CloseDataOrReport(Main);
-            QApplication::quit();
+            HttpDone();
+            FinalizeFoundation();
+            std::exit(0);
         });
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGHUP, OnSignal);
     }
+    Main.OpenData();
     ServiceHaltHook = [] {
         if (TfoMain *M = foMain()) CloseDataOrReport(*M);
         FinalizeFoundation();

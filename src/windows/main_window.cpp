@@ -63,6 +63,8 @@
 
 // How long the window waits at start for a mandolo-cli command that is changing the data folder.
 constexpr int32_t kDesktopLockWaitMs = 10000;
+// How long the start-up talk with the service may take in all.
+constexpr int32_t kStartContactMs = 15000;
 
 namespace {
 
@@ -663,21 +665,15 @@ void TfoMain::OpenData() {
     ApplySettings();
     const int32_t View = GetSetting(7, 0, 0);
     ChooseView(View == 1 || View == 2 ? View : 0);
-    // A service that does not answer must not hold up the start: short waits, and no second try when the first
-    // fetch failed (the messages then come from the cache).
-    HttpSetTimeouts(3, 10);
     ApplyWebBookSettings();
-    if (LoadServiceParams(0)) {
-        CheckWebBooks();
-        RefreshMessages(false, 0);
-    } else {
-        LoadCachedMessages();
-    }
-    HttpSetTimeouts(10, 30);
+    LoadCachedMessages();
     PicSize = 2;
     FDataOpen = true;
     ReloadAll();
     Timer1->start();
+    // The service is asked once the window is on the screen, never before: a host that does not answer must not keep
+    // the window away.
+    QTimer::singleShot(0, this, [this] { ContactService(); });
     if (!LoadProblems.empty()) {
         // Once, over the window: what was not read is kept aside before anything is written over it.
         std::u16string Text = u"Niet alles kon worden gelezen:";
@@ -685,6 +681,35 @@ void TfoMain::OpenData() {
             Text += u"\r\n" + Problem;
         QTimer::singleShot(0, this, [Text] { DlgError(Text); });
     }
+}
+
+void TfoMain::ContactService() {
+    if (FClosed) return;
+    // Short waits, one deadline for the whole talk, progress and a way to stop in the busy window.
+    HttpSetTimeouts(3, 10);
+    HttpSetDeadline(kStartContactMs);
+    bool Downloaded = false;
+    XBuzzRun(
+        [&Downloaded] {
+            XBuzzLabel(u"Service parameters", 1);
+            if (!LoadServiceParams(0)) return;
+            XBuzzLabel(u"Kookboeken", 1);
+            Downloaded = CheckWebBooks();
+            XBuzzLabel(u"Berichten", 1);
+            RefreshMessages(false, 0);
+        },
+        u"Contact met de service...");
+    HttpSetDeadline(0);
+    HttpSetTimeouts(10, 30);
+    StartDone = true;
+    // Closed meanwhile (the session ended, a signal): nothing more to show.
+    if (FClosed) return;
+    if (Downloaded) {
+        ReloadAll();
+        return;
+    }
+    GxUpdateSel(gx_Memo, 3, 0);
+    buBooks->setIcon(QIcon(i16_Grid().At(SeenWebBook < HighestWebBook ? giDot : giBook)));
 }
 
 void TfoMain::ApplySettings() {

@@ -39,6 +39,9 @@ public:
     // Everything stored when the window closes or the session ends; runs until it has saved once. False with LastError
     // when something could not be saved: the data stays in memory and a later call tries again.
     bool CloseData();
+    // The start-up talk with the service (parameters, web books, messages), in the busy window after the window shows.
+    void ContactService();
+    bool StartDone = false; // the start-up talk has ended (reached the service or not)
 
     // The left column (dish list).
     TGx gx_Dishes;

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#ifdef MANDOLO_SERVICE
 // mandolo-service on 127.0.0.1 on a free port, serving Root.
 class TServiceProcess {
 public:
@@ -52,6 +53,7 @@ public:
 private:
     pid_t FPid = -1;
 };
+#endif
 
 // A TCP connection to 127.0.0.1:Port; -1 when it cannot be made.
 inline int ConnectTo(int Port) {
@@ -111,6 +113,7 @@ public:
         return std::u16string(U.begin(), U.end());
     }
     std::string Received; // the last request (Echo)
+    std::atomic<int> Accepted{0};
     int Port = 0;
 
 private:
@@ -118,6 +121,7 @@ private:
         while (!FStop) {
             const int C = accept(FSocket, nullptr, nullptr);
             if (C < 0) return;
+            ++Accepted;
             std::string Request;
             char Buf[65536];
             timeval T{0, 300000};

@@ -281,6 +281,7 @@ TEST(Buzz, HistoryTitleNestingAndAbort) {
     XBuzzRun([&] { Never = true; }, u"");
     EXPECT_FALSE(Never);
     SetUserInterface(nullptr);
+    InstallXBuzz(); // as the other tests have it
 }
 
 } // namespace

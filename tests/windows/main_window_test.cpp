@@ -28,6 +28,7 @@
 #include "foundation/user_interface.h"
 #include "grid/ko_grid.h"
 #include "gui_test.h"
+#include "online/servers.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
@@ -59,6 +60,13 @@ protected:
         W->resize(1353, 807);
         W->OpenData();
         W->show();
+        WaitForStart();
+    }
+    // The start-up talk with the service (none answers here) runs once the window shows.
+    void WaitForStart() {
+        for (int K = 0; K < 400 && !W->StartDone; ++K)
+            QTest::qWait(5);
+        ASSERT_TRUE(W->StartDone);
     }
     void TearDown() override {
         W->CloseData();
@@ -75,6 +83,7 @@ protected:
         W = std::make_unique<TfoMain>();
         W->OpenData();
         W->show();
+        WaitForStart();
     }
     // Answers the next input dialog with Text.
     static void Type(const char *Text) {
@@ -320,6 +329,41 @@ TEST_F(MainWindow, ASaveThatFailsKeepsTheWindowUntilThePersonDecides) {
     EXPECT_TRUE(W->close()); // saved now, without a question
     EXPECT_TRUE(fs::is_regular_file(Path8("prog/Data/Menus.rx")));
     EXPECT_FALSE(DataFolderLocked());
+}
+
+// The program itself against a service host that accepts and never answers.
+class SilentService : public TestFolder {};
+
+TEST_F(SilentService, TheWindowComesFirstAndSigtermStillSaves) {
+    TRawServer Silent(TRawServer::Silent);
+    const std::string Prog = Path8("prog"), Data = Path8("prog/Data");
+    fs::create_directories(Data);
+    fs::copy_file(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx", Data + "/Kookboek.brx");
+    ASSERT_TRUE(InitProgram({u"--xpath", Dir + u"prog"}));
+    ResolveFolders(fmAuto, u""); // the program's folders: its settings lie in prog/
+    ASSERT_TRUE(OpenSettings(smTwoFiles, u"mandolo"));
+    const std::string Url = "http://127.0.0.1:" + std::to_string(Silent.Port) + "/wad.php";
+    SetSettingText(Utf8ToText(Url), 40, 0);
+    ASSERT_TRUE(SaveSettings(true));
+    const pid_t Child = fork();
+    if (Child == 0) {
+        execl(MANDOLO_APP, MANDOLO_APP, "--xpath", Prog.c_str(), nullptr);
+        _exit(127);
+    }
+    // The service is asked only once the window is shown: its first request means the window is there.
+    for (int K = 0; K < 1000 && Silent.Accepted == 0; ++K)
+        usleep(10000);
+    ASSERT_GT(Silent.Accepted, 0);
+    kill(Child, SIGTERM);
+    int Status = -1;
+    for (int K = 0; K < 500 && waitpid(Child, &Status, WNOHANG) == 0; ++K)
+        usleep(10000);
+    ASSERT_TRUE(WIFEXITED(Status)) << "still running, or killed by a signal";
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    // The closing steps ran: the window's place was stored with the settings.
+    ASSERT_TRUE(OpenSettings(smTwoFiles, u"mandolo"));
+    EXPECT_TRUE(GetSettingText(255, 1));
+    SaveSettings(true);
 }
 
 class FirstStart : public MainWindow {

@@ -126,6 +126,28 @@ int Books() {
     return LoadProblems.empty() ? 0 : 1;
 }
 
+// The key of the book named Given: its key, or else its short name or file name (".brx" may be left off), in any
+// case; Given itself when no book answers to it.
+std::u16string BookKeyFor(const std::u16string &Given) {
+    auto Same = [](const std::u16string &A, const std::u16string &B) {
+        return !A.empty() && TextCompare(A.c_str(), B.c_str(), false, cmOrder) == 0;
+    };
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
+        if (RxItemStr(rxBooks, I, bkKey, -1) == Given) return Given;
+    for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I) {
+        const std::u16string File = ExtractFileName(RxItemStr(rxBooks, I, bkPath, -1));
+        const std::u16string Stem = File.size() > 4 ? File.substr(0, File.size() - 4) : File;
+        if (Same(RxItemStr(rxBooks, I, bkPageCode, -1), Given) || Same(File, Given) || Same(Stem, Given))
+            return RxItemStr(rxBooks, I, bkKey, -1);
+    }
+    return Given;
+}
+
+// The dish NUMBER of the book named BOOK (see BookKeyFor); 0 when there is none.
+uint32_t DishOf(const std::u16string &Book, const std::u16string &Number) {
+    return ResolveDish(RxMakeLine({u"", u"", u"", BookKeyFor(Book), Number}, kFieldSep).c_str());
+}
+
 std::u16string BookKeyOf(TTextPtr Dish) {
     return RxItemStr(rxBooks, RxFindIndex(rxBooks, static_cast<uint32_t>(FieldInt(Dish, dsBook)), 0), bkKey, -1);
 }
@@ -174,10 +196,8 @@ int Plan(const TArgs &W) {
         return 0;
     }
     if (Sub == u"add" && (W.size() == 4 || W.size() == 5)) {
-        const std::u16string Stored =
-            RxMakeLine({u"", u"", u"", W[2], W[3]}, kFieldSep); // kind, text, persons, key, number
-        const uint32_t Dish = ResolveDish(Stored.c_str());
-        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key " + W[2]);
+        const uint32_t Dish = DishOf(W[2], W[3]);
+        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key, short name or file " + W[2]);
         AddPlanningDish(rxPlanning, Dish);
         if (W.size() == 5) {
             Quantity Persons;
@@ -310,9 +330,8 @@ int Render(const TArgs &W) {
     if (!TemplateOf(TemplateName, Template)) return 1;
     Printing = Print;
     if (What == u"dish") {
-        const std::u16string Stored = RxMakeLine({u"", u"", u"", W[2], W[3]}, kFieldSep);
-        const uint32_t Dish = ResolveDish(Stored.c_str());
-        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key " + W[2]);
+        const uint32_t Dish = DishOf(W[2], W[3]);
+        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key, short name or file " + W[2]);
         PicSize = Pics;
         RenderDish(Template, Dish, Persons);
     } else if (What == u"menu") {

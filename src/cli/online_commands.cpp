@@ -55,10 +55,9 @@ int BooksWeb() {
     for (int32_t I = 0; I < RxCount(rxBookList, 0); ++I) {
         const TTextPtr L = RxLineAt(rxBookList, I);
         const int32_t Flags = FieldInt(L, 0);
-        const char *State = Flags & blUpdate                                 ? "update"
-                            : Flags & blLocal                                ? "local"
-                            : static_cast<int32_t>(FieldFloat(L, 5)) > SeenWebBook ? "new"
-                                                                                   : "available";
+        // Only a published book is new: the newest-book count leaves the others out as well.
+        const bool New = (Flags & blReadOnly) && static_cast<int32_t>(FieldFloat(L, 5)) > SeenWebBook;
+        const char *State = Flags & blUpdate ? "update" : Flags & blLocal ? "local" : New ? "new" : "available";
         std::printf("%s\t%s\t%s\t%s\n", State, U8(FieldStr(L, 1)).c_str(), U8(FieldStr(L, 2)).c_str(),
                     U8(FieldStr(L, 4)).c_str());
     }

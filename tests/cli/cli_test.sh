@@ -65,6 +65,7 @@ check "plan add puts a dish on the planning" sh -c "'$cli' plan add 46000.5 1 8 
 check "plan add of an unknown dish fails" sh -c "'$cli' plan add 46000.5 999 $k 2>/dev/null; test \$? -eq 1"
 check "needs add adds an extra need" sh -c "'$cli' needs add Melk 1 l $k | grep -q '^Melk	1 l$'"
 check "shoplist walks shop and areas" sh -c "'$cli' shoplist --save $k > list.txt && head -1 list.txt | grep -qx '== Basislijst' && grep -qx 'Spliterwten	666,67 g' list.txt && grep -qx 'Melk	1 L' list.txt && test -f kitchen/Data/sldata.rx"
+check "plan add takes a book's short name or file name for its key" sh -c "'$cli' plan add hp 2 $k | grep -q '^dish	Boerenkool stamppot	' && '$cli' plan add Kookboek.brx 3 $k | grep -q '^dish	Hutspot met klapstuk	' && '$cli' plan add kookboek 3 $k >/dev/null"
 
 check "render dish writes the dish page" sh -c "'$cli' render dish 46000.5 1 $k -o dish.htm && grep -q '<h1>Erwtensoep</h1>' dish.htm && ! grep -q 'window.print()\"' dish.htm && '$cli' render dish 46000.5 1 --print $k | grep -q 'onload=\"window.print()\"'"
 printf '<p>#dishname# voor #dishqty#</p>' >own.htm
@@ -72,5 +73,5 @@ check "render dish takes any template file" sh -c "test \"\$('$cli' render dish 
 check "render menu and shoplist" sh -c "'$cli' render menu $k | grep -q 'Erwtensoep' && '$cli' render shoplist --template slist_cloud $k | grep -q 'Spliterwten'"
 check "render of an unknown special menu fails" sh -c "'$cli' render menu --special Kerst $k 2>/dev/null; test \$? -eq 1"
 
-echo "$((28 - failures)) passed, $failures failed"
+echo "$((29 - failures)) passed, $failures failed"
 exit $((failures > 0))

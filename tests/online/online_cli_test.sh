@@ -26,6 +26,7 @@ publish() {
 }
 publish "$work/root/books/Kookboek.brx" 46000 Erwtensoep
 publish "$work/root/books/Nieuw.brx" 46300 Linzensoep
+cp "$deployz/Kookboek.brx" "$work/root/books/Eigen.brx" # offered, but not published: never "new"
 printf 'slist_rx_url={base}cloud.php\nslist_htm_url={base}cloud.php\nmail_url={base}mail.php\nbooks_url={base}books/booklist.rx\nmemo_url={base}memo.php\nbooks_deploy=Kookboek.brx\n' >"$work/root/params.txt"
 printf '1 Welkom bij Mandolo\n' >"$work/root/messages.txt"
 
@@ -38,7 +39,8 @@ m=(--xpath "$work/prog" --xdatapath "$work/data")
 
 check "a fresh data folder receives the deploy books and sees the new one" sh -c \
     "'$cli' ${m[*]} books web > '$work/web.txt' && test -f '$work/data/Kookboek.brx' &&
-     grep -q '^local	Kookboek.brx' '$work/web.txt' && grep -q '^new	Nieuw.brx' '$work/web.txt'"
+     grep -q '^local	Kookboek.brx' '$work/web.txt' && grep -q '^new	Nieuw.brx' '$work/web.txt' &&
+     grep -q '^available	Eigen.brx' '$work/web.txt'"
 check "messages come from the service" sh -c "'$cli' ${m[*]} messages | grep -qx '1	Welkom bij Mandolo'"
 
 # The person gives the first dish four stars, then the service publishes a new revision.

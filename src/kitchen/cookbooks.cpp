@@ -214,7 +214,15 @@ void LoadBookList() {
 
 bool SaveBookList() {
     if (!rxBookList || !rxBookList->rModif) return true;
-    if (!RxSave(rxBookList, DataFolder + u"booklist.rx", true)) return false;
+    // What is stored: the books in the data folder, without the update mark of a web list merged in.
+    TRxP Stored;
+    RxNew(Stored, rxNoIds, 0);
+    for (int32_t K = 0; K < RxCount(rxBookList, 0); ++K) {
+        const TTextPtr L = RxLineAt(rxBookList, K);
+        const int32_t Flags = FieldInt(L, 0);
+        if (Flags & blLocal) RxAddLine(Stored, PrependField(IntStrNZ(Flags & ~blUpdate), FieldPtr(L, 1, -1)), 0);
+    }
+    if (!RxSave(Stored, DataFolder + u"booklist.rx", true)) return false;
     rxBookList->rModif = false;
     return true;
 }

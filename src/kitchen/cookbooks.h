@@ -49,7 +49,8 @@ extern uint32_t DishCounter; // the last dish id handed out
 // Reads and completes booklist.rx: files gone from the data folder leave it, new .brx files join it active. Writes
 // nothing: a completed list has rModif set, and SaveBookList writes it.
 void LoadBookList();
-// Writes rxBookList when it is held and changed; false with LastError when that fails.
+// Writes rxBookList when it is held and changed: its books in the data folder, without update marks (a merged web
+// list stays in memory). False with LastError when that fails.
 bool SaveBookList();
 // The book list line of a book file's container.
 std::u16string BookListLine(const TRxP &Book, int32_t Flags, std::u16string_view FileName);

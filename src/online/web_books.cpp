@@ -98,15 +98,8 @@ bool CheckWebBooks() {
         }
     }
     if (!Changed) return false;
-    TRxP Stored;
-    RxNew(Stored, rxNoIds, 0);
-    for (int32_t K = 0; K < RxCount(rxBookList, 0); ++K) {
-        const TTextPtr L = RxLineAt(rxBookList, K);
-        const int32_t Flags = FieldInt(L, blFlags);
-        if (!(Flags & blLocal)) continue;
-        RxAddLine(Stored, PrependField(IntStrNZ(Flags & ~blUpdate), FieldPtr(L, 1, -1)), 0);
-    }
-    RxSave(Stored, DataFolder + u"booklist.rx", true);
+    // A download that could not be listed is loaded at the next start all the same: the list is completed then.
+    SaveBookList();
     return true;
 }
 

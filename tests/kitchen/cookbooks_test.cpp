@@ -83,6 +83,18 @@ TEST_F(Cookbooks, NewBookFilesJoinTheListAndLoad) {
     EXPECT_EQ(U8(RxLineAt(List, 0)), "5¹soep.brx¹Soepen¹Oma¹45000¹43000.5");
 }
 
+TEST_F(Cookbooks, TheStoredListHoldsTheLocalBooksWithoutUpdateMarks) {
+    WriteBook("soep.brx", "43000.5");
+    LoadBookList();
+    RxReplaceLine(rxBookList, std::u16string_view(u"13"), 0, 0, -1); // local, active, update
+    RxAddLine(rxBookList, T("2¹web.brx¹Van het web¹Kok¹46000¹46000.5"), 0); // offered on the web only
+    ASSERT_TRUE(SaveBookList());
+    TRxP List;
+    ASSERT_TRUE(RxLoad(List, Path("booklist.rx")));
+    ASSERT_EQ(RxCount(List, 0), 1);
+    EXPECT_EQ(U8(RxLineAt(List, 0)), "5¹soep.brx¹Soepen¹Oma¹45000¹43000.5");
+}
+
 TEST_F(Cookbooks, DeletedFilesLeaveTheList) {
     WriteBook("a.brx", "1");
     WriteBook("b.brx", "2");

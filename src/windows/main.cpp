@@ -9,7 +9,6 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSplashScreen>
-#include <QTimer>
 
 #include "documents/resources.h"
 #include "foundation/folders.h"
@@ -81,11 +80,13 @@ int main(int argc, char **argv) {
             char C;
             [[maybe_unused]] const ssize_t N = read(SignalPipe[0], &C, 1);
             // The closing steps, then the end, wherever the program is (a transfer under way is left behind).
+            // Everything is stored by now: the end skips tearing down the windows (and the libraries under them).
             XBuzzAbort = true;
             CloseDataOrReport(Main);
             HttpDone();
             FinalizeFoundation();
-            std::exit(0);
+            std::fflush(nullptr);
+            _exit(0);
         });
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGHUP, OnSignal);

@@ -1040,7 +1040,8 @@ void TfoMain::DishSelected() {
     ++FLock;
     FDish = GxFirstSel(gx_Dishes) ? gx_Dishes.gSelLineId : 0;
     ShowDishSide(*htViewer, FDish);
-    meComment->setPlainText(QStr(TextStr(RxFindLine(rxDishComments, FDish, 0))));
+    // No dish, no comment: a search for id 0 would find the first dish's.
+    meComment->setPlainText(FDish ? QStr(TextStr(RxFindLine(rxDishComments, FDish, 0))) : QString());
     buStar->setVisible(FDish != 0);
     const int32_t Rating = FDish ? FieldInt(gx_Dishes.gSelDataP, dsRating) : 0;
     buStar->setIcon(QIcon(i16_Grid().At(Rating > 0 ? giStarOn : giStarOff)));
@@ -1139,6 +1140,10 @@ void TfoMain::AddDishToPlanning() {
 
 void TfoMain::ExtraAction(TGx *Gx, uint8_t Act, bool Special) {
     TRxP &Rx = Special ? rxSpecWorkExtras : rxExtraNeeds;
+    if (Act == gaSelChange) {
+        (Special ? buXSpecDel : buWXDel)->setEnabled(GxFirstSel(*Gx)); // "Wis" needs a line to clear
+        return;
+    }
     if (Act == gaRowsMoved) {
         if (Special)
             SpecWorkModified = true;

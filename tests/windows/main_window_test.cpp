@@ -131,6 +131,25 @@ TEST_F(MainWindow, DishesToThePlanning) {
     SaveShot(W.get(), "main_window.png");
 }
 
+TEST_F(MainWindow, NothingSelectedNothingToClearOrComment) {
+    // "Wis" of the extra needs only with a line selected.
+    EXPECT_FALSE(W->buWXDel->isEnabled());
+    RxAddLine(rxExtraNeeds, T("¹Zout¹1¹pak"), 0);
+    GxUpdate(W->gx_WXNeed);
+    W->grid_WXNeed->Select(0, 0);
+    EXPECT_TRUE(W->buWXDel->isEnabled());
+    W->buWXDel->click();
+    EXPECT_EQ(RxCount(rxExtraNeeds, 0), 0);
+    EXPECT_FALSE(W->buWXDel->isEnabled());
+    // A search that leaves no dish leaves no comment either.
+    ASSERT_TRUE(GxFirstSel(W->gx_Dishes));
+    RxAddLine(rxDishComments, u"Lekker met mosterd", RxLineId(rxDishes, 0));
+    RxAddLine(rxDishComments, u"Van oma", W->gx_Dishes.gSelLineId);
+    W->edXDFilt->setText(QStringLiteral("kiwi"));
+    EXPECT_EQ(Rows(W->grid_Dishes), 0);
+    EXPECT_TRUE(W->meComment->toPlainText().isEmpty());
+}
+
 TEST_F(MainWindow, RatingAndIngredientFilters) {
     RxReplaceLine(rxDishes, u"4", 0, dsRating, -1);
     RxReplaceLine(rxDishes, u"5", 1, dsRating, -1);

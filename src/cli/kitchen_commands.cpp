@@ -76,8 +76,7 @@ bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use) {
         RemoveStaleSaveFiles(DataFolder, u"*");
     }
     // A new data folder is set up as a first start of the program does, by whoever gets its lock first.
-    if ((!FolderExists(DataFolder) || DataFolderIsNew()) && LockDataFolder(dhTool, kToolLockWaitMs) &&
-        DataFolderIsNew()) {
+    if (DataFolderIsNew() && LockDataFolder(dhTool, kToolLockWaitMs) && DataFolderIsNew()) {
         DeployBooks();
         CopyDeployFolder(ExecutableFolder + u"deployz/");
     }

@@ -112,7 +112,7 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
               C == u"mail";
     if (!Handled) return 0;
     // What writes into the data folder holds its lock: downloaded books, the book list, the list sent to the cloud.
-    const bool Changes = (Books && W[1] == u"download") || (Books && W[1] == u"web") || C == u"cloud";
+    const bool Changes = (Books && (W[1] == u"download" || W[1] == u"web")) || C == u"cloud";
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
     if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);

@@ -12,3 +12,14 @@ void SetError(int32_t Code, std::u16string_view Text) {
     LastErrorCode = Code;
     LastError.assign(Text);
 }
+
+void CollectError(std::u16string &Errors) {
+    if (!Errors.empty()) Errors.push_back(u'\n');
+    Errors += LastError;
+}
+
+bool ReportErrors(const std::u16string &Errors) {
+    if (Errors.empty()) return true;
+    LastError = Errors;
+    return false;
+}

@@ -22,3 +22,7 @@ extern int32_t LastErrorCode;
 void ClearError();
 // Sets both the code and the text.
 void SetError(int32_t Code, std::u16string_view Text);
+// Adds LastError as a line of Errors, for operations that try every part and report all that failed.
+void CollectError(std::u16string &Errors);
+// False with the collected Errors in LastError, true when there are none.
+bool ReportErrors(const std::u16string &Errors);

@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 
+#include <initializer_list>
 #include <string>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
@@ -60,10 +62,6 @@ bool SaveIds(uint16_t Mask, const std::u16string &FileName) {
     return RxSaveFile(Part, FileName);
 }
 
-// Adds the message of a failed save to Errors.
-void NoteFailure(std::u16string &Errors) {
-    Errors += (Errors.empty() ? u"" : u"\n") + LastError;
-}
 
 } // namespace
 
@@ -107,36 +105,22 @@ bool SaveSettings(bool Final) {
     if (Store && !NoSave) {
         Unlock();
         const bool Any = ConfigChanged || LocalChanged;
+        // What was written is no longer changed; what failed stays changed and is reported.
+        auto Saved = [&Errors](bool Ok, std::initializer_list<bool *> Changed) {
+            if (!Ok) return CollectError(Errors);
+            for (bool *C : Changed)
+                *C = false;
+        };
         switch (StoreMode) {
         case smTwoFiles:
-            if (LocalChanged && !LocalName.empty()) {
-                if (SaveIds(kLocalIds, LocalName))
-                    LocalChanged = false;
-                else
-                    NoteFailure(Errors);
-            }
-            if (ConfigChanged) {
-                if (SaveIds(kConfigIds, ConfigName))
-                    ConfigChanged = false;
-                else
-                    NoteFailure(Errors);
-            }
+            if (LocalChanged && !LocalName.empty()) Saved(SaveIds(kLocalIds, LocalName), {&LocalChanged});
+            if (ConfigChanged) Saved(SaveIds(kConfigIds, ConfigName), {&ConfigChanged});
             break;
         case smLocalOnly:
-            if (Any && !LocalName.empty()) {
-                if (RxSaveFile(Store, LocalName))
-                    ConfigChanged = LocalChanged = false;
-                else
-                    NoteFailure(Errors);
-            }
+            if (Any && !LocalName.empty()) Saved(RxSaveFile(Store, LocalName), {&ConfigChanged, &LocalChanged});
             break;
         default:
-            if (Any) {
-                if (RxSaveFile(Store, ConfigName))
-                    ConfigChanged = LocalChanged = false;
-                else
-                    NoteFailure(Errors);
-            }
+            if (Any) Saved(RxSaveFile(Store, ConfigName), {&ConfigChanged, &LocalChanged});
             break;
         }
         if (!Final && StoreMode != smLocalOnly) NoSave = !Lock();
@@ -150,9 +134,7 @@ bool SaveSettings(bool Final) {
         Unlock();
         RxFree(Store);
     }
-    if (Errors.empty()) return true;
-    LastError = Errors;
-    return false;
+    return ReportErrors(Errors);
 }
 
 int32_t GetSetting(uint32_t Id, int32_t Key, int32_t Default) {

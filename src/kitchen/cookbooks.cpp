@@ -178,6 +178,11 @@ std::u16string BookListLine(const TRxP &Book, int32_t Flags, std::u16string_view
                       kFieldSep);
 }
 
+// A book file that is not loaded, for the person to hear of once.
+void NoteBookLeftOut(std::u16string_view Path, std::u16string_view Reason) {
+    LoadProblems.push_back(ExtractFileName(Path) + u": " + std::u16string(Reason) + u" (boek niet geladen)");
+}
+
 bool OpenBook(TRxP &P, std::u16string_view FileName) {
     if (RxLoad(P, FileName) && P->rRecordId == kBookRecord && RxFindLine(P, bfHeader, 0)) return true;
     RxFree(P);
@@ -208,7 +213,7 @@ void LoadBookList() {
         if (OpenBook(Book, DataFolder + Name))
             RxAddLine(rxBookList, BookListLine(Book, blLocal | blActive, Name), 0);
         else
-            LoadProblems.push_back(Name + u": " + LastError + u" (boek niet geladen)");
+            NoteBookLeftOut(Name, LastError);
     }
 }
 
@@ -352,9 +357,9 @@ void LoadAllBooks() {
     for (const std::u16string &Path : Paths) {
         TRxP F;
         if (!OpenBook(F, Path))
-            LoadProblems.push_back(ExtractFileName(Path) + u": " + LastError + u" (boek niet geladen)");
+            NoteBookLeftOut(Path, LastError);
         else if (!AddBook(F, Path, Units))
-            LoadProblems.push_back(ExtractFileName(Path) + u": van een nieuwere versie (boek niet geladen)");
+            NoteBookLeftOut(Path, u"van een nieuwere versie");
     }
     // A list completed while loading is written with the next save, never by the load itself.
     if (!rxBookList->rModif) RxFree(rxBookList);
@@ -387,15 +392,10 @@ bool SaveModifiedBooks() {
         if (RxItemInt(rxBooks, I, bkModified, -1) != 0) Marked.push_back(RxLineId(rxBooks, I));
     if (Marked.empty()) return true;
     const TDishLines Lines;
-    bool Ok = true;
     std::u16string Errors;
     for (uint32_t Id : Marked)
-        if (!SaveBookWith(Id, Lines)) {
-            Errors += (Errors.empty() ? u"" : u"\n") + LastError;
-            Ok = false;
-        }
-    if (!Ok) LastError = Errors;
-    return Ok;
+        if (!SaveBookWith(Id, Lines)) CollectError(Errors);
+    return ReportErrors(Errors);
 }
 
 void MarkBookModified(uint32_t BookId, bool SetDate) {

@@ -17,11 +17,9 @@ void LoadAllData() {
 bool SaveAllData() {
     std::u16string Errors;
     for (bool (*Save)() : {SaveProducts, SaveBookList, SaveModifiedBooks, SaveMenus})
-        if (!Save()) Errors += (Errors.empty() ? u"" : u"\n") + LastError;
+        if (!Save()) CollectError(Errors);
     SetSetting(ShowMemo ? 1 : 0, kSettingShowMemo, 0);
-    if (Errors.empty()) return true;
-    LastError = Errors;
-    return false;
+    return ReportErrors(Errors);
 }
 
 void ApplyKitchenSettings() {

@@ -98,7 +98,7 @@ bool CheckWebBooks() {
         }
     }
     if (!Changed) return false;
-    // A download that could not be listed is loaded at the next start all the same: the list is completed then.
+    // Should this write fail, the list stays marked changed and the save at the end tries again (and reports it).
     SaveBookList();
     return true;
 }

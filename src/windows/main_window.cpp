@@ -766,11 +766,13 @@ void TfoMain::closeEvent(QCloseEvent *Event) {
         Event->accept();
         return;
     }
-    // The person decides, knowing what failed: stay (free some room, then close again) or close without it.
+    // The person decides, knowing what failed: stay (free some room, then close again) or close without it. Staying
+    // is the answer Enter and Esc give, so that no key press alone loses anything.
     const std::u16string Why = LastError;
     if (FClosed || DlgShow(dkButton(dbNo) | dkButton(dbYes) | dkPicture(2),
-                           u"Opslaan is mislukt:\r\n%s\r\n\r\nToch afsluiten? Wat niet is opgeslagen gaat verloren.",
-                           {Why}) == dbYes) {
+                           u"Opslaan is mislukt:\r\n%s\r\n\r\nOpen blijven om het opnieuw te proberen?\r\n"
+                           u"Bij Nee sluit Mandolo en gaat wat niet is opgeslagen verloren.",
+                           {Why}) == dbNo) {
         FClosed = true;
         UnlockDataFolder();
         Event->accept();

@@ -328,19 +328,14 @@ TEST_F(MainWindow, ASecondStartWakesTheFirst) {
     EXPECT_EQ(W->WakeUps, 1);
 }
 
-// Answers the next message with the button whose caption holds Caption.
-void Answer(const char *Caption) {
-    WhenModal([Caption](QWidget *D) {
-        for (QPushButton *B : D->findChildren<QPushButton *>())
-            if (B->isVisible() && B->text().contains(QString::fromUtf8(Caption))) return B->click();
-    });
-}
-
 TEST_F(MainWindow, ASaveThatFailsKeepsTheWindowUntilThePersonDecides) {
     EXPECT_TRUE(DataFolderLocked()); // the one writer of its data folder while it runs
     W->buWMDate->click();
     ASSERT_TRUE(fs::create_directories(Path8("prog/Data/Menus.rx"))); // a folder in the way: the save fails
-    Answer("Nee");
+    WhenModal([](QWidget *D) {
+        SaveShot(D, "save_failed_question.png");
+        QTest::keyClick(D, Qt::Key_Return); // by keyboard: Enter (and Esc) keep the window
+    });
     EXPECT_FALSE(W->close());
     EXPECT_TRUE(W->isVisible());
     EXPECT_EQ(RxCount(rxPlanning, 0), 1); // still in memory

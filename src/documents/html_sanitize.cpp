@@ -1,6 +1,7 @@
 #include "documents/html_sanitize.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/text_compare.h"
 
@@ -42,6 +43,16 @@ bool DroppedWithContent(std::u16string_view Name) {
     return OneOf(Name, {u"script", u"style", u"iframe", u"frameset", u"object", u"applet",
                         u"form", u"noscript", u"noembed", u"noframes", u"template", u"svg", u"math", u"textarea",
                         u"select", u"title", u"xmp", u"plaintext"});
+}
+
+// Kept elements that have no content and no end tag.
+bool IsVoid(std::u16string_view Name) {
+    return OneOf(Name, {u"br", u"hr", u"img", u"col"});
+}
+
+// Elements whose end tag may be left out: a second one of the same kind starts after the first has ended.
+bool EndsAtSibling(std::u16string_view Name) {
+    return OneOf(Name, {u"p", u"li", u"dt", u"dd", u"tr", u"td", u"th"});
 }
 
 bool AllowedAttribute(std::u16string_view Name) {
@@ -114,9 +125,13 @@ public:
         while (P < FHtml.size()) {
             const size_t Lt = FHtml.find(u'<', P);
             FOut.append(FHtml.substr(P, Lt == std::u16string_view::npos ? std::u16string_view::npos : Lt - P));
-            if (Lt == std::u16string_view::npos) return;
+            if (Lt == std::u16string_view::npos) break;
             P = Tag(Lt);
         }
+        // The text is one part of a page: whatever it left open ends here, so the page's own parts after it (the
+        // footer) are not taken into a list, a table or bold print.
+        while (!FOpen.empty())
+            CloseTop();
     }
 
 private:
@@ -151,12 +166,36 @@ private:
         }
         if (!Closing && DroppedWithContent(Name)) return SkipElement(Name, End);
         if (!Allowed(Name)) return End;
+        if (Closing) {
+            // An end tag closes what it ends and what is still open inside it; one that ends nothing the text opened
+            // would close the page around it and is dropped.
+            const auto Open = std::find(FOpen.rbegin(), FOpen.rend(), Name);
+            if (Open == FOpen.rend()) return End;
+            while (FOpen.back() != Name)
+                CloseTop();
+            CloseTop();
+            return End;
+        }
+        if (EndsAtSibling(Name)) {
+            const bool Cell = Name == u"td" || Name == u"th";
+            const auto Sibling = [&](const std::u16string &Top) {
+                return Top == Name || (Cell && (Top == u"td" || Top == u"th")) ||
+                       (Name == u"tr" && (Top == u"td" || Top == u"th"));
+            };
+            while (!FOpen.empty() && Sibling(FOpen.back()))
+                FOpen.pop_back(); // ended by the new one, as a browser reads it; no end tag needed
+        }
         FOut.push_back(u'<');
-        if (Closing) FOut.push_back(u'/');
         FOut += Name;
-        if (!Closing) FOut += Attributes;
+        FOut += Attributes;
         FOut.push_back(u'>');
+        if (!IsVoid(Name)) FOpen.push_back(Name);
         return End;
+    }
+
+    void CloseTop() {
+        FOut += u"</" + FOpen.back() + u">";
+        FOpen.pop_back();
     }
 
     // Reads the attributes from P up to the tag's ">", keeping the allowed ones in Attributes; the position after the
@@ -225,6 +264,7 @@ private:
 
     std::u16string &FOut;
     std::u16string_view FHtml;
+    std::vector<std::u16string> FOpen; // the kept elements open at this point, innermost last
 };
 
 } // namespace

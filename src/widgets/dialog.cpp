@@ -1,6 +1,7 @@
 #include "widgets/dialog.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -532,6 +533,22 @@ void ReadOnlyIn(QWidget *Container, bool ReadOnly, int32_t Tag, int Depth) {
 }
 
 } // namespace
+
+void WidePopup(QComboBox *Box) {
+    QAbstractItemView *View = Box->view();
+    View->setTextElideMode(Qt::ElideNone);
+    const auto Fit = [Box, View] {
+        int Widest = 0;
+        for (int Row = 0; Row < Box->count(); ++Row)
+            Widest = std::max(Widest, View->sizeHintForIndex(Box->model()->index(Row, Box->modelColumn())).width());
+        View->setMinimumWidth(Widest + 2 * View->frameWidth() + View->verticalScrollBar()->sizeHint().width());
+    };
+    Fit();
+    QAbstractItemModel *Model = Box->model();
+    QObject::connect(Model, &QAbstractItemModel::rowsInserted, Box, Fit);
+    QObject::connect(Model, &QAbstractItemModel::modelReset, Box, Fit);
+    QObject::connect(Model, &QAbstractItemModel::dataChanged, Box, Fit);
+}
 
 void SetReadOnly(QWidget *Container, bool ReadOnly, int32_t Tag) {
     ReadOnlyIn(Container, ReadOnly, Tag, 1);

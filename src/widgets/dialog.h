@@ -17,6 +17,7 @@
 #include "records/rx_memory.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -141,6 +142,9 @@ void FormRelease(TFormPlace &Place);
 // only widgets whose "tag" property equals it.
 void SetReadOnly(QWidget *Container, bool ReadOnly, int32_t Tag);
 void CopyToClipboard(std::u16string_view Text);
+// The drop-down list of Box as wide as its longest choice (also after the choices change): a list as narrow as the
+// box cuts choices in the middle ("0 s…ren") in the styles that do not widen it themselves.
+void WidePopup(QComboBox *Box);
 
 // The Rx viewer and editor; without one XEditRx shows "XEditRx undefined".
 using TXEditRxHook = std::function<bool(TRxP &P, int32_t Params)>;

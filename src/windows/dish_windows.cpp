@@ -40,6 +40,7 @@ struct TfoComment : QDialog {
                            QStringLiteral("3 sterren"), QStringLiteral("4 sterren"), QStringLiteral("5 sterren")});
         for (int K = 0; K <= 5; ++K)
             cbStars->setItemIcon(K, QIcon(i16_Grid().At(K ? giStarOn : giStarOff)));
+        WidePopup(cbStars);
         auto *L = new QVBoxLayout(this);
         auto *Top = new QHBoxLayout;
         Top->addWidget(new QLabel(QStringLiteral("Waardering:")));
@@ -132,7 +133,11 @@ bool SelectProduct(std::u16string &Name) {
     GxBindFilterEdit(Gx, W->edFilt, false);
     Table[2].drwId = 1;
     bool Lock = false;
-    QObject::connect(W->edFilt, &QLineEdit::textChanged, W, [&] { GxEditChange(W->edFilt, Lock); });
+    // Typing keeps the chosen product or takes the first that is left, so Enter picks the one match.
+    QObject::connect(W->edFilt, &QLineEdit::textChanged, W, [&] {
+        Gx.gNewSel = 5;
+        GxEditChange(W->edFilt, Lock);
+    });
     DlgOkCan(W->buOk, W->buCan, true, true);
     const int32_t Preset = RxFindText(Prods, Name.c_str(), 0, 0);
     GxUpdateSel(Gx, Preset >= 0 ? 2 + 16 : 3, Preset);

@@ -100,7 +100,8 @@ void SetBackground(QWidget *W, QColor C) {
     W->setAutoFillBackground(true);
 }
 
-// Planning lines: the persons of dish lines, day lines and dish lines without a dish coloured.
+// Planning lines: the persons of dish lines, day lines and dish lines without a dish coloured; text lines
+// keep the default colour (grey would read as a missing dish).
 void PlanningLooks(TGx &Gx) {
     Gx.gStrFunc = [](TGx *, TTextPtr Line, int, std::u16string &Text, int) {
         Text = (FieldInt(Line, plKind) & 3) == pkDish ? FloatNumberStr(2, true, false, ItemQuantity(Line, plPersons) / 1e4)
@@ -110,7 +111,6 @@ void PlanningLooks(TGx &Gx) {
         const int32_t Kind = FieldInt(G->HitDataPtr, plKind) & 3;
         if (Kind == pkDay) G->gFontColIdx = 3, G->gFontBold = true;
         if (Kind == pkDish && FieldInt(G->HitDataPtr, plDish) == 0) G->gFontColIdx = 1;
-        if (Kind == pkText) G->gFontColIdx = 1;
     };
 }
 
@@ -181,6 +181,8 @@ QWidget *TfoMain::BuildDishColumn() {
                        QStringLiteral("5 sterren"), QStringLiteral("4 sterren"), QStringLiteral("minstens 4 sterren"),
                        QStringLiteral("3 sterren"), QStringLiteral("minstens 3 sterren"), QStringLiteral("2 sterren"),
                        QStringLiteral("minstens 2 sterren"), QStringLiteral("1 ster"), QStringLiteral("minstens 1 ster")});
+    for (QComboBox *B : {cbBooks, cbAuthor, cbStars, cbCat})
+        WidePopup(B);
     edXDFilt = new QLineEdit;
     edXDFilt->setClearButtonEnabled(true);
     Find->addWidget(new QLabel(QStringLiteral("Boek:")), 0, 0);

@@ -60,4 +60,19 @@ TEST(HtmlSanitize, WhatCouldRunIsDropped) {
         EXPECT_EQ(Clean(Html), Want) << Html;
 }
 
+// The text is one part of a page: what it leaves open must not take in the page's parts after it.
+TEST(HtmlSanitize, WhatIsLeftOpenEndsWithTheText) {
+    const std::pair<const char *, const char *> Cases[] = {
+        {"<ol><li>Kook<li>Pureer <b>zacht", "<ol><li>Kook<li>Pureer <b>zacht</b></li></ol>"},
+        {"<p>Een<p>Twee", "<p>Een<p>Twee</p>"},
+        {"<table><tr><td>a<td>b<tr><td>c</table>na", "<table><tr><td>a<td>b<tr><td>c</td></tr></table>na"},
+        {"<div><b>vet</div>", "<div><b>vet</b></div>"},
+        // End tags of what the text did not open would close the page around it.
+        {"stap</div></body><div>", "stap<div></div>"},
+        {"<i>a</b>b</i>", "<i>ab</i>"},
+    };
+    for (const auto &[Html, Want] : Cases)
+        EXPECT_EQ(Clean(Html), Want) << Html;
+}
+
 } // namespace

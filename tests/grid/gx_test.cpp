@@ -1,5 +1,7 @@
 #include "grid/gx.h"
 
+#include <cmath>
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -150,6 +152,24 @@ TEST_F(Model, Themes) {
     EXPECT_EQ(Grid.BackColor, GxColor(0x000000));
     EXPECT_EQ(GxApplyColor(QColor(100, 200, 250), 0xFE000000 | 0xFFEC), QColor(80, 180, 230));
     EXPECT_EQ(GxApplyColor(QColor(100, 200, 250), 0xFE000000 | 20), QColor(120, 220, 255));
+}
+
+// The program's theme: every font colour stays readable on a selected row (the extra needs' text lines are red,
+// the planning's days orange, both on the orange-yellow of the selection).
+TEST(Themes, SelectedFontsReadOnTheSelection) {
+    const auto Luminance = [](uint32_t Rgb) {
+        const auto Channel = [](uint32_t V) {
+            const double C = V / 255.0;
+            return C <= 0.03928 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Channel(Rgb >> 16 & 255) + 0.7152 * Channel(Rgb >> 8 & 255) + 0.0722 * Channel(Rgb & 255);
+    };
+    const TGTheme &Cook = GxThemes[1];
+    const double Back = Luminance(Cook.Colors[13]);
+    for (int K = 5; K <= 9; ++K) {
+        const double Font = Luminance(Cook.Colors[K]);
+        EXPECT_GE((std::max(Back, Font) + 0.05) / (std::min(Back, Font) + 0.05), 3.0) << "colour " << K;
+    }
 }
 
 TEST_F(Model, SelectionAcrossRebuilds) {

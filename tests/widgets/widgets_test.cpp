@@ -1,12 +1,18 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +332,29 @@ TEST(Idle, OneDeferredActionPerTurn) {
     Turn();
     EXPECT_EQ(Order, (std::vector<int>{1, 2}));
     EXPECT_FALSE(Watch);
+}
+
+} // namespace
+
+namespace {
+
+// A style that keeps the drop-down list as narrow as its box unless told otherwise.
+TEST(WidePopup, EveryChoiceShowsWhole) {
+    std::unique_ptr<QStyle> Narrow(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(Narrow);
+    QComboBox Box;
+    Box.setStyle(Narrow.get());
+    Box.setFixedWidth(60);
+    WidePopup(&Box); // before the choices come: a refill must widen it too
+    Box.addItems({QStringLiteral("0 sterren"), QStringLiteral("geen beoordeling (0 sterren)")});
+    Box.show();
+    Box.showPopup();
+    QAbstractItemView *View = Box.view();
+    for (int Row = 0; Row < Box.count(); ++Row) {
+        const QModelIndex Index = Box.model()->index(Row, 0);
+        EXPECT_GE(View->viewport()->width(), View->sizeHintForIndex(Index).width()) << Row;
+    }
+    Box.hidePopup();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,32 @@ TEST_F(MainWindow, NothingSelectedNothingToClearOrComment) {
     W->edXDFilt->setText(QStringLiteral("kiwi"));
     EXPECT_EQ(Rows(W->grid_Dishes), 0);
     EXPECT_TRUE(W->meComment->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindow, TextLinesAndTheProductChooser) {
+    // Text lines of the planning keep the default colour: grey is for dish lines without a dish.
+    Type("Boodschappen doen");
+    W->buWMTxt->click();
+    W->buWMDate->click();
+    std::map<int32_t, int32_t> ColourOfKind;
+    for (int32_t Line = 0; Line < RxCount(rxPlanning, 0); ++Line) {
+        W->gx_Menu.HitDataPtr = RxLineAt(rxPlanning, Line);
+        W->gx_Menu.gFontColIdx = 0;
+        W->gx_Menu.gSetFC(&W->gx_Menu);
+        ColourOfKind[FieldInt(W->gx_Menu.HitDataPtr, plKind) & 3] = W->gx_Menu.gFontColIdx;
+    }
+    EXPECT_EQ(ColourOfKind, (std::map<int32_t, int32_t>{{pkDay, 3}, {pkText, 0}}));
+    // Enter in the product chooser takes the one product the filter leaves.
+    WhenModal([](QWidget *D) {
+        auto *Filter = D->findChild<QLineEdit *>();
+        QTest::keyClicks(Filter, QStringLiteral("andijv"));
+        QTest::keyClick(Filter, Qt::Key_Return);
+    });
+    W->buIFAdd->click();
+    ASSERT_EQ(W->lbIngFilt->count(), 1);
+    EXPECT_EQ(W->lbIngFilt->item(0)->text(), QStringLiteral("Andijvie"));
+    W->rbIF1->click();
+    EXPECT_EQ(Rows(W->grid_Dishes), 1);
 }
 
 TEST_F(MainWindow, RatingAndIngredientFilters) {

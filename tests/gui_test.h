@@ -1,10 +1,18 @@
 // Helpers of the desktop tests: they run offscreen; modal windows are answered by a step queued before they open.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +29,29 @@ inline void WhenModal(std::function<void(QWidget *)> Act) {
         Act(W);
     });
     Poll->start();
+}
+
+// The controls of Window shown now that a screen reader could not name: every button, edit, choice, list, grid and
+// picture needs a name with a letter in it (a "+" or an icon alone says nothing). Each as class and position.
+inline std::vector<std::string> UnnamedControls(QWidget *Window) {
+    std::vector<std::string> Unnamed;
+    for (QWidget *Control : Window->findChildren<QWidget *>()) {
+        const auto *Label = qobject_cast<QLabel *>(Control);
+        const bool Interactive = qobject_cast<QAbstractButton *>(Control) || qobject_cast<QLineEdit *>(Control) ||
+                                 qobject_cast<QComboBox *>(Control) || qobject_cast<QAbstractScrollArea *>(Control) ||
+                                 (Label && !Label->pixmap().isNull());
+        // The parts of a line edit, a combo box and a scroll area are read as the whole.
+        const QObject *Owner = Control->parent() ? Control->parent()->parent() : nullptr;
+        if (!Interactive || !Control->isVisibleTo(Window) || Control->parent()->inherits("QLineEdit") ||
+            Control->parent()->inherits("QComboBox") || (Owner && Owner->inherits("QAbstractScrollArea")))
+            continue;
+        const QString Name = QAccessible::queryAccessibleInterface(Control)->text(QAccessible::Name);
+        if (std::none_of(Name.begin(), Name.end(), [](QChar C) { return C.isLetter(); }))
+            Unnamed.push_back(std::string(Control->metaObject()->className()) + " at " +
+                              std::to_string(Control->mapTo(Window, QPoint(0, 0)).x()) + "," +
+                              std::to_string(Control->mapTo(Window, QPoint(0, 0)).y()));
+    }
+    return Unnamed;
 }
 
 // Saves a picture of W in the build folder's screenshots/ for a person to look at.

@@ -1,6 +1,7 @@
 #include "grid/gx.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include <QApplication>
@@ -709,6 +710,7 @@ bool GxInit(TGx &Gx, TkoGrid *Grid, TGxTable &Table, TGxActRout Act, TRxP *Rx) {
     Grid->OnDrawHeadCell = [M](TkoGrid *, QRect R) { DrawHeadCell(*M, R); };
     Grid->OnDrawDataCell = [M](TkoGrid *, QRect R) { DrawDataCell(*M, R); };
     Grid->OnHitTest = [M](TkoGrid *) { HitTestCell(*M); };
+    Grid->OnCellText = [M](TkoGrid *, int Col, int Row) { return QStr(GxSpokenText(*M, Col, Row)); };
     Grid->OnDragSel = [M](TkoGrid *Target, TkoGrid *Source, int DropMode) {
         int Result = 0;
         if (M->gDragDrop) M->gDragDrop(Target, Source, DropMode, Result);
@@ -793,11 +795,46 @@ void GxDone(TGx &Gx) {
                         &G->OnDblClick, &G->OnClick})
             *F = nullptr;
         G->OnDrawHeadCell = G->OnDrawDataCell = nullptr;
+        G->OnCellText = nullptr;
         G->OnDragSel = nullptr;
         G->OnKeyPress = nullptr;
         G->OnRowMove = nullptr;
     }
     Gx = TGx();
+}
+
+std::u16string GxSpokenText(TGx &Gx, int Col, int Row) {
+    TkoGrid *G = Gx.Grid;
+    if (!G || Col < 0 || Col >= G->ColCount || Row < -1 || Row >= G->RowCount) return {};
+    // The hit fields describe the cell to the owner's callbacks; a reader may ask between a press and its release.
+    const auto Saved = std::make_tuple(G->HitCol, G->HitRow, G->HitField, G->HitFIndex, G->HitLine, G->HitItem,
+                                       G->HitSelected, Gx.HitDataPtr, Gx.HitLineId, Gx.HitDrawDefP, Gx.HitDrawId);
+    G->HitCol = Col;
+    G->HitRow = Row;
+    G->HitField = Col < G->XColCount ? G->XFields[Col] : G->DefColField;
+    G->HitFIndex = Col - G->XColCount;
+    G->HitLine = Row >= 0 ? G->RowLine(Row) : -1;
+    G->HitSelected = G->RowSelected(Row);
+    HitItems(Gx);
+    std::u16string Text;
+    if (Row < 0) {
+        Text = Gx.HitDrawDefP ? LangText(Gx.HitDrawDefP->drwLabel) : std::u16string();
+        if (Text.empty() && Gx.gGetHeader) Gx.gGetHeader(&Gx, Text);
+    } else {
+        while (NextItem(Gx)) {
+            if (Gx.HitDrawDefP->Kind() != dkField) continue;
+            std::u16string Part = GxCellText(Gx, *Gx.HitDrawDefP, Gx.HitDataPtr, G->HitLine, Gx.HitLineId);
+            // Parts of a multi-line text are separated by the characters 1 to 3.
+            for (char16_t &C : Part)
+                if (C >= 1 && C <= 3) C = u' ';
+            if (Part.empty()) continue;
+            if (!Text.empty()) Text += u' ';
+            Text += Part;
+        }
+    }
+    std::tie(G->HitCol, G->HitRow, G->HitField, G->HitFIndex, G->HitLine, G->HitItem, G->HitSelected, Gx.HitDataPtr,
+             Gx.HitLineId, Gx.HitDrawDefP, Gx.HitDrawId) = Saved;
+    return Text;
 }
 
 void GxSetFont(TGx &Gx, const QString &Name, int Size) {
@@ -922,6 +959,7 @@ void GxUpdate(TGx &Gx) {
     G->RecalcRows = true;
     G->AdjustGrid(Gx.gNewSel & 16 ? 2 : 1);
     G->viewport()->update();
+    G->RowsChanged();
     GxFirstSel(Gx);
     GxHeaderInfo(Gx, true);
     GxAction(Gx, gaAfterUpdate);

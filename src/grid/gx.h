@@ -204,6 +204,9 @@ bool GxHeadHasDropMark(const TGx &Gx, const TGxDrawDef *Column);
 QRect GxHeadLabelRect(const TGx &Gx, const TGxDrawDef *Column, QRect Cell, int SortMarkWidth);
 inline constexpr int kDropMarkWidth = 18;
 std::u16string GxCellText(TGx &Gx, const TGxDrawDef &Item, TTextPtr Line, int LineIndex, uint32_t LineId);
+// The text of the cell in column Col (as shown) and Row, or of the column's header for Row -1, as a screen reader
+// reads it: the cell's text items joined by blanks.
+std::u16string GxSpokenText(TGx &Gx, int Col, int Row);
 std::u16string GxFormatNumber(double X, uint16_t TxtFlags);
 // A colour after a theme colour or shade code (0xFE000000 and up: the low 16 bits added to each channel).
 QColor GxApplyColor(QColor Base, uint32_t Code);

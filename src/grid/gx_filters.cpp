@@ -630,5 +630,5 @@ void GxPopup(TGx &Gx) {
         GxFirstSel(Gx);
         GxAction(Gx, gaRowPopup);
     }
-    PopShow();
+    PopShow(G->PopupPos ? &*G->PopupPos : nullptr);
 }

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "grid/grid_access.h"
 #include "widgets/images.h"
 
 namespace {
@@ -52,6 +53,7 @@ QColor Inverted(QColor C) {
 } // namespace
 
 TkoGrid::TkoGrid(QWidget *Owner) : QAbstractScrollArea(Owner) {
+    InstallGridAccessibility();
     resize(200, 200);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -528,6 +530,45 @@ void TkoGrid::Select(int Row, int Mode) {
         }
     }
     if (OnSelChange) OnSelChange(this);
+    GridAccessCurrent(this, hasFocus());
+}
+
+bool TkoGrid::AimAtCurrent() {
+    const int Row = CurrentRow();
+    if (Row < 0 || ColCount == 0) return false;
+    AdjustGrid(1);
+    const QRect R = CellRect(0, Row);
+    if (R.isEmpty()) return false;
+    // Just inside the cell's left edge: where its text starts, clear of the icons at its right.
+    const QPoint P(R.left() + 2, R.top() + R.height() / 2);
+    HitTest(P.x(), P.y());
+    CliCol = HitCol, CliRow = HitRow, CliField = HitField, CliFIndex = HitFIndex, CliX = P.x(), CliY = P.y();
+    CliShift = Qt::NoModifier;
+    CliEAct = 0;
+    return true;
+}
+
+void TkoGrid::focusInEvent(QFocusEvent *Event) {
+    QAbstractScrollArea::focusInEvent(Event);
+    GridAccessCurrent(this, true);
+}
+
+void TkoGrid::RowsChanged() {
+    GridAccessReset(this);
+    GridAccessCurrent(this, hasFocus());
+}
+
+QRect TkoGrid::CellRect(int Col, int Row) const {
+    if (Col < 0 || Col >= ColCount || Row < -1 || Row >= RowCount) return {};
+    int X = -FLeftOffset;
+    for (int I = 0; I < Col; ++I)
+        X += ColWidth(I);
+    if (Row == -1) return HeaderSize > 0 ? QRect(X, 0, ColWidth(Col), HeaderSize) : QRect();
+    if (Row < TopRow) return {};
+    int Y = HeaderSize;
+    for (int R = TopRow; R < Row; ++R)
+        if ((Y += RowHeight(R)) >= viewport()->height()) return {};
+    return QRect(X, Y, ColWidth(Col), RowHeight(Row));
 }
 
 void TkoGrid::SelectMove(int Dir) {
@@ -785,6 +826,21 @@ void TkoGrid::keyPressEvent(QKeyEvent *Event) {
         }
     }
     if (OnKeyPress && OnKeyPress(this, Event)) return;
+    // The keyboard's double click and right click, on the current row.
+    const bool MenuKey =
+        Event->key() == Qt::Key_Menu || (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier);
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && Event->modifiers() == Qt::NoModifier) {
+        if (AimAtCurrent() && OnDblClick) OnDblClick(this);
+        return;
+    }
+    if (MenuKey) {
+        if (!AimAtCurrent()) CliCol = CliRow = CliField = -1, CliFIndex = 0;
+        const QRect R = CliRow >= 0 ? CellRect(0, CliRow) : QRect(0, HeaderSize, 0, 0);
+        PopupPos = viewport()->mapToGlobal(R.bottomLeft());
+        if (OnPopup) OnPopup(this);
+        PopupPos.reset();
+        return;
+    }
     if (Event->key() == Qt::Key_A && Event->modifiers() == Qt::ControlModifier) {
         Select(-1, 1);
         return;

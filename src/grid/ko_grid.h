@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -41,6 +42,8 @@ public:
     std::function<uint8_t(TkoGrid *)> OnRowMove;
     std::function<void(TkoGrid *)> OnHitTest, OnClick, OnPopup, OnCellHint, OnSelChange, OnDblClick;
     std::function<bool(TkoGrid *, QKeyEvent *)> OnKeyPress; // true: consumed
+    // What a screen reader is told of a cell and of a column's header (Row -1); the owner answers.
+    std::function<QString(TkoGrid *, int Col, int Row)> OnCellText;
 
     // Operations.
     void SetLeftOffset(int X);
@@ -73,6 +76,14 @@ public:
     void DropFrom(TkoGrid *Source, QPoint Pos, bool Ctrl);
     void SetAutoScroll(int Dir);
     int SelectionMode() const { return GFlags & 3; }
+    // The row a screen reader takes as current: the last selected one, -1 when none is.
+    int CurrentRow() const { return SelCount > 0 && SelLast < RowCount ? SelLast : -1; }
+    // The screen of a cell, in viewport coordinates (Row -1: its header); empty when it is out of view.
+    QRect CellRect(int Col, int Row) const;
+    // The rows were rebuilt: a screen reader reads them anew.
+    void RowsChanged();
+    // Where a menu asked for by the keyboard opens (screen coordinates); none: at the mouse.
+    std::optional<QPoint> PopupPos;
 
     // State (read and written by the model).
     int FLastPageCount = 0, FLeftOffset = 0, FLeftOffMax = 0;
@@ -111,6 +122,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
@@ -138,6 +150,8 @@ private:
     void EndDrag();
     void StartRowDragOut();
     void SyncBars();
+    // Points the press fields (Cli*) at the current row's first cell, as a click there would; false without one.
+    bool AimAtCurrent();
 
     QPoint FPressPos;
     bool FAdjusting = false, FSyncing = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -23,9 +24,34 @@ TfrCount::TfrCount(QWidget *Parent) : QWidget(Parent) {
     buInc->setIcon(QIcon(i16_Grid().At(giPlus)));
     buDec->setAutoRaise(true);
     buInc->setAutoRaise(true);
+    buDec->setFocusPolicy(Qt::NoFocus);
+    buInc->setFocusPolicy(Qt::NoFocus);
     connect(buDec, &QToolButton::clicked, this, [this] { Step(-1); });
     connect(buInc, &QToolButton::clicked, this, [this] { Step(1); });
     connect(ed1, &QLineEdit::textChanged, this, [this] { ed1Change(); });
+    ed1->installEventFilter(this);
+    SetNames(QStringLiteral("Aantal"));
+}
+
+void TfrCount::SetNames(const QString &What) {
+    ed1->setAccessibleName(What);
+    ed1->setToolTip(What + QStringLiteral(" (pijl omhoog en omlaag: een meer of minder)"));
+    buDec->setAccessibleName(QStringLiteral("Een minder"));
+    buInc->setAccessibleName(QStringLiteral("Een meer"));
+    buDec->setToolTip(What + QStringLiteral(": een minder"));
+    buInc->setToolTip(What + QStringLiteral(": een meer"));
+}
+
+// The buttons take no focus of their own: the arrow keys in the box do what they do.
+bool TfrCount::eventFilter(QObject *Target, QEvent *Event) {
+    if (Target == ed1 && Event->type() == QEvent::KeyPress && !ed1->isReadOnly()) {
+        const int Key = static_cast<QKeyEvent *>(Event)->key();
+        if (Key == Qt::Key_Up || Key == Qt::Key_Down) {
+            Step(Key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Target, Event);
 }
 
 void TfrCount::SetMin(Quantity Min) {

@@ -22,11 +22,16 @@ public:
     void SetVal(Quantity Val, bool Edit);
     // The value of the text, clamped.
     Quantity GetVal() const;
+    // What the box counts, for a screen reader and the tooltips ("Aantal personen").
+    void SetNames(const QString &What);
     // Called after each change of the text that SetVal did not make.
     std::function<void(TfrCount *Sender)> ModifFunc;
 
     QLineEdit *ed1;
     QToolButton *buDec, *buInc;
+
+protected:
+    bool eventFilter(QObject *Target, QEvent *Event) override;
 
 private:
     // Clamps V into the bounds in force; false when it was outside them.

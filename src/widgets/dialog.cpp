@@ -69,6 +69,7 @@ TfoDialog::TfoDialog(QWidget *Owner) : QDialog(Owner) {
     Image1->setGeometry(16, 14, 32, 32);
     Memo1 = new QTextEdit(this);
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("Bericht"));
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -143,6 +144,10 @@ int32_t TfoDialog::Run(uint32_t Kind, const QString &Text) {
     const int Picture = static_cast<int>(Kind >> 12 & 7);
     Image1->setVisible(Picture != 0);
     if (Picture) Image1->setPixmap(Xim32().At(Picture - 1));
+    static const char *const kPictureNames[] = {"Informatie", "Waarschuwing", "Fout", "Vraag", "Sleutel"};
+    Image1->setAccessibleName(Picture >= 1 && Picture <= 5 ? QString::fromLatin1(kPictureNames[Picture - 1]) : QString());
+    // The question is the name of the box it asks for.
+    ed1->setAccessibleName(Text.section(u'\n', 0, 0).trimmed());
     if (QWidget *Owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow())
         move(Owner->geometry().center() - rect().center());
     if (Kind & dkInput)

@@ -88,6 +88,20 @@ QPushButton *Button(const char *Text) {
     return new QPushButton(QString::fromUtf8(Text));
 }
 
+// What a screen reader says of a control whose face says too little (a sign, a picture, one of several "Wis"); the
+// description is the tooltip too.
+void Speak(QWidget *W, const char *Name, const char *Description = nullptr) {
+    W->setAccessibleName(QString::fromUtf8(Name));
+    if (Description) W->setToolTip(QString::fromUtf8(Description));
+}
+
+// A label that names the control beside it, with its Alt key ("&Boek:" is Alt+B).
+QLabel *LabelFor(const char *Text, QWidget *Buddy) {
+    auto *L = new QLabel(QString::fromUtf8(Text));
+    L->setBuddy(Buddy);
+    return L;
+}
+
 QColor Panel(uint32_t Bgr) {
     // Colours of the window toolkit are written blue-green-red.
     return QColor(Bgr & 255, (Bgr >> 8) & 255, (Bgr >> 16) & 255);
@@ -185,17 +199,20 @@ QWidget *TfoMain::BuildDishColumn() {
         WidePopup(B);
     edXDFilt = new QLineEdit;
     edXDFilt->setClearButtonEnabled(true);
-    Find->addWidget(new QLabel(QStringLiteral("Boek:")), 0, 0);
+    Find->addWidget(LabelFor("&Boek:", cbBooks), 0, 0);
     Find->addWidget(cbBooks, 0, 1);
-    Find->addWidget(new QLabel(QStringLiteral("Auteur:")), 0, 2);
+    Find->addWidget(LabelFor("A&uteur:", cbAuthor), 0, 2);
     Find->addWidget(cbAuthor, 0, 3);
-    Find->addWidget(new QLabel(QStringLiteral("Sterren:")), 1, 0);
+    Find->addWidget(LabelFor("&Sterren:", cbStars), 1, 0);
     Find->addWidget(cbStars, 1, 1);
-    Find->addWidget(new QLabel(QStringLiteral("Type:")), 1, 2);
+    Find->addWidget(LabelFor("T&ype:", cbCat), 1, 2);
     Find->addWidget(cbCat, 1, 3);
     lbIngFilt = new QListWidget;
     lbIngFilt->setMaximumHeight(64);
     buIFAdd = Button("+"), buIFDel = Button("\u2212");
+    Speak(buIFAdd, "Ingrediënt toevoegen", "een ingrediënt aan het filter toevoegen");
+    Speak(buIFDel, "Ingrediënt weghalen", "het gekozen ingrediënt uit het filter halen");
+    Speak(lbIngFilt, "Ingrediënten", "de ingrediënten die een gerecht moet hebben; dubbelklik of Enter om te wijzigen");
     rbIF0 = new QRadioButton(QStringLiteral("geen")), rbIF1 = new QRadioButton(QStringLiteral("minstens 1")),
     rbIF2 = new QRadioButton(QStringLiteral("-- alle --"));
     rbIF0->setChecked(true);
@@ -208,15 +225,19 @@ QWidget *TfoMain::BuildDishColumn() {
     Ing->addWidget(lbIngFilt, 1);
     Ing->addLayout(IngButtons);
     Ing->addLayout(Modes);
-    Find->addWidget(new QLabel(QStringLiteral("Ingredient:")), 2, 0, Qt::AlignTop);
+    Speak(rbIF0, "geen ingrediëntfilter");
+    Speak(rbIF1, "minstens 1 ingrediënt");
+    Speak(rbIF2, "alle ingrediënten");
+    Find->addWidget(LabelFor("&Ingredient:", lbIngFilt), 2, 0, Qt::AlignTop);
     Find->addLayout(Ing, 2, 1, 1, 3);
-    Find->addWidget(new QLabel(QStringLiteral("Zoeken:")), 3, 0);
+    Find->addWidget(LabelFor("&Zoeken:", edXDFilt), 3, 0);
     Find->addWidget(edXDFilt, 3, 1, 1, 2);
     buDFClr = Button("Wis filters");
     buDFClr->setToolTip(QStringLiteral("wis alle filters"));
     Find->addWidget(buDFClr, 3, 3);
     L->addWidget(paFind);
     grid_Dishes = new TkoGrid;
+    Speak(grid_Dishes, "Gerechten");
     L->addWidget(grid_Dishes, 1);
     auto *Buttons = new QHBoxLayout;
     buDishView = Button("Bekijk"), buDishEdit = Button("Bewerk"), buDishNew = Button("Nieuw"),
@@ -230,6 +251,7 @@ QWidget *TfoMain::BuildDishColumn() {
     auto *BL = new QVBoxLayout(Bottom);
     BL->setContentsMargins(0, 0, 0, 0);
     htViewer = new THtmlView;
+    Speak(htViewer, "Gekozen gerecht");
     BL->addWidget(htViewer, 1);
     auto *Rating = new QHBoxLayout;
     buStar = new QToolButton;
@@ -237,7 +259,8 @@ QWidget *TfoMain::BuildDishColumn() {
     meComment = new QPlainTextEdit;
     meComment->setReadOnly(true);
     meComment->setMaximumHeight(48);
-    Rating->addWidget(new QLabel(QStringLiteral("Uw beoordeling:")));
+    Speak(meComment, "Uw opmerkingen");
+    Rating->addWidget(LabelFor("Uw &beoordeling:", buStar));
     Rating->addWidget(buStar);
     Rating->addWidget(meComment, 1);
     BL->addLayout(Rating);
@@ -304,6 +327,7 @@ QWidget *TfoMain::BuildPlanningPage() {
     L->setContentsMargins(0, 0, 0, 0);
     auto *Top = new QHBoxLayout;
     buMenuNew = Button("Nieuw");
+    Speak(buMenuNew, "Nieuwe planning", "een nieuwe planning beginnen");
     buMenuView = new QToolButton;
     buMenuView->setPopupMode(QToolButton::MenuButtonPopup);
     buMenuView->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -316,10 +340,15 @@ QWidget *TfoMain::BuildPlanningPage() {
     L->addLayout(Top);
     auto *PlanRow = new QHBoxLayout;
     grid_Menu = new TkoGrid;
+    Speak(grid_Menu, "Planning");
     PlanRow->addWidget(grid_Menu, 1);
     auto *PlanButtons = new QVBoxLayout;
     buWMDel = Button("Wis"), buWMDate = Button("Dag"), buWMTxt = Button("Text");
+    Speak(buWMDel, "Wis planningsregel", "de gekozen regel van de planning wissen");
+    Speak(buWMDate, "Dag toevoegen", "de volgende dag aan de planning toevoegen");
+    Speak(buWMTxt, "Tekst toevoegen", "een tekstregel aan de planning toevoegen");
     edMenuPQ = new TfrCount;
+    edMenuPQ->SetNames(QStringLiteral("Aantal personen"));
     for (QWidget *W : std::initializer_list<QWidget *>{buWMDel, buWMDate, buWMTxt, edMenuPQ})
         PlanButtons->addWidget(W);
     PlanButtons->addStretch();
@@ -327,9 +356,13 @@ QWidget *TfoMain::BuildPlanningPage() {
     L->addLayout(PlanRow, 3);
     auto *ExtraRow = new QHBoxLayout;
     grid_WXNeed = new TkoGrid;
+    Speak(grid_WXNeed, "Extra benodigd");
     ExtraRow->addWidget(grid_WXNeed, 1);
     auto *ExtraButtons = new QVBoxLayout;
     buWXItem = Button("Item"), buWXTxt = Button("Tekst"), buWXDel = Button("Wis");
+    Speak(buWXItem, "Item extra benodigd");
+    Speak(buWXTxt, "Tekst extra benodigd", "een tekstregel aan de extra benodigdheden toevoegen");
+    Speak(buWXDel, "Wis extra benodigd", "de gekozen regel van de extra benodigdheden wissen");
     Later(buWXItem, "Item: een ingrediënt toevoegen met de ingrediënteditor");
     for (QWidget *W : std::initializer_list<QWidget *>{buWXItem, buWXTxt, buWXDel})
         ExtraButtons->addWidget(W);
@@ -345,9 +378,11 @@ QWidget *TfoMain::BuildPlanningPage() {
     L->addWidget(paSList);
     auto *OldRow = new QHBoxLayout;
     grid_MOld = new TkoGrid;
+    Speak(grid_MOld, "Klaar te maken");
     OldRow->addWidget(grid_MOld, 1);
     auto *OldButtons = new QVBoxLayout;
     buMoldView = Button("Bekijk recept"), buMoldReady = Button("Klaar!");
+    Speak(buMoldReady, "Klaar!", "het gekozen gerecht is gemaakt: beoordelen en van de lijst halen");
     OldButtons->addWidget(buMoldView);
     OldButtons->addWidget(buMoldReady);
     OldButtons->addStretch();
@@ -404,10 +439,15 @@ QWidget *TfoMain::BuildSpecialPage() {
     L->setContentsMargins(0, 0, 0, 0);
     auto *ListRow = new QHBoxLayout;
     grid_SMList = new TkoGrid;
+    Speak(grid_SMList, "Mijn speciale menu's");
     ListRow->addWidget(grid_SMList, 1);
     auto *ListButtons = new QVBoxLayout;
     buSMListAdd = Button("Nieuw"), buSMListCopy = Button("Copy"), buSMListEdit = Button("Bewerk"),
     buSMListDel = Button("Wis");
+    Speak(buSMListAdd, "Nieuw speciaal menu");
+    Speak(buSMListCopy, "Copy speciaal menu", "het gekozen speciale menu kopiëren");
+    Speak(buSMListEdit, "Bewerk naam speciaal menu", "de naam van het gekozen speciale menu wijzigen");
+    Speak(buSMListDel, "Wis speciaal menu", "het gekozen speciale menu wissen");
     for (QWidget *W : std::initializer_list<QWidget *>{buSMListAdd, buSMListCopy, buSMListEdit, buSMListDel})
         ListButtons->addWidget(W);
     ListButtons->addStretch();
@@ -427,10 +467,15 @@ QWidget *TfoMain::BuildSpecialPage() {
     L->addLayout(NameRow);
     auto *SpecRow = new QHBoxLayout;
     grid_Spec = new TkoGrid;
+    Speak(grid_Spec, "Planning speciaal menu");
     SpecRow->addWidget(grid_Spec, 1);
     auto *SpecButtons = new QVBoxLayout;
     buSpecDel = Button("Wis"), buSpecDate = Button("Dag"), buSpecTxt = Button("Text");
+    Speak(buSpecDel, "Wis regel speciaal menu", "de gekozen regel van het speciale menu wissen");
+    Speak(buSpecDate, "Dag toevoegen aan speciaal menu", "een dag aan het speciale menu toevoegen");
+    Speak(buSpecTxt, "Tekst toevoegen aan speciaal menu", "een tekstregel aan het speciale menu toevoegen");
     edSpecPQ = new TfrCount;
+    edSpecPQ->SetNames(QStringLiteral("Aantal personen"));
     auto *PersonsLabel = new QLabel(QStringLiteral("Aantal\npers."));
     for (QWidget *W : std::initializer_list<QWidget *>{buSpecDel, buSpecDate, buSpecTxt, PersonsLabel, edSpecPQ})
         SpecButtons->addWidget(W);
@@ -439,9 +484,12 @@ QWidget *TfoMain::BuildSpecialPage() {
     L->addLayout(SpecRow, 3);
     auto *XRow = new QHBoxLayout;
     grid_XSpec = new TkoGrid;
+    Speak(grid_XSpec, "Extra benodigd speciaal menu");
     XRow->addWidget(grid_XSpec, 1);
     auto *XButtons = new QVBoxLayout;
     buXSpecAdd = Button("Item"), buXSpecDel = Button("Wis");
+    Speak(buXSpecAdd, "Item extra benodigd speciaal menu");
+    Speak(buXSpecDel, "Wis extra benodigd speciaal menu", "de gekozen extra benodigdheid van het speciale menu wissen");
     Later(buXSpecAdd, "Item: een ingrediënt toevoegen met de ingrediënteditor");
     XButtons->addWidget(buXSpecAdd);
     XButtons->addWidget(buXSpecDel);
@@ -534,10 +582,11 @@ QWidget *TfoMain::BuildRightColumn() {
         }()))));
     Logo->setIconSize(QSize(162, 40));
     Logo->setAutoRaise(true);
-    Logo->setToolTip(QStringLiteral("Naar de website"));
+    Speak(Logo, "Mandolo website", "Naar de website");
     connect(Logo, &QToolButton::clicked, this, [] { ShellOpen(MainPageUrl()); });
     L->addWidget(Logo, 0, Qt::AlignHCenter);
     htViewer2 = new THtmlView;
+    Speak(htViewer2, "Nieuws");
     htViewer2->setMinimumHeight(160);
     L->addWidget(htViewer2, 2);
     auto *Tools = new QGridLayout;
@@ -554,11 +603,11 @@ QWidget *TfoMain::BuildRightColumn() {
     Tools->addWidget(buHelp, 2, 1);
     Tools->addWidget(buDebug, 3, 0, 1, 2);
     L->addLayout(Tools);
-    L->addWidget(new QLabel(QStringLiteral("Berichten")));
     grid_Memo = new TkoGrid;
-    L->addWidget(grid_Memo, 1);
-    L->addWidget(new QLabel(QStringLiteral("Nota")));
     meNotaz = new QPlainTextEdit;
+    L->addWidget(LabelFor("Be&richten", grid_Memo));
+    L->addWidget(grid_Memo, 1);
+    L->addWidget(LabelFor("&Nota", meNotaz));
     meNotaz->setFixedHeight(80);
     L->addWidget(meNotaz);
     connect(buSP, &QPushButton::clicked, this, [this] { SwitchPage(pc1->currentIndex() == 0 ? 1 : 0); });
@@ -1050,6 +1099,7 @@ void TfoMain::DishSelected() {
     const int32_t Rating = FDish ? FieldInt(gx_Dishes.gSelDataP, dsRating) : 0;
     buStar->setIcon(QIcon(i16_Grid().At(Rating > 0 ? giStarOn : giStarOff)));
     buStar->setText(QString::number(Rating));
+    buStar->setAccessibleName(QStringLiteral("Uw beoordeling: %1 %2").arg(Rating).arg(Rating == 1 ? "ster" : "sterren"));
     buStar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     buDishView->setEnabled(FDish != 0);
     buToMenu->setEnabled(FDish != 0);

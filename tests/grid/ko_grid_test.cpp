@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "gui_test.h"
@@ -144,6 +146,36 @@ TEST_F(Grid, SingleSelectionByKeysAndClicks) {
     EXPECT_EQ(SelChanges, 1);
     QTest::keyClick(&G, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(G.SelCount, 0);
+}
+
+// Without a mouse: Enter is the double click and the menu key the right click, both on the current row.
+TEST_F(Grid, EnterAndTheMenuKeyActOnTheCurrentRow) {
+    G.GFlags = gfSingle;
+    Columns({100, 80});
+    Rows(40, false);
+    G.AdjustGrid(0);
+    int Doubles = 0, DoubleRow = -2, Menus = 0, MenuRow = -2;
+    std::optional<QPoint> MenuAt;
+    G.OnDblClick = [&](TkoGrid *) { ++Doubles, DoubleRow = G.CliRow; };
+    G.OnPopup = [&](TkoGrid *) { ++Menus, MenuRow = G.CliRow, MenuAt = G.PopupPos; };
+    G.setFocus();
+    QTest::keyClick(&G, Qt::Key_Return); // no current row: nothing to open
+    EXPECT_EQ(Doubles, 0);
+    G.Select(30, 0); // below the rows in view: brought into view first
+    QTest::keyClick(&G, Qt::Key_Return);
+    EXPECT_EQ(Doubles, 1);
+    EXPECT_EQ(DoubleRow, 30);
+    EXPECT_FALSE(G.CellRect(0, 30).isEmpty());
+    QTest::keyClick(&G, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(Menus, 1);
+    EXPECT_EQ(MenuRow, 30);
+    ASSERT_TRUE(MenuAt);
+    EXPECT_TRUE(QRect(G.viewport()->mapToGlobal(QPoint(0, 0)), G.viewport()->size()).contains(*MenuAt));
+    EXPECT_FALSE(G.PopupPos); // a later right click opens at the mouse again
+    G.Select(-1, 0);
+    QTest::keyClick(&G, Qt::Key_Menu);
+    EXPECT_EQ(Menus, 2);
+    EXPECT_EQ(MenuRow, -1);
 }
 
 TEST_F(Grid, MultiSelection) {

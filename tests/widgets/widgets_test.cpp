@@ -107,6 +107,7 @@ TEST(Dialog, InputMustChangeAndNone) {
         auto *Ed = W->findChild<QLineEdit *>();
         Ed->setText(QStringLiteral("Stoofpot"));
         SaveShot(W, "dialog_input.png");
+        EXPECT_EQ(UnnamedControls(W), std::vector<std::string>{});
         Press(Ed, Qt::Key_Return);
     });
     EXPECT_TRUE(DlgInput(Text, u"Naam:", diMustChange));
@@ -245,6 +246,12 @@ TEST(CountFrame, BoundsButtonsAndNotifications) {
     EXPECT_NE(F.ed1->palette().color(QPalette::Base), F.palette().color(QPalette::Base));
     EXPECT_EQ(F.GetVal(), 0);
     EXPECT_GE(Notified, 4);
+    // Without a mouse: the arrow keys in the box.
+    F.ed1->setText(QStringLiteral("2"));
+    Press(F.ed1, Qt::Key_Up);
+    Press(F.ed1, Qt::Key_Up);
+    Press(F.ed1, Qt::Key_Down);
+    EXPECT_EQ(F.GetVal(), 30000);
     F.SetVal(20000, false);
     EXPECT_TRUE(F.ed1->isReadOnly());
     EXPECT_FALSE(F.buInc->isVisibleTo(&F));

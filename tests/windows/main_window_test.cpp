@@ -1,4 +1,7 @@
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include <sys/wait.h>
@@ -166,6 +170,7 @@ TEST_F(MainWindow, TextLinesAndTheProductChooser) {
     EXPECT_EQ(ColourOfKind, (std::map<int32_t, int32_t>{{pkDay, 3}, {pkText, 0}}));
     // Enter in the product chooser takes the one product the filter leaves.
     WhenModal([](QWidget *D) {
+        EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
         auto *Filter = D->findChild<QLineEdit *>();
         QTest::keyClicks(Filter, QStringLiteral("andijv"));
         QTest::keyClick(Filter, Qt::Key_Return);
@@ -175,6 +180,52 @@ TEST_F(MainWindow, TextLinesAndTheProductChooser) {
     EXPECT_EQ(W->lbIngFilt->item(0)->text(), QStringLiteral("Andijvie"));
     W->rbIF1->click();
     EXPECT_EQ(Rows(W->grid_Dishes), 1);
+}
+
+// A screen reader reads the dish list as a table, and every control by its name.
+TEST_F(MainWindow, WhatAScreenReaderIsTold) {
+    QAccessibleInterface *Dishes = QAccessible::queryAccessibleInterface(W->grid_Dishes);
+    ASSERT_TRUE(Dishes);
+    EXPECT_EQ(Dishes->role(), QAccessible::Table);
+    EXPECT_EQ(Dishes->text(QAccessible::Name), QStringLiteral("Gerechten"));
+    QAccessibleTableInterface *Table = Dishes->tableInterface();
+    ASSERT_TRUE(Table);
+    ASSERT_EQ(Table->rowCount(), 17);
+    ASSERT_GE(Table->columnCount(), 2);
+    EXPECT_EQ(Table->columnDescription(0), QStringLiteral("Gerecht"));
+    for (int Row = 0; Row < Table->rowCount(); ++Row)
+        EXPECT_EQ(Table->cellAt(Row, 0)->text(QAccessible::Name),
+                  QStr(FieldStr(RxLineAt(rxDishes, W->grid_Dishes->RowLine(Row)), dsName)))
+            << Row;
+    // The header row comes first among the children, and a cell knows its place.
+    QAccessibleInterface *Header = Dishes->child(0);
+    ASSERT_TRUE(Header);
+    EXPECT_EQ(Header->role(), QAccessible::ColumnHeader);
+    QAccessibleInterface *Cell = Table->cellAt(3, 1);
+    EXPECT_EQ(Dishes->indexOfChild(Cell), Table->columnCount() * 4 + 1);
+    EXPECT_EQ(Cell->tableCellInterface()->rowIndex(), 3);
+
+    // The selected row is reported, and the reader's focus follows it.
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    W->grid_Dishes->setFocus();
+    W->grid_Dishes->Select(5, 0);
+    EXPECT_EQ(Table->selectedRows(), QList<int>{5});
+    EXPECT_TRUE(Table->cellAt(5, 0)->state().selected);
+    EXPECT_FALSE(Table->cellAt(4, 0)->state().selected);
+    EXPECT_EQ(Dishes->focusChild(), Table->cellAt(5, 0));
+    EXPECT_TRUE(Table->cellAt(5, 0)->state().focused);
+    // A reader may choose a row itself.
+    EXPECT_TRUE(Table->selectRow(2));
+    EXPECT_EQ(SelectedDishName(), FieldStr(RxLineAt(rxDishes, W->grid_Dishes->RowLine(2)), dsName));
+
+    // Every control that takes the focus or a click has a name: buttons whose face is a sign or a picture too.
+    for (int K = 0; K < 2; ++K) // developer mode shows its buttons too
+        QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(W->DeveloperOn);
+    EXPECT_EQ(UnnamedControls(W.get()), std::vector<std::string>{});
+    W->buSP->click();
+    EXPECT_EQ(UnnamedControls(W.get()), std::vector<std::string>{});
 }
 
 TEST_F(MainWindow, RatingAndIngredientFilters) {
@@ -252,6 +303,7 @@ TEST_F(MainWindow, CaptionDaysAndANewPlanning) {
     W->grid_MOld->Select(1, 0);
     WhenModal([](QWidget *D) {
         SaveShot(D, "rating.png");
+        EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
         QTest::keyClick(D, Qt::Key_Escape);
     });
     W->buMoldReady->click();

@@ -103,6 +103,7 @@ TEST(MailWindow, AnEmptyAddressIsRefused) {
             QTest::keyClick(Error, Qt::Key_Return);
             Mail->cbMailTo->setEditText(QStringLiteral("kok@x.nl"));
             SaveShot(Mail, "mail.png");
+            EXPECT_EQ(UnnamedControls(Mail), std::vector<std::string>{});
             Mail->buSend->click();
         });
         Mail->buSend->click();
@@ -153,6 +154,7 @@ TEST_F(Viewer, QuantityPicturesAndTheWayOut) {
         EXPECT_EQ(Images(V), 2);
         V->cbPicSize->setCurrentIndex(2);
         SaveShot(V, "dish_viewer_window.png");
+        EXPECT_EQ(UnnamedControls(V), std::vector<std::string>{});
         EXPECT_TRUE(Opened.empty());
         V->ChooseView(1); // "Print": prints at once
         ASSERT_EQ(Opened.size(), 1u);

@@ -532,6 +532,37 @@ bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All) {
     return All && std::all_of(Seen.begin(), Seen.end(), [](bool B) { return B; });
 }
 
+void TDishFilter::SetIngredients(const std::vector<std::u16string> &Names) {
+    FIngredients.clear();
+    for (const std::u16string &Name : Names) {
+        FIngredients.push_back(kFieldSep);
+        FIngredients += Name;
+    }
+}
+
+bool TDishFilter::Keeps(TTextPtr Dish, int32_t Index) const {
+    if (Stars != scAll) {
+        // A number of stars exactly, or (negative) at least that many.
+        static const int8_t Wanted[scCount] = {0, 0, 5, 4, -4, 3, -3, 2, -2, 1, -1};
+        const int32_t Rating = FieldInt(Dish, dsRating);
+        const int8_t W = Wanted[std::clamp<int32_t>(Stars, 0, scCount - 1)];
+        if (Stars == scUnrated ? Rating != 0 : W > 0 ? Rating != W : Rating < -W) return false;
+    }
+    const uint32_t DishBook = static_cast<uint32_t>(FieldInt(Dish, dsBook));
+    if (Book && DishBook != Book) return false;
+    if (!Category.empty()) {
+        bool Found = false;
+        for (int32_t K = 0, N = ItemCount(Dish, dsCategories); K < N && !Found; ++K)
+            Found = TextCompare(Category.c_str(), FieldPtr(Dish, dsCategories, K), false, cmOrder) == 0;
+        if (!Found) return false;
+    }
+    if (!Author.empty()) {
+        const std::u16string BookAuthor = RxItemStr(rxBooks, RxFindIndex(rxBooks, DishBook, 0), bkAuthor, -1);
+        if (TextCompare(Author.c_str(), BookAuthor.c_str(), true, cmOrder) != 0) return false;
+    }
+    return IngredientMode == 0 || DishHasProducts(RxLineId(rxDishes, Index), FIngredients.c_str(), IngredientMode == 2);
+}
+
 void AddCategory(std::u16string_view Name, bool Sort) {
     if (Name.empty()) return;
     const std::u16string N(Name);

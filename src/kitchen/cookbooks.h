@@ -89,6 +89,26 @@ const std::vector<int32_t> &DishIngredientLines(uint32_t DishId);
 // Words: fields, the first empty, then product names. All false: some ingredient line names one of them; All true:
 // every one is named by some ingredient line.
 bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All);
+
+// The choices of the dish list's "Sterren" box, in its order.
+enum TStarChoice : int32_t { scAll = 0, scUnrated = 1, scFive, scFour, scFourUp, scThree, scThreeUp, scTwo, scTwoUp,
+                             scOne, scOneUp, scCount };
+// Which dishes the dish list shows: a person's choice of book, author, category, stars and ingredients. Empty
+// choices keep every dish.
+struct TDishFilter {
+    uint32_t Book = 0;
+    std::u16string Author, Category; // compared ignoring case; the author ignoring accents too
+    TStarChoice Stars = scAll;
+    // 0 no ingredient filter; 1 a dish that uses at least one of the ingredients; 2 one that uses all of them.
+    int32_t IngredientMode = 0;
+    void SetIngredients(const std::vector<std::u16string> &Names);
+    // Whether the dish line Dish, line Index of rxDishes, is shown.
+    bool Keeps(TTextPtr Dish, int32_t Index) const;
+
+private:
+    std::u16string FIngredients; // as DishHasProducts takes them
+};
+
 // Adds a category unless empty or present; Sort sorts the list by name.
 void AddCategory(std::u16string_view Name, bool Sort);
 // Adds every category used by a dish that P lacks, then sorts P by name.

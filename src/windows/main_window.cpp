@@ -270,22 +270,22 @@ QWidget *TfoMain::BuildDishColumn() {
 
     connect(cbBooks, &QComboBox::currentIndexChanged, this, [this] {
         if (FLock) return;
-        FBookFilter = cbBooks->currentData().toUInt();
+        FDishFilter.Book = cbBooks->currentData().toUInt();
         ReloadDishes(5);
     });
     connect(cbAuthor, &QComboBox::currentIndexChanged, this, [this] {
         if (FLock) return;
-        FAuthorFilter = cbAuthor->currentIndex() > 0 ? UStr(cbAuthor->currentText()) : u"";
+        FDishFilter.Author = cbAuthor->currentIndex() > 0 ? UStr(cbAuthor->currentText()) : u"";
         ReloadDishes(3);
     });
     connect(cbStars, &QComboBox::currentIndexChanged, this, [this] {
         if (FLock) return;
-        FStarFilter = cbStars->currentIndex();
+        FDishFilter.Stars = static_cast<TStarChoice>(cbStars->currentIndex());
         ReloadDishes(0);
     });
     connect(cbCat, &QComboBox::currentIndexChanged, this, [this] {
         if (FLock) return;
-        FCategoryFilter = cbCat->currentIndex() > 0 ? UStr(cbCat->currentText()) : u"";
+        FDishFilter.Category = cbCat->currentIndex() > 0 ? UStr(cbCat->currentText()) : u"";
         ReloadDishes(3);
     });
     connect(buIFAdd, &QPushButton::clicked, this, [this] {
@@ -635,7 +635,7 @@ void TfoMain::BindGrids() {
         I1 = FieldInt(G->HitDataPtr, dsRating) > 0 ? (kBaseImage | giStarOn) : 0;
         I2 = 0;
     };
-    gx_Dishes.gCustFilt = [this](TGx *, TTextPtr Line, int Index) { return DishFilter(Line, Index); };
+    gx_Dishes.gCustFilt = [this](TGx *, TTextPtr Line, int Index) { return FDishFilter.Keeps(Line, Index); };
     GxBindFilterEdit(gx_Dishes, edXDFilt, false);
 
     GxInit(gx_Menu, grid_Menu, Table(PlanningTable(u"Planning toekomstige menu's")),
@@ -787,7 +787,7 @@ void TfoMain::ReloadAll() {
     meNotaz->setPlainText(QStr(Notes));
     meNotaz->document()->setModified(false);
     FLock = 0;
-    FBookFilter = cbBooks->currentData().toUInt();
+    FDishFilter.Book = cbBooks->currentData().toUInt();
     ReloadDishes(5);
     buBooks->setIcon(QIcon(i16_Grid().At(SeenWebBook < HighestWebBook ? giDot : giBook)));
 }
@@ -1055,34 +1055,12 @@ void TfoMain::FillChoosers() {
     std::vector<std::u16string> Items;
     AuthorFilterItems(Items);
     if (!Items.empty() && Items.front() == u"--- Alle ---") Items.erase(Items.begin());
-    Refill(cbAuthor, Items, FAuthorFilter);
+    Refill(cbAuthor, Items, FDishFilter.Author);
     Items.clear();
     CategoryFilterItems(Items);
     if (!Items.empty() && Items.front() == u"--- Alle ---") Items.erase(Items.begin());
-    Refill(cbCat, Items, FCategoryFilter);
+    Refill(cbCat, Items, FDishFilter.Category);
     --FLock;
-}
-
-bool TfoMain::DishFilter(TTextPtr Line, int Index) {
-    const int32_t R = FieldInt(Line, dsRating);
-    static const int8_t Exact[] = {-1, 0, 5, 4, -4, 3, -3, 2, -2, 1, -1};
-    if (FStarFilter > 0) {
-        const int8_t E = Exact[FStarFilter];
-        if (FStarFilter == 1 ? R != 0 : E > 0 ? R != E : R < -E) return false;
-    }
-    const uint32_t Book = static_cast<uint32_t>(FieldInt(Line, dsBook));
-    if (FBookFilter && Book != FBookFilter) return false;
-    if (!FCategoryFilter.empty()) {
-        bool Found = false;
-        for (int32_t K = 0, N = ItemCount(Line, dsCategories); K < N && !Found; ++K)
-            Found = TextCompare(FCategoryFilter.c_str(), FieldPtr(Line, dsCategories, K), false, cmOrder) == 0;
-        if (!Found) return false;
-    }
-    if (!FAuthorFilter.empty()) {
-        const std::u16string Author = RxItemStr(rxBooks, RxFindIndex(rxBooks, Book, 0), bkAuthor, -1);
-        if (TextCompare(FAuthorFilter.c_str(), Author.c_str(), true, cmOrder) != 0) return false;
-    }
-    return FIngMode == 0 || DishHasProducts(RxLineId(rxDishes, Index), FIngFilter.c_str(), FIngMode == 2);
 }
 
 void TfoMain::ReloadDishes(uint8_t NewSel, int Param) {
@@ -1150,15 +1128,13 @@ void TfoMain::DishAction(TGx *Gx, uint8_t Act) {
 }
 
 void TfoMain::ApplyIngredientFilter() {
-    std::u16string Text;
-    for (int K = 0; K < lbIngFilt->count(); ++K) {
-        Text.push_back(kFieldSep);
-        Text += UStr(lbIngFilt->item(K)->text());
-    }
-    FIngFilter = Text;
-    const int32_t Old = FIngMode;
-    FIngMode = lbIngFilt->count() == 0 ? 0 : rbIF2->isChecked() ? 2 : rbIF1->isChecked() ? 1 : 0;
-    if (FIngMode != Old || FIngMode != 0) ReloadDishes(0);
+    std::vector<std::u16string> Names;
+    for (int K = 0; K < lbIngFilt->count(); ++K)
+        Names.push_back(UStr(lbIngFilt->item(K)->text()));
+    FDishFilter.SetIngredients(Names);
+    const int32_t Old = FDishFilter.IngredientMode;
+    FDishFilter.IngredientMode = Names.empty() ? 0 : rbIF2->isChecked() ? 2 : rbIF1->isChecked() ? 1 : 0;
+    if (FDishFilter.IngredientMode != Old || FDishFilter.IngredientMode != 0) ReloadDishes(0);
 }
 
 void TfoMain::ClearFilters() {
@@ -1166,11 +1142,11 @@ void TfoMain::ClearFilters() {
     edXDFilt->clear();
     for (QComboBox *B : {cbBooks, cbAuthor, cbStars, cbCat})
         B->setCurrentIndex(0);
-    FBookFilter = cbBooks->currentData().toUInt();
-    FAuthorFilter.clear(), FCategoryFilter.clear();
-    FStarFilter = 0;
+    FDishFilter.Book = cbBooks->currentData().toUInt();
+    FDishFilter.Author.clear(), FDishFilter.Category.clear();
+    FDishFilter.Stars = scAll;
     rbIF0->setChecked(true);
-    FIngMode = 0;
+    FDishFilter.IngredientMode = 0;
     --FLock;
     if (FLock == 0) ReloadDishes(3);
 }

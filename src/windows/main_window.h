@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include "grid/gx.h"
+#include "kitchen/cookbooks.h"
 #include "kitchen/units.h"
 
 class QCheckBox;
@@ -112,7 +113,6 @@ private:
     void ApplyIngredientFilter();
     void ClearFilters();
     void AddDishToPlanning();
-    bool DishFilter(TTextPtr Line, int Index);
     void ReloadDishes(uint8_t NewSel, int Param = 0);
     // 8.3
     void ExtraAction(TGx *Gx, uint8_t Act, bool Special);
@@ -124,10 +124,7 @@ private:
     void SetDeveloper(bool On);
     void Tick();
 
-    // Dish list filters.
-    uint32_t FBookFilter = 0;
-    std::u16string FAuthorFilter, FCategoryFilter, FIngFilter;
-    int32_t FStarFilter = 0, FIngMode = 0;
+    TDishFilter FDishFilter;
     uint8_t FDblAct = 32;
     uint32_t FDish = 0;
     int32_t FMenuLine = -1, FSpecLine = -1;

@@ -1,5 +1,7 @@
 #include "kitchen/cookbooks.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -175,6 +177,60 @@ TEST_F(Cookbooks, PagesReadOnlyAndFilters) {
     BookComboItems(Books, 1, Book, Selected); // read-only books cannot take dishes
     EXPECT_TRUE(Books.empty());
     EXPECT_EQ(Selected, -1);
+}
+
+// The dish list's choices, each alone and together; the sample book's two soups differ in rating, category and
+// ingredients.
+TEST_F(Cookbooks, TheDishListFilter) {
+    WriteBook("soep.brx", "1");
+    LoadAllBooks();
+    const int32_t Pea = DishIndex("Erwtensoep"), Tomato = DishIndex("Tomatensoep");
+    RxReplaceLine(rxDishes, u"4", Pea, dsRating, -1);
+    const uint32_t Book = RxLineId(rxBooks, 0);
+    struct TCase {
+        const char *What;
+        std::function<void(TDishFilter &)> Choose;
+        bool PeaShown, TomatoShown;
+    };
+    const TCase Cases[] = {
+        {"nothing chosen", [](TDishFilter &) {}, true, true},
+        {"unrated", [](TDishFilter &F) { F.Stars = scUnrated; }, false, true},
+        {"4 stars", [](TDishFilter &F) { F.Stars = scFour; }, true, false},
+        {"5 stars", [](TDishFilter &F) { F.Stars = scFive; }, false, false},
+        {"at least 3", [](TDishFilter &F) { F.Stars = scThreeUp; }, true, false},
+        {"at least 1", [](TDishFilter &F) { F.Stars = scOneUp; }, true, false},
+        {"the book", [Book](TDishFilter &F) { F.Book = Book; }, true, true},
+        {"another book", [Book](TDishFilter &F) { F.Book = Book + 1; }, false, false},
+        {"category in any case", [](TDishFilter &F) { F.Category = u"WINTER"; }, true, false},
+        {"author, accents ignored", [](TDishFilter &F) { F.Author = u"Omá"; }, true, true},
+        {"another author", [](TDishFilter &F) { F.Author = u"Opa"; }, false, false},
+        {"one of the ingredients",
+         [](TDishFilter &F) {
+             F.SetIngredients({u"tomaten", u"rookworst"});
+             F.IngredientMode = 1;
+         },
+         true, true},
+        {"all of the ingredients",
+         [](TDishFilter &F) {
+             F.SetIngredients({u"Spliterwten", u"Rookworst"});
+             F.IngredientMode = 2;
+         },
+         true, false},
+        {"ingredients listed but the mode off",
+         [](TDishFilter &F) { F.SetIngredients({u"Kaas"}); }, true, true},
+        {"choices together",
+         [](TDishFilter &F) {
+             F.Category = u"Soep";
+             F.Stars = scUnrated;
+         },
+         false, true},
+    };
+    for (const TCase &C : Cases) {
+        TDishFilter F;
+        C.Choose(F);
+        EXPECT_EQ(F.Keeps(RxLineAt(rxDishes, Pea), Pea), C.PeaShown) << C.What;
+        EXPECT_EQ(F.Keeps(RxLineAt(rxDishes, Tomato), Tomato), C.TomatoShown) << C.What;
+    }
 }
 
 TEST_F(Cookbooks, ExportLeavesUserAreaProductsOut) {

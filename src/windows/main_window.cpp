@@ -170,6 +170,7 @@ TfoMain::TfoMain(QWidget *Parent) : QMainWindow(Parent) {
     Row->addWidget(pc1);
     Row->addWidget(BuildRightColumn());
     setCentralWidget(Central);
+    BindPages();
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Tick(); });
@@ -399,21 +400,9 @@ QWidget *TfoMain::BuildPlanningPage() {
     });
     connect(buMenuView, &QToolButton::clicked, this,
             [this] { MenuDocument(false, buMenuView->property("tag").toInt()); });
-    connect(buWMDel, &QPushButton::clicked, this, [this] { MenuAction(&gx_Menu, acDelete); });
-    connect(buWMDate, &QPushButton::clicked, this, [this] {
-        AddDayLine(rxPlanning);
-        MarkPlanning();
-        GxUpdateSel(gx_Menu, 6, 0);
-    });
-    connect(buWMTxt, &QPushButton::clicked, this, [this] {
-        std::u16string Text;
-        if (!DlgInput(Text, u"Tekst:", 0)) return;
-        RxAddLine(rxPlanning, RxMakeLine({u"", pkText, Text}, kFieldSep), 0);
-        MarkPlanning();
-        GxUpdateSel(gx_Menu, 6, 0);
-    });
-    edMenuPQ->SetMin(0);
-    edMenuPQ->ModifFunc = [this](TfrCount *) { MenuPersonsChanged(); };
+    connect(buWMDel, &QPushButton::clicked, this, [this] { PageDeleteLine(FPlanning); });
+    connect(buWMDate, &QPushButton::clicked, this, [this] { PageAddDay(FPlanning); });
+    connect(buWMTxt, &QPushButton::clicked, this, [this] { PageAddText(FPlanning); });
     connect(buWXTxt, &QPushButton::clicked, this, [this] {
         if (!MayDropKeptList()) return;
         std::u16string Text;
@@ -422,12 +411,7 @@ QWidget *TfoMain::BuildPlanningPage() {
         MarkPlanning();
         GxUpdateSel(gx_WXNeed, 6, 0);
     });
-    connect(buWXDel, &QPushButton::clicked, this, [this] {
-        if (!GxFirstSel(gx_WXNeed) || !MayDropKeptList()) return;
-        RxDeleteLine(rxExtraNeeds, gx_WXNeed.gSelLine);
-        MarkPlanning();
-        GxUpdateSel(gx_WXNeed, 3, 0);
-    });
+    connect(buWXDel, &QPushButton::clicked, this, [this] { PageDeleteExtra(FPlanning); });
     connect(buMoldView, &QPushButton::clicked, this, [this] { ToMakeAction(&gx_MOld, acView); });
     connect(buMoldReady, &QPushButton::clicked, this, [this] { ToMakeAction(&gx_MOld, acRate); });
     return Page;
@@ -525,38 +509,10 @@ QWidget *TfoMain::BuildSpecialPage() {
     connect(buSpecView, &QToolButton::clicked, this, [this] {
         if (SpecCurrent) MenuDocument(true, buSpecView->property("tag").toInt());
     });
-    connect(buSpecDel, &QPushButton::clicked, this, [this] {
-        if (!GxFirstSel(gx_Spec)) return;
-        RxDeleteLine(rxSpecWork, gx_Spec.gSelLine);
-        SpecWorkModified = true;
-        GxUpdateSel(gx_Spec, 3, 0);
-    });
-    connect(buSpecDate, &QPushButton::clicked, this, [this] {
-        if (!SpecCurrent) return;
-        AddDayLine(rxSpecWork);
-        SpecWorkModified = true;
-        GxUpdateSel(gx_Spec, 6, 0);
-    });
-    connect(buSpecTxt, &QPushButton::clicked, this, [this] {
-        std::u16string Text;
-        if (!SpecCurrent || !DlgInput(Text, u"Tekst:", 0)) return;
-        RxAddLine(rxSpecWork, RxMakeLine({u"", pkText, Text}, kFieldSep), 0);
-        SpecWorkModified = true;
-        GxUpdateSel(gx_Spec, 6, 0);
-    });
-    edSpecPQ->SetMin(0);
-    edSpecPQ->ModifFunc = [this](TfrCount *F) {
-        if (FLock || FSpecLine < 0) return;
-        RxReplaceLine(rxSpecWork, std::u16string_view(FloatStr(2, F->GetVal() / 1e4)), FSpecLine, plPersons, -1);
-        SpecWorkModified = true;
-        grid_Spec->viewport()->update();
-    };
-    connect(buXSpecDel, &QPushButton::clicked, this, [this] {
-        if (!GxFirstSel(gx_XSpec)) return;
-        RxDeleteLine(rxSpecWorkExtras, gx_XSpec.gSelLine);
-        SpecWorkModified = true;
-        GxUpdateSel(gx_XSpec, 3, 0);
-    });
+    connect(buSpecDel, &QPushButton::clicked, this, [this] { PageDeleteLine(FSpecial); });
+    connect(buSpecDate, &QPushButton::clicked, this, [this] { PageAddDay(FSpecial); });
+    connect(buSpecTxt, &QPushButton::clicked, this, [this] { PageAddText(FSpecial); });
+    connect(buXSpecDel, &QPushButton::clicked, this, [this] { PageDeleteExtra(FSpecial); });
     connect(buSpecToMenu, &QPushButton::clicked, this, [this] {
         if (!SpecCurrent || !MayDropKeptList()) return;
         const int N = RxCount(rxPlanning, 0);
@@ -644,7 +600,7 @@ void TfoMain::BindGrids() {
     gx_Menu.gDClickAct = acView;
     GxInit(gx_WXNeed, grid_WXNeed,
            Table({GxGridDef(0x7811), GxColumnDef(u"Extra benodigd", -5), GxFieldDef(0, ffText, 0, -1, stStrFunc)}),
-           [this](TGx *G, uint8_t A) { ExtraAction(G, A, false); }, &rxExtraNeeds);
+           [this](TGx *, uint8_t A) { PageExtraAction(FPlanning, A); }, &rxExtraNeeds);
     ExtraLooks(gx_WXNeed);
     GxInit(gx_MOld, grid_MOld, Table({GxGridDef(0x7001), GxColumnDef(u"Klaar te maken", -10), GxFieldDef(plText)}),
            [this](TGx *G, uint8_t A) { ToMakeAction(G, A); }, &rxToMake);
@@ -658,7 +614,7 @@ void TfoMain::BindGrids() {
     PlanningLooks(gx_Spec);
     GxInit(gx_XSpec, grid_XSpec,
            Table({GxGridDef(0x7811), GxColumnDef(u"Extra benodigd", -5), GxFieldDef(0, ffText, 0, -1, stStrFunc)}),
-           [this](TGx *G, uint8_t A) { ExtraAction(G, A, true); }, &rxSpecWorkExtras);
+           [this](TGx *, uint8_t A) { PageExtraAction(FSpecial, A); }, &rxSpecWorkExtras);
     ExtraLooks(gx_XSpec);
     GxInit(gx_Memo, grid_Memo, Table({GxGridDef(0x4001), GxColumnDef(u"Berichten", -5), GxFieldDef(0, ffText, tfWrap)}),
            [this](TGx *G, uint8_t A) { MemoAction(G, A); }, &rxMessages);
@@ -879,56 +835,103 @@ void TfoMain::ChooseView(int32_t Tag) {
     (pc1->currentIndex() == 1 ? buSpecView : buMenuView)->click();
 }
 
-int32_t TfoMain::PlanningLineSelected(TGx &Gx, TfrCount *Persons, QPushButton *Delete) {
+void TfoMain::BindPages() {
+    FPlanning = {&rxPlanning, &rxExtraNeeds, &gx_Menu, &gx_WXNeed, edMenuPQ, buWMDel, buWXDel,
+                 [] { return true; }, [this] { return MayDropKeptList(); }, [this] { MarkPlanning(); }};
+    FSpecial = {&rxSpecWork, &rxSpecWorkExtras, &gx_Spec, &gx_XSpec, edSpecPQ, buSpecDel, buXSpecDel,
+                [] { return SpecCurrent != 0; }, [] { return true; }, [] { SpecWorkModified = true; }};
+    for (TPlanPage *P : {&FPlanning, &FSpecial}) {
+        P->Persons->SetMin(0);
+        P->Persons->ModifFunc = [this, P](TfrCount *) { PagePersonsChanged(*P); };
+    }
+}
+
+void TfoMain::PageLineSelected(TPlanPage &P) {
     ++FLock;
-    const int32_t Line = GxFirstSel(Gx) ? Gx.gSelLine : -1;
-    const bool Dish = Line >= 0 && (FieldInt(Gx.gSelDataP, plKind) & 3) == pkDish;
-    Persons->setVisible(Dish);
-    if (Dish) Persons->SetVal(ItemQuantity(Gx.gSelDataP, plPersons), true);
-    Delete->setEnabled(Line >= 0);
+    TGx &Gx = *P.Gx;
+    P.Line = GxFirstSel(Gx) ? Gx.gSelLine : -1;
+    const bool Dish = P.Line >= 0 && (FieldInt(Gx.gSelDataP, plKind) & 3) == pkDish;
+    P.Persons->setVisible(Dish);
+    if (Dish) P.Persons->SetVal(ItemQuantity(Gx.gSelDataP, plPersons), true);
+    P.Delete->setEnabled(P.Line >= 0);
     --FLock;
-    return Line;
 }
 
-void TfoMain::OpenPlanningLine(TRxP &Rx, TGx &Gx, bool Planning) {
+void TfoMain::PageOpenLine(TPlanPage &P) {
+    TGx &Gx = *P.Gx;
     if (!GxFirstSel(Gx)) return;
-    if ((FieldInt(Gx.gSelDataP, plKind) & 3) == pkDish)
-        ShowDish(static_cast<uint32_t>(FieldInt(Gx.gSelDataP, plDish)), ItemQuantity(Gx.gSelDataP, plPersons));
-    else
-        EditDayOrText(Rx, Gx, Gx.gSelLine, Planning);
-}
-
-void TfoMain::MenuSelected() {
-    FMenuLine = PlanningLineSelected(gx_Menu, edMenuPQ, buWMDel);
-}
-
-void TfoMain::MenuPersonsChanged() {
-    if (FLock || FMenuLine < 0) return;
-    if (!MayDropKeptList()) {
-        GxUpdate(gx_Menu); // shows the old value again
-        MenuSelected();
+    const TTextPtr Line = Gx.gSelDataP;
+    const int32_t Kind = FieldInt(Line, plKind) & 3;
+    if (Kind == pkDish) {
+        ShowDish(static_cast<uint32_t>(FieldInt(Line, plDish)), ItemQuantity(Line, plPersons));
         return;
     }
-    RxReplaceLine(rxPlanning, std::u16string_view(FloatStr(2, edMenuPQ->GetVal() / 1e4)), FMenuLine, plPersons, -1);
-    MarkPlanning();
-    grid_Menu->viewport()->update();
+    std::u16string Text = FieldStr(Line, plText);
+    if (!DlgInput(Text, Kind == pkDay ? u"Dag:" : u"Tekst:", 0)) return;
+    if (Kind == pkDay)
+        RxReplaceLine(*P.Lines, RxMakeLine({u"", pkDay, Text}, kFieldSep), Gx.gSelLine, -1, -1);
+    else
+        RxReplaceLine(*P.Lines, std::u16string_view(Text), Gx.gSelLine, plText, -1);
+    P.Changed();
+    GxUpdate(Gx);
 }
 
-void TfoMain::EditDayOrText(TRxP &Rx, TGx &Gx, int32_t Line, bool Planning) {
-    const TTextPtr P = RxLineAt(Rx, Line);
-    std::u16string Text = FieldStr(P, plText);
-    if ((FieldInt(P, plKind) & 3) == pkDay) {
-        if (!DlgInput(Text, u"Dag:", 0)) return;
-        RxReplaceLine(Rx, RxMakeLine({u"", pkDay, Text}, kFieldSep), Line, -1, -1);
-    } else {
-        if (!DlgInput(Text, u"Tekst:", 0)) return;
-        RxReplaceLine(Rx, std::u16string_view(Text), Line, plText, -1);
+void TfoMain::PageAddDay(TPlanPage &P) {
+    if (!P.Ready()) return;
+    AddDayLine(*P.Lines);
+    P.Changed();
+    GxUpdateSel(*P.Gx, 6, 0);
+}
+
+void TfoMain::PageAddText(TPlanPage &P) {
+    std::u16string Text;
+    if (!P.Ready() || !DlgInput(Text, u"Tekst:", 0)) return;
+    RxAddLine(*P.Lines, RxMakeLine({u"", pkText, Text}, kFieldSep), 0);
+    P.Changed();
+    GxUpdateSel(*P.Gx, 6, 0);
+}
+
+void TfoMain::PageDeleteLine(TPlanPage &P) {
+    if (!GxFirstSel(*P.Gx) || !P.MayChangeNeeds()) return;
+    RxDeleteLine(*P.Lines, P.Gx->gSelLine);
+    P.Changed();
+    GxUpdateSel(*P.Gx, 3, 0);
+}
+
+void TfoMain::PagePersonsChanged(TPlanPage &P) {
+    if (FLock || P.Line < 0) return;
+    if (!P.MayChangeNeeds()) {
+        GxUpdate(*P.Gx); // shows the old value again
+        PageLineSelected(P);
+        return;
     }
-    if (Planning)
-        MarkPlanning();
-    else
-        SpecWorkModified = true;
+    const std::u16string Persons = FloatStr(2, P.Persons->GetVal() / 1e4);
+    RxReplaceLine(*P.Lines, std::u16string_view(Persons), P.Line, plPersons, -1);
+    P.Changed();
+    P.Gx->Grid->viewport()->update();
+}
+
+void TfoMain::PageExtraAction(TPlanPage &P, uint8_t Act) {
+    TGx &Gx = *P.ExtraGx;
+    if (Act == gaSelChange) {
+        P.ExtraDelete->setEnabled(GxFirstSel(Gx)); // "Wis" needs a line to clear
+        return;
+    }
+    if (Act == gaRowsMoved) P.Changed();
+    if (Act != gaDblClick || !GxFirstSel(Gx) || !P.Ready()) return;
+    if ((FieldInt(Gx.gSelDataP, 0) & 3) == 0) return; // ingredient lines open in the ingredient editor
+    std::u16string Text = FieldStr(Gx.gSelDataP, 1);
+    if (!DlgInput(Text, u"Omschrijving:", 0)) return;
+    RxReplaceLine(*P.Extras, std::u16string_view(Text), Gx.gSelLine, 1, -1);
+    P.Changed();
     GxUpdate(Gx);
+}
+
+void TfoMain::PageDeleteExtra(TPlanPage &P) {
+    if (!GxFirstSel(*P.ExtraGx) || !P.MayChangeNeeds()) return;
+    RxDeleteLine(*P.Extras, P.ExtraGx->gSelLine);
+    P.Changed();
+    GxUpdateSel(*P.ExtraGx, 3, 0);
 }
 
 void TfoMain::MenuAction(TGx *Gx, uint8_t Act) {
@@ -936,10 +939,10 @@ void TfoMain::MenuAction(TGx *Gx, uint8_t Act) {
     const uint32_t Dish = Selected ? static_cast<uint32_t>(FieldInt(Gx->gSelDataP, plDish)) : 0;
     switch (Act) {
     case gaSelChange:
-        if (!FLock) MenuSelected();
+        if (!FLock) PageLineSelected(FPlanning);
         break;
     case gaRowsMoved:
-        MarkPlanning();
+        FPlanning.Changed();
         break;
     case gaRowPopup:
         GxPopupItem(acView, u"Bekijken", Selected);
@@ -952,13 +955,10 @@ void TfoMain::MenuAction(TGx *Gx, uint8_t Act) {
         break;
     case gaDblClick:
     case acView:
-        OpenPlanningLine(rxPlanning, *Gx, true);
+        PageOpenLine(FPlanning);
         break;
     case acDelete:
-        if (!Selected || !MayDropKeptList()) break;
-        RxDeleteLine(rxPlanning, Gx->gSelLine);
-        MarkPlanning();
-        GxUpdateSel(gx_Menu, 3, 0);
+        PageDeleteLine(FPlanning);
         break;
     case acDeleteAll: {
         const int N = RxCount(rxPlanning, 0);
@@ -1168,30 +1168,6 @@ void TfoMain::AddDishToPlanning() {
 
 // --- Special menus, extra needs, messages (8.3) -----------------------------------------------------------------------
 
-void TfoMain::ExtraAction(TGx *Gx, uint8_t Act, bool Special) {
-    TRxP &Rx = Special ? rxSpecWorkExtras : rxExtraNeeds;
-    if (Act == gaSelChange) {
-        (Special ? buXSpecDel : buWXDel)->setEnabled(GxFirstSel(*Gx)); // "Wis" needs a line to clear
-        return;
-    }
-    if (Act == gaRowsMoved) {
-        if (Special)
-            SpecWorkModified = true;
-        else
-            MarkPlanning();
-    }
-    if (Act != gaDblClick || !GxFirstSel(*Gx) || (Special && !SpecCurrent)) return;
-    if ((FieldInt(Gx->gSelDataP, 0) & 3) == 0) return; // ingredient lines open in the ingredient editor
-    std::u16string Text = FieldStr(Gx->gSelDataP, 1);
-    if (!DlgInput(Text, u"Omschrijving:", 0)) return;
-    RxReplaceLine(Rx, std::u16string_view(Text), Gx->gSelLine, 1, -1);
-    if (Special)
-        SpecWorkModified = true;
-    else
-        MarkPlanning();
-    GxUpdate(*Gx);
-}
-
 void TfoMain::SpecialListAction(TGx *Gx, uint8_t Act) {
     switch (Act) {
     case gaSelChange: {
@@ -1243,16 +1219,16 @@ void TfoMain::SpecialListAction(TGx *Gx, uint8_t Act) {
     }
 }
 
-void TfoMain::SpecialAction(TGx *Gx, uint8_t Act) {
+void TfoMain::SpecialAction(TGx *, uint8_t Act) {
     switch (Act) {
     case gaSelChange:
-        if (!FLock) FSpecLine = PlanningLineSelected(*Gx, edSpecPQ, buSpecDel);
+        if (!FLock) PageLineSelected(FSpecial);
         break;
     case gaRowsMoved:
-        SpecWorkModified = true;
+        FSpecial.Changed();
         break;
     case gaDblClick:
-        OpenPlanningLine(rxSpecWork, *Gx, false);
+        PageOpenLine(FSpecial);
         break;
     default:
         break;

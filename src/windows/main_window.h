@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QMainWindow>
 
@@ -92,21 +93,39 @@ private:
     QWidget *BuildRightColumn();
     void BindGrids();
 
-    // 8.1
+    // The planning page and a special menu's page work alike: lines of days, dishes and texts with a persons box for
+    // the dish lines, and the extra needs below them. What differs between the two is named here.
+    struct TPlanPage {
+        TRxP *Lines = nullptr, *Extras = nullptr;
+        TGx *Gx = nullptr, *ExtraGx = nullptr;
+        TfrCount *Persons = nullptr;
+        QPushButton *Delete = nullptr, *ExtraDelete = nullptr;
+        std::function<bool()> Ready;          // lines may be added (a special page needs a chosen menu)
+        std::function<bool()> MayChangeNeeds; // asked before a change of what must be bought
+        std::function<void()> Changed;        // marks what must be saved
+        int32_t Line = -1;                    // the selected line, -1 for none
+    };
+    TPlanPage FPlanning, FSpecial;
+    void BindPages();
+    // The selection moved: the persons box shows for a dish line, "Wis" needs a line.
+    void PageLineSelected(TPlanPage &P);
+    // A dish line opens the dish viewer, a day or text line its input.
+    void PageOpenLine(TPlanPage &P);
+    void PageAddDay(TPlanPage &P);
+    void PageAddText(TPlanPage &P);
+    void PageDeleteLine(TPlanPage &P);
+    void PagePersonsChanged(TPlanPage &P);
+    void PageExtraAction(TPlanPage &P, uint8_t Act);
+    void PageDeleteExtra(TPlanPage &P);
+
+    // The planning.
     bool MayDropKeptList();
     void ColourShopListPanel();
-    // The selection of a planning-like grid: its line (-1 for none); the persons frame shows for dish lines.
-    int32_t PlanningLineSelected(TGx &Gx, TfrCount *Persons, QPushButton *Delete);
-    // A dish line opens the dish viewer, a day or text line its input.
-    void OpenPlanningLine(TRxP &Rx, TGx &Gx, bool Planning);
-    void MenuSelected();
-    void MenuPersonsChanged();
     void MenuAction(TGx *Gx, uint8_t Act);
     void ToMakeAction(TGx *Gx, uint8_t Act);
-    void EditDayOrText(TRxP &Rx, TGx &Gx, int32_t Line, bool Planning);
     void ChooseView(int32_t Tag);
     void MarkPlanning();
-    // 8.2
+    // The dish list.
     void FillChoosers();
     void DishSelected();
     void DishAction(TGx *Gx, uint8_t Act);
@@ -114,8 +133,7 @@ private:
     void ClearFilters();
     void AddDishToPlanning();
     void ReloadDishes(uint8_t NewSel, int Param = 0);
-    // 8.3
-    void ExtraAction(TGx *Gx, uint8_t Act, bool Special);
+    // Special menus, messages.
     void SpecialListAction(TGx *Gx, uint8_t Act);
     void SpecialAction(TGx *Gx, uint8_t Act);
     void MemoAction(TGx *Gx, uint8_t Act);
@@ -127,7 +145,6 @@ private:
     TDishFilter FDishFilter;
     uint8_t FDblAct = 32;
     uint32_t FDish = 0;
-    int32_t FMenuLine = -1, FSpecLine = -1;
     uint32_t FLastGPress = 0;
     int32_t BannerCount = 0;
     bool FShowOnce = false, FClosed = false, FDataOpen = false;

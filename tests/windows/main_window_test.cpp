@@ -262,6 +262,54 @@ TEST_F(MainWindow, SpecialMenusAndThePlanning) {
     EXPECT_EQ(U8(FieldStr(W->gx_Menu.gSelDataP, plText)), "Kerst");
 }
 
+// The planning and a special menu's page take the same steps the same way; only where their lines go and what a
+// change marks differ.
+TEST_F(MainWindow, BothPlanningPagesWorkAlike) {
+    struct TPage {
+        const char *Name;
+        QPushButton *Day, *Text, *Delete;
+        TfrCount *Persons;
+        TkoGrid *Grid;
+        TRxP *Lines;
+        bool *Modified;
+    };
+    const TPage Pages[] = {
+        {"planning", W->buWMDate, W->buWMTxt, W->buWMDel, W->edMenuPQ, W->grid_Menu, &rxPlanning, &MenusModified},
+        {"special menu", W->buSpecDate, W->buSpecTxt, W->buSpecDel, W->edSpecPQ, W->grid_Spec, &rxSpecWork,
+         &SpecWorkModified},
+    };
+    for (const TPage &P : Pages) {
+        SCOPED_TRACE(P.Name);
+        if (P.Lines == &rxSpecWork) {
+            W->buSP->click();
+            Type("Verjaardag");
+            W->buSMListAdd->click();
+            ASSERT_NE(SpecCurrent, 0u);
+        }
+        *P.Modified = false;
+        W->buToMenu->click(); // the selected dish
+        P.Day->click();
+        Type("Taart bestellen");
+        P.Text->click();
+        ASSERT_EQ(RxCount(*P.Lines, 0), 3);
+        EXPECT_TRUE(*P.Modified);
+        EXPECT_EQ(FieldStr(RxLineAt(*P.Lines, 2), plText), u"Taart bestellen");
+        // Persons on the dish line only.
+        P.Grid->Select(1, 0);
+        EXPECT_FALSE(P.Persons->isVisibleTo(W.get()));
+        P.Grid->Select(0, 0);
+        ASSERT_TRUE(P.Persons->isVisibleTo(W.get()));
+        const Quantity Before = ItemQuantity(RxLineAt(*P.Lines, 0), plPersons);
+        *P.Modified = false;
+        P.Persons->buInc->click();
+        EXPECT_EQ(ItemQuantity(RxLineAt(*P.Lines, 0), plPersons), Before + kQuantityOne);
+        EXPECT_TRUE(*P.Modified);
+        P.Delete->click();
+        EXPECT_EQ(RxCount(*P.Lines, 0), 2);
+        EXPECT_FALSE(P.Delete->isEnabled()); // nothing selected after it
+    }
+}
+
 TEST_F(MainWindow, DeveloperModeAndNotes) {
     // Whatever has the focus: the notes take every key they get.
     W->meNotaz->setFocus();

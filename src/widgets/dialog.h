@@ -130,6 +130,15 @@ void PlaceSave(QWidget *Window, int32_t Slot);
 void PlaceLoad(QWidget *Window, int32_t Slot, bool SizeOnly);
 
 // A window made on demand and remembered between its openings in a run.
+// Placement slots: under which key of the per-user placements each window's last place is kept. All of them here,
+// so that no two windows share one; 0 keeps none. Windows still to come take the free numbers after the last.
+enum TPlaceSlot : int32_t {
+    psNone = 0,
+    psMain = 1,        // the main window
+    psRating = 20,     // the rating and comment window
+    psProductPick = 21 // the product chooser of the dish list's ingredient filter
+};
+
 struct TFormPlace {
     QPointer<QWidget> Form;
     int32_t Left = 0, Top = 0, Width = 0, Height = 0;

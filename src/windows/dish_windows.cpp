@@ -25,7 +25,7 @@
 
 namespace {
 
-TFormPlace CommentPlace{nullptr, 0, 0, 0, 0, 20}, IngSelPlace{nullptr, 0, 0, 0, 0, 21};
+TFormPlace CommentPlace{nullptr, 0, 0, 0, 0, psRating}, IngSelPlace{nullptr, 0, 0, 0, 0, psProductPick};
 
 struct TfoComment : QDialog {
     QComboBox *cbStars = new QComboBox;

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWindow>
 #include <vector>
 
@@ -553,6 +554,29 @@ void WidePopup(QComboBox *Box) {
     QObject::connect(Model, &QAbstractItemModel::rowsInserted, Box, Fit);
     QObject::connect(Model, &QAbstractItemModel::modelReset, Box, Fit);
     QObject::connect(Model, &QAbstractItemModel::dataChanged, Box, Fit);
+}
+
+namespace {
+
+class TMenuKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *Target, QEvent *Event) override {
+        if (Event->type() != QEvent::KeyPress) return false;
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        const bool Open = (Key->key() == Qt::Key_Down && Key->modifiers() == Qt::AltModifier) ||
+                          (Key->key() == Qt::Key_F4 && Key->modifiers() == Qt::NoModifier);
+        auto *Button = qobject_cast<QToolButton *>(Target);
+        if (!Open || !Button || !Button->menu()) return false;
+        Button->showMenu();
+        return true;
+    }
+};
+
+} // namespace
+
+void MenuByKeys(QToolButton *Button) {
+    Button->installEventFilter(new TMenuKeys(Button));
 }
 
 void SetReadOnly(QWidget *Container, bool ReadOnly, int32_t Tag) {

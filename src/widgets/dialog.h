@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class QToolButton;
 class TImageList;
 
 extern int32_t DialogLanguage; // 0 English, 1 Dutch, 2 French
@@ -154,6 +155,8 @@ void CopyToClipboard(std::u16string_view Text);
 // The drop-down list of Box as wide as its longest choice (also after the choices change): a list as narrow as the
 // box cuts choices in the middle ("0 s…ren") in the styles that do not widen it themselves.
 void WidePopup(QComboBox *Box);
+// The menu of a tool button with a menu arrow opens from the keyboard too: Alt+Down or F4, as a choice box opens.
+void MenuByKeys(QToolButton *Button);
 
 // The Rx viewer and editor; without one XEditRx shows "XEditRx undefined".
 using TXEditRxHook = std::function<bool(TRxP &P, int32_t Params)>;

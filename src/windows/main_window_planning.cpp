@@ -40,6 +40,7 @@ QWidget *TfoMain::BuildPlanningPage() {
     popView = MakeViewMenu(
         this, [this](int32_t Tag) { ChooseView(Tag); }, [this] { return buMenuView->property("tag").toInt(); });
     buMenuView->setMenu(popView);
+    MenuByKeys(buMenuView);
     Top->addWidget(buMenuNew);
     Top->addStretch();
     Top->addWidget(buMenuView);

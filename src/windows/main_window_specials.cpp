@@ -62,6 +62,7 @@ QWidget *TfoMain::BuildSpecialPage() {
     buSpecView->setPopupMode(QToolButton::MenuButtonPopup);
     buSpecView->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     buSpecView->setMenu(popView);
+    MenuByKeys(buSpecView);
     NameRow->addWidget(laSMName, 1);
     NameRow->addWidget(buSpecView);
     L->addLayout(NameRow);

@@ -45,6 +45,7 @@ TfoViewer::TfoViewer(QWidget *Owner) : QDialog(Owner) {
     popView = MakeViewMenu(buVFunc, [this](int32_t Tag) { ChooseView(Tag); },
                            [this] { return buVFunc->property("tag").toInt(); });
     buVFunc->setMenu(popView);
+    MenuByKeys(buVFunc);
     buClose = new QPushButton(QStringLiteral("Sluit"));
     auto *Top = new QHBoxLayout(pa1);
     auto *QtyLabel = new QLabel(QStringLiteral("&Aantal:"));

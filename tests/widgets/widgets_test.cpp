@@ -365,3 +365,26 @@ TEST(WidePopup, EveryChoiceShowsWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuByKeys, AltDownAndF4OpenTheMenu) {
+    QToolButton Button;
+    QMenu Menu;
+    Menu.addAction(QStringLiteral("Print"));
+    Button.setMenu(&Menu);
+    Button.setPopupMode(QToolButton::MenuButtonPopup);
+    MenuByKeys(&Button);
+    Button.show();
+    int Opened = 0;
+    for (const QKeyCombination Key : {QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::Key_F4)}) {
+        QTimer::singleShot(0, [&] {
+            if (QApplication::activePopupWidget() == &Menu) ++Opened;
+            Menu.close();
+        });
+        QTest::keyClick(&Button, Key.key(), Key.keyboardModifiers());
+    }
+    EXPECT_EQ(Opened, 2);
+}
+
+} // namespace

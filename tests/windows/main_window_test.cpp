@@ -168,6 +168,12 @@ TEST_F(MainWindow, TextLinesAndTheProductChooser) {
         ColourOfKind[FieldInt(W->gx_Menu.HitDataPtr, plKind) & 3] = W->gx_Menu.gFontColIdx;
     }
     EXPECT_EQ(ColourOfKind, (std::map<int32_t, int32_t>{{pkDay, 3}, {pkText, 0}}));
+    // A selected text line of the extra needs, for the eye.
+    Type("Kaarsjes");
+    W->buWXTxt->click();
+    W->grid_WXNeed->Select(0, 0);
+    W->grid_Menu->Select(1, 0);
+    SaveShot(W.get(), "planning_text_lines.png");
     // Enter in the product chooser takes the one product the filter leaves.
     WhenModal([](QWidget *D) {
         EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "documents/html_template.h"
@@ -78,6 +79,18 @@ QLabel *LabelFor(const char *Text, QWidget *Buddy) {
     auto *L = new QLabel(QString::fromUtf8(Text));
     L->setBuddy(Buddy);
     return L;
+}
+
+QHBoxLayout *GridRow(TkoGrid *Grid, const char *Name, std::initializer_list<QWidget *> Buttons) {
+    Speak(Grid, Name);
+    auto *Row = new QHBoxLayout;
+    Row->addWidget(Grid, 1);
+    auto *Column = new QVBoxLayout;
+    for (QWidget *B : Buttons)
+        Column->addWidget(B);
+    Column->addStretch();
+    Row->addLayout(Column);
+    return Row;
 }
 
 QColor Panel(uint32_t Bgr) {

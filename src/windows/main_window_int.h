@@ -5,9 +5,13 @@
 
 #include <QColor>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TkoGrid;
 
 namespace mainwin {
 
@@ -42,6 +46,8 @@ QPushButton *Button(const char *Text);
 void Speak(QWidget *W, const char *Name, const char *Description = nullptr);
 // A label that names the control beside it, with its Alt key ("&Boek:" is Alt+B).
 QLabel *LabelFor(const char *Text, QWidget *Buddy);
+// A grid named Name with its buttons (and boxes) in a column at its right, as the pages lay them out.
+QHBoxLayout *GridRow(TkoGrid *Grid, const char *Name, std::initializer_list<QWidget *> Buttons);
 // A colour of the window toolkit (written blue-green-red) and a widget's background in it.
 QColor Panel(uint32_t Bgr);
 void SetBackground(QWidget *W, QColor C);

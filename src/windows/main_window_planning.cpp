@@ -45,37 +45,21 @@ QWidget *TfoMain::BuildPlanningPage() {
     Top->addStretch();
     Top->addWidget(buMenuView);
     L->addLayout(Top);
-    auto *PlanRow = new QHBoxLayout;
     grid_Menu = new TkoGrid;
-    Speak(grid_Menu, "Planning");
-    PlanRow->addWidget(grid_Menu, 1);
-    auto *PlanButtons = new QVBoxLayout;
     buWMDel = Button("Wis"), buWMDate = Button("Dag"), buWMTxt = Button("Text");
     Speak(buWMDel, "Wis planningsregel", "de gekozen regel van de planning wissen");
     Speak(buWMDate, "Dag toevoegen", "de volgende dag aan de planning toevoegen");
     Speak(buWMTxt, "Tekst toevoegen", "een tekstregel aan de planning toevoegen");
     edMenuPQ = new TfrCount;
     edMenuPQ->SetNames(QStringLiteral("Aantal personen"));
-    for (QWidget *W : std::initializer_list<QWidget *>{buWMDel, buWMDate, buWMTxt, edMenuPQ})
-        PlanButtons->addWidget(W);
-    PlanButtons->addStretch();
-    PlanRow->addLayout(PlanButtons);
-    L->addLayout(PlanRow, 3);
-    auto *ExtraRow = new QHBoxLayout;
+    L->addLayout(GridRow(grid_Menu, "Planning", {buWMDel, buWMDate, buWMTxt, edMenuPQ}), 3);
     grid_WXNeed = new TkoGrid;
-    Speak(grid_WXNeed, "Extra benodigd");
-    ExtraRow->addWidget(grid_WXNeed, 1);
-    auto *ExtraButtons = new QVBoxLayout;
     buWXItem = Button("Item"), buWXTxt = Button("Tekst"), buWXDel = Button("Wis");
     Speak(buWXItem, "Item extra benodigd");
     Speak(buWXTxt, "Tekst extra benodigd", "een tekstregel aan de extra benodigdheden toevoegen");
     Speak(buWXDel, "Wis extra benodigd", "de gekozen regel van de extra benodigdheden wissen");
     Later(buWXItem, "Item: een ingrediënt toevoegen met de ingrediënteditor");
-    for (QWidget *W : std::initializer_list<QWidget *>{buWXItem, buWXTxt, buWXDel})
-        ExtraButtons->addWidget(W);
-    ExtraButtons->addStretch();
-    ExtraRow->addLayout(ExtraButtons);
-    L->addLayout(ExtraRow, 2);
+    L->addLayout(GridRow(grid_WXNeed, "Extra benodigd", {buWXItem, buWXTxt, buWXDel}), 2);
     paSList = new QWidget;
     auto *SList = new QHBoxLayout(paSList);
     buSListEdit = Button("Shoplijst");
@@ -83,18 +67,10 @@ QWidget *TfoMain::BuildPlanningPage() {
     Later(buSListEdit, "Shoplijst: de boodschappenlijst bekijken, aanpassen en afdrukken");
     SList->addWidget(buSListEdit);
     L->addWidget(paSList);
-    auto *OldRow = new QHBoxLayout;
     grid_MOld = new TkoGrid;
-    Speak(grid_MOld, "Klaar te maken");
-    OldRow->addWidget(grid_MOld, 1);
-    auto *OldButtons = new QVBoxLayout;
     buMoldView = Button("Bekijk recept"), buMoldReady = Button("Klaar!");
     Speak(buMoldReady, "Klaar!", "het gekozen gerecht is gemaakt: beoordelen en van de lijst halen");
-    OldButtons->addWidget(buMoldView);
-    OldButtons->addWidget(buMoldReady);
-    OldButtons->addStretch();
-    OldRow->addLayout(OldButtons);
-    L->addLayout(OldRow, 2);
+    L->addLayout(GridRow(grid_MOld, "Klaar te maken", {buMoldView, buMoldReady}), 2);
 
     connect(buMenuNew, &QPushButton::clicked, this, [this] {
         if (!DlgConfirm(u"Nieuwe planning starten?")) return;

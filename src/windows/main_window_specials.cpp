@@ -37,22 +37,15 @@ QWidget *TfoMain::BuildSpecialPage() {
     auto *Page = new QWidget;
     auto *L = new QVBoxLayout(Page);
     L->setContentsMargins(0, 0, 0, 0);
-    auto *ListRow = new QHBoxLayout;
     grid_SMList = new TkoGrid;
-    Speak(grid_SMList, "Mijn speciale menu's");
-    ListRow->addWidget(grid_SMList, 1);
-    auto *ListButtons = new QVBoxLayout;
     buSMListAdd = Button("Nieuw"), buSMListCopy = Button("Copy"), buSMListEdit = Button("Bewerk"),
     buSMListDel = Button("Wis");
     Speak(buSMListAdd, "Nieuw speciaal menu");
     Speak(buSMListCopy, "Copy speciaal menu", "het gekozen speciale menu kopiëren");
     Speak(buSMListEdit, "Bewerk naam speciaal menu", "de naam van het gekozen speciale menu wijzigen");
     Speak(buSMListDel, "Wis speciaal menu", "het gekozen speciale menu wissen");
-    for (QWidget *W : std::initializer_list<QWidget *>{buSMListAdd, buSMListCopy, buSMListEdit, buSMListDel})
-        ListButtons->addWidget(W);
-    ListButtons->addStretch();
-    ListRow->addLayout(ListButtons);
-    L->addLayout(ListRow, 2);
+    L->addLayout(GridRow(grid_SMList, "Mijn speciale menu's", {buSMListAdd, buSMListCopy, buSMListEdit, buSMListDel}),
+                 2);
     auto *NameRow = new QHBoxLayout;
     laSMName = new QLabel;
     QFont F = laSMName->font();
@@ -66,11 +59,7 @@ QWidget *TfoMain::BuildSpecialPage() {
     NameRow->addWidget(laSMName, 1);
     NameRow->addWidget(buSpecView);
     L->addLayout(NameRow);
-    auto *SpecRow = new QHBoxLayout;
     grid_Spec = new TkoGrid;
-    Speak(grid_Spec, "Planning speciaal menu");
-    SpecRow->addWidget(grid_Spec, 1);
-    auto *SpecButtons = new QVBoxLayout;
     buSpecDel = Button("Wis"), buSpecDate = Button("Dag"), buSpecTxt = Button("Text");
     Speak(buSpecDel, "Wis regel speciaal menu", "de gekozen regel van het speciale menu wissen");
     Speak(buSpecDate, "Dag toevoegen aan speciaal menu", "een dag aan het speciale menu toevoegen");
@@ -78,25 +67,14 @@ QWidget *TfoMain::BuildSpecialPage() {
     edSpecPQ = new TfrCount;
     edSpecPQ->SetNames(QStringLiteral("Aantal personen"));
     auto *PersonsLabel = new QLabel(QStringLiteral("Aantal\npers."));
-    for (QWidget *W : std::initializer_list<QWidget *>{buSpecDel, buSpecDate, buSpecTxt, PersonsLabel, edSpecPQ})
-        SpecButtons->addWidget(W);
-    SpecButtons->addStretch();
-    SpecRow->addLayout(SpecButtons);
-    L->addLayout(SpecRow, 3);
-    auto *XRow = new QHBoxLayout;
+    L->addLayout(
+        GridRow(grid_Spec, "Planning speciaal menu", {buSpecDel, buSpecDate, buSpecTxt, PersonsLabel, edSpecPQ}), 3);
     grid_XSpec = new TkoGrid;
-    Speak(grid_XSpec, "Extra benodigd speciaal menu");
-    XRow->addWidget(grid_XSpec, 1);
-    auto *XButtons = new QVBoxLayout;
     buXSpecAdd = Button("Item"), buXSpecDel = Button("Wis");
     Speak(buXSpecAdd, "Item extra benodigd speciaal menu");
     Speak(buXSpecDel, "Wis extra benodigd speciaal menu", "de gekozen extra benodigdheid van het speciale menu wissen");
     Later(buXSpecAdd, "Item: een ingrediënt toevoegen met de ingrediënteditor");
-    XButtons->addWidget(buXSpecAdd);
-    XButtons->addWidget(buXSpecDel);
-    XButtons->addStretch();
-    XRow->addLayout(XButtons);
-    L->addLayout(XRow, 2);
+    L->addLayout(GridRow(grid_XSpec, "Extra benodigd speciaal menu", {buXSpecAdd, buXSpecDel}), 2);
     buSpecToMenu = Button("Naar planning");
     L->addWidget(buSpecToMenu);
 

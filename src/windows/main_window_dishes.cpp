@@ -113,7 +113,7 @@ QWidget *TfoMain::BuildDishColumn() {
     meComment->setReadOnly(true);
     meComment->setMaximumHeight(48);
     Speak(meComment, "Uw opmerkingen");
-    Rating->addWidget(LabelFor("Uw &beoordeling:", buStar));
+    Rating->addWidget(LabelFor("Uw be&oordeling:", buStar));
     Rating->addWidget(buStar);
     Rating->addWidget(meComment, 1);
     BL->addLayout(Rating);

@@ -21,10 +21,11 @@ int ChildIndex(const TkoGrid *G, int Col, int Row) {
 
 class TGridAccess;
 
-// The grids a reader has asked about, with their table.
+// The grids a reader has asked about, with their table. Never destroyed: the accessibility cache may delete the
+// last tables while the program's statics are being torn down.
 std::unordered_map<const TkoGrid *, TGridAccess *> &Tables() {
-    static std::unordered_map<const TkoGrid *, TGridAccess *> Map;
-    return Map;
+    static auto *Map = new std::unordered_map<const TkoGrid *, TGridAccess *>;
+    return *Map;
 }
 
 // One cell, or one header cell (Row -1). Not a widget of its own: it reads the grid each time it is asked.

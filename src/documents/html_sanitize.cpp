@@ -71,7 +71,8 @@ bool StartsNoCase(std::u16string_view S, std::u16string_view Prefix) {
 // A name of a file in the page's folder or below it: no scheme, no query, not absolute, no ".." step.
 bool PlainRelativeName(std::u16string_view Value) {
     if (Value.empty() || Value.front() == u'/' || Value.front() == u'\\') return false;
-    if (Value.find_first_of(u":?#\\&") != std::u16string_view::npos) return false;
+    // Nor a character the attribute would have to be written with a reference for: read again, it would differ.
+    if (Value.find_first_of(u":?#\\&<>\"") != std::u16string_view::npos) return false;
     for (size_t Start = 0; Start <= Value.size();) {
         const size_t End = std::min(Value.find(u'/', Start), Value.size());
         const std::u16string_view Step = Value.substr(Start, End - Start);

@@ -43,6 +43,8 @@ TEST(HtmlSanitize, WhatCouldRunIsDropped) {
         {"<img src=\"https://x.nl/pixel.gif\"><img src=\"//x.nl/p.gif\"><img src=\"/etc/p.png\">", "<img><img><img>"},
         {"<img src=\"../../p.png\"><img src=\"a/../../p.png\"><img src=\"file:p.png\"><img src=\"p.png?x\">",
          "<img><img><img><img>"},
+        // A name that could only be written back with references would read differently the second time.
+        {"<img src=\"a<b>.png\"><img src='a\"b.png'>", "<img><img>"},
         {"<iframe src=\"http://x.nl\">in</iframe>na", "na"},
         {"<object data=x>o</object><embed src=x>e", "e"},
         {"<form action=\"http://x.nl\"><input name=a>f</form>g", "g"},

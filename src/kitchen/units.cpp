@@ -1,8 +1,11 @@
 #include "kitchen/units.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "foundation/fields.h"
+#include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/text_compare.h"
 #include "records/rx_search.h"
@@ -82,6 +85,112 @@ Quantity QuantityFromFloat(double X) {
 
 std::u16string QuantityStr(Quantity Q) {
     return FloatStr(4, static_cast<double>(Q) / 10000.0);
+}
+
+namespace {
+
+// The vulgar fractions a keyboard or a pasted recipe gives, as numerator and denominator.
+struct TFractionChar {
+    char16_t C;
+    int32_t Num, Den;
+};
+constexpr TFractionChar kFractionChars[] = {
+    {u'\u00BD', 1, 2}, {u'\u00BC', 1, 4}, {u'\u00BE', 3, 4}, {u'\u2153', 1, 3}, {u'\u2154', 2, 3}, {u'\u2155', 1, 5},
+    {u'\u2156', 2, 5}, {u'\u2157', 3, 5}, {u'\u2158', 4, 5}, {u'\u2159', 1, 6}, {u'\u215A', 5, 6}, {u'\u215B', 1, 8},
+    {u'\u215C', 3, 8}, {u'\u215D', 5, 8}, {u'\u215E', 7, 8},
+};
+
+bool IsDigit(char16_t C) {
+    return C >= u'0' && C <= u'9';
+}
+
+// Reads the digits at P (at most MaxDigits of them) into V; false when there are none or too many.
+bool ReadDigits(std::u16string_view S, size_t &P, int MaxDigits, int64_t &V, int &Count) {
+    V = 0, Count = 0;
+    while (P < S.size() && IsDigit(S[P])) {
+        if (++Count > MaxDigits) return false;
+        V = V * 10 + (S[P++] - u'0');
+    }
+    return Count > 0;
+}
+
+bool Refuse(std::u16string_view Text) {
+    SetError(LastErrorCode, u"Hoeveelheid \"" + std::u16string(Text) +
+                                u"\" is niet te lezen. Schrijf bijvoorbeeld 2, 0,5, 1/2 of 1 1/2.");
+    return false;
+}
+
+} // namespace
+
+bool ReadTypedQuantity(std::u16string_view Text, Quantity &Q) {
+    size_t B = 0, E = Text.size();
+    while (B < E && (Text[B] == u' ' || Text[B] == u'\t'))
+        ++B;
+    while (E > B && (Text[E - 1] == u' ' || Text[E - 1] == u'\t'))
+        --E;
+    const std::u16string_view S = Text.substr(B, E - B);
+    Q = 0;
+    if (S.empty()) return true;
+    constexpr int kMaxWhole = 9; // a billion of anything is no kitchen amount, and stays far from overflow
+    size_t P = 0;
+    int64_t Whole = 0, Num = 0, Den = 1;
+    int Digits = 0;
+    bool HasWhole = false;
+    if (IsDigit(S[0])) {
+        if (!ReadDigits(S, P, kMaxWhole, Whole, Digits)) return Refuse(Text);
+        HasWhole = true;
+        if (P < S.size() && S[P] == u'/') { // "1/2": what was read is the numerator
+            ++P;
+            Num = Whole, Whole = 0;
+            int DenDigits = 0;
+            if (!ReadDigits(S, P, kMaxWhole, Den, DenDigits) || Den == 0 || P != S.size()) return Refuse(Text);
+            Q = QuantityMulDiv(Num, kQuantityOne, Den);
+            return true;
+        }
+        if (P < S.size() && (S[P] == u',' || S[P] == u'.')) {
+            const bool Point = S[P] == u'.';
+            ++P;
+            int64_t Frac = 0;
+            int FracDigits = 0;
+            if (!ReadDigits(S, P, 4, Frac, FracDigits) || P != S.size()) return Refuse(Text);
+            // "1.500" is 1,5 in the stored form and 1500 in Dutch print: too close to call.
+            if (Point && FracDigits == 3 && Whole != 0) return Refuse(Text);
+            for (int K = FracDigits; K < 4; ++K)
+                Frac *= 10;
+            Q = Whole * kQuantityOne + Frac;
+            return true;
+        }
+        while (P < S.size() && S[P] == u' ')
+            ++P;
+        if (P == S.size()) {
+            Q = Whole * kQuantityOne;
+            return true;
+        }
+    }
+    // A fraction after the whole number, or alone: "½", "1½", "1 ½", "1 1/2".
+    if (const auto *F = std::find_if(std::begin(kFractionChars), std::end(kFractionChars),
+                                     [&](const TFractionChar &C) { return C.C == S[P]; });
+        F != std::end(kFractionChars)) {
+        Num = F->Num, Den = F->Den;
+        ++P;
+    } else if (HasWhole && IsDigit(S[P])) {
+        int NumDigits = 0, DenDigits = 0;
+        if (!ReadDigits(S, P, kMaxWhole, Num, NumDigits) || P >= S.size() || S[P] != u'/') return Refuse(Text);
+        ++P;
+        if (!ReadDigits(S, P, kMaxWhole, Den, DenDigits) || Den == 0) return Refuse(Text);
+    } else {
+        return Refuse(Text);
+    }
+    if (P != S.size()) return Refuse(Text);
+    Q = Whole * kQuantityOne + QuantityMulDiv(Num, kQuantityOne, Den);
+    return true;
+}
+
+std::u16string TypedQuantityText(Quantity Q) {
+    std::u16string S = QuantityStr(Q);
+    for (char16_t &C : S)
+        if (C == u'.') C = u',';
+    return S;
 }
 
 Quantity ItemQuantity(TTextPtr Line, int32_t Field, int32_t Item) {

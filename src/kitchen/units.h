@@ -34,6 +34,13 @@ Quantity QuantityMulDiv(Quantity A, Quantity B, Quantity C);
 Quantity QuantityFromFloat(double X);
 // The storage form: FloatStr with 4 decimals (empty for 0).
 std::u16string QuantityStr(Quantity Q);
+// An amount as a cook types it: "2", "0,5", "2,25", "1/2", "½", "1½", "1 1/2", "1 ½", and the stored form "0.5";
+// blanks around it are allowed and empty is 0. Refused, false with LastError saying how to write it: anything else,
+// a negative amount, a fraction over 0, more than 4 decimals' worth of digits, and "1.500", which a Dutch cook may
+// mean as fifteen hundred (written so it is neither).
+bool ReadTypedQuantity(std::u16string_view Text, Quantity &Q);
+// An amount as an edit box shows it to be typed over: "0,5", "2,25", "1500"; empty for 0.
+std::u16string TypedQuantityText(Quantity Q);
 // The quantity at field Field (item Item) of a line: FieldFloat times 10,000, rounded.
 Quantity ItemQuantity(TTextPtr Line, int32_t Field, int32_t Item = -1);
 

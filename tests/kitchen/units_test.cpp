@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/last_error.h"
 #include "test_text.h"
 
 namespace {
@@ -129,6 +130,47 @@ TEST(Quantities, RoundingAndStorage) {
     EXPECT_EQ(ItemQuantity(Line.c_str(), 1), 12345);
     EXPECT_EQ(ItemQuantity(Line.c_str(), 2), 70000);
     EXPECT_EQ(ItemQuantity(Line.c_str(), 5), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What a cook types, what it is taken to mean; and what cannot be read is refused, never taken as 0 or 1.
+TEST(Quantities, TypedAsACookWritesThem) {
+    const std::pair<const char16_t *, Quantity> Read[] = {
+        {u"", 0},          {u"  ", 0},         {u"2", 20000},       {u"0,5", 5000},     {u"0.5", 5000},
+        {u"2,25", 22500},  {u" 12 ", 120000},  {u"1/2", 5000},      {u"3/4", 7500},     {u"1/3", 3333},
+        {u"\u00BD", 5000}, {u"1\u00BD", 15000}, {u"1 \u00BD", 15000}, {u"1 1/2", 15000}, {u"2 3/4", 27500},
+        {u"\u2153", 3333}, {u"0,125", 1250},   {u"0.125", 1250},    {u"1500", 15000000}, {u",5", -1},
+    };
+    for (const auto &[Text, Want] : Read) {
+        Quantity Q = -7;
+        const bool Ok = ReadTypedQuantity(Text, Q);
+        if (Want < 0) {
+            EXPECT_FALSE(Ok) << U8(std::u16string_view(Text));
+            continue;
+        }
+        EXPECT_TRUE(Ok) << U8(std::u16string_view(Text));
+        EXPECT_EQ(Q, Want) << U8(std::u16string_view(Text));
+        // Stored and read back by the loaders, the amount stays what was typed.
+        if (Want) {
+            EXPECT_EQ(ItemQuantity(QuantityStr(Q).c_str(), 0), Want) << U8(std::u16string_view(Text));
+        }
+    }
+    for (const char16_t *Text : {u"twee", u"-1", u"1/0", u"1,2,3", u"1.500", u"2.000", u"1/2/3", u"1 1", u"1,23456",
+                                 u"1234567890", u"\u00BD\u00BD", u"1 \u00BD 2"}) {
+        Quantity Q = 0;
+        EXPECT_FALSE(ReadTypedQuantity(Text, Q)) << U8(std::u16string_view(Text));
+        EXPECT_NE(LastError.find(u"niet te lezen"), std::u16string::npos) << U8(std::u16string_view(Text));
+    }
+    // The box shows an amount the way it is read back.
+    for (const Quantity Q : {Quantity(5000), Quantity(22500), Quantity(1250), Quantity(15000000), Quantity(0)}) {
+        Quantity Back = -1;
+        EXPECT_TRUE(ReadTypedQuantity(TypedQuantityText(Q), Back)) << Q;
+        EXPECT_EQ(Back, Q);
+    }
+    EXPECT_EQ(TypedQuantityText(5000), u"0,5");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
+#include "foundation/text_compare.h"
 #include "foundation/user_interface.h"
 #include "kitchen/text_index.h"
 #include "records/rx_files.h"
@@ -237,6 +238,70 @@ uint32_t AddArea(std::u16string_view Name) {
     AreaCount = RxCount(rxAreas, 0);
     SapModified = true;
     return AreaIdAt(AreaCount - 1);
+}
+
+void RenameArea(uint32_t AreaId, std::u16string_view Name) {
+    const int32_t Index = RxFindIndex(rxAreas, AreaId, 0);
+    if (Index < 0 || Name.empty()) return;
+    RxReplaceLine(rxAreas, Name, Index, arName, -1);
+    SapModified = true;
+}
+
+int32_t ProductsInArea(uint32_t AreaId) {
+    int32_t N = 0;
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
+        N += static_cast<uint32_t>(RxItemInt(rxProducts, I, prArea, -1)) == AreaId;
+    return N;
+}
+
+bool DeleteArea(uint32_t AreaId) {
+    int32_t Index = RxFindIndex(rxAreas, AreaId, 0);
+    if (AreaId <= kStandardAreaCount || Index < 0) return false;
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
+        if (static_cast<uint32_t>(RxItemInt(rxProducts, I, prArea, -1)) == AreaId)
+            RxReplaceInt(rxProducts, 0, I, prArea, -1);
+    RxDeleteLine(rxAreas, Index);
+    AreaCount = RxCount(rxAreas, 0);
+    // The shops' orders name areas by id: a later area could take the id again.
+    for (int32_t Shop = 0; Shop < RxCount(rxShops, 0); ++Shop) {
+        TRxP Order;
+        ShopAreasList(Order, Shop);
+        SetShopAreaOrder(Order, Shop);
+        RxFree(Order);
+    }
+    SapModified = true;
+    return true;
+}
+
+bool ProductNameFree(std::u16string_view Name, uint32_t Except) {
+    const std::u16string N(Name);
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
+        if (RxLineId(rxProducts, I) != Except &&
+            TextCompare(N.c_str(), FieldPtr(RxLineAt(rxProducts, I), prName, 0), false, cmOrder) == 0)
+            return false;
+    return true;
+}
+
+uint32_t StoreProduct(uint32_t Id, TListMode Mode, uint32_t AreaId, std::u16string_view Name) {
+    const std::u16string Line = RxMakeLine({static_cast<int32_t>(Mode), static_cast<int32_t>(AreaId), Name}, kFieldSep);
+    if (Id) {
+        const int32_t Index = RxFindIndex(rxProducts, Id, 0);
+        if (Index < 0) return 0;
+        RxReplaceLine(rxProducts, std::u16string_view(Line), Index, -1, -1);
+    } else {
+        RxAddLine(rxProducts, Line, 0);
+        Id = RxLineId(rxProducts, RxCount(rxProducts, 0) - 1);
+    }
+    SapModified = true;
+    return Id;
+}
+
+bool SetProductArea(uint32_t Id, uint32_t AreaId) {
+    const int32_t Index = RxFindIndex(rxProducts, Id, 0);
+    if (Index < 0) return false;
+    RxReplaceInt(rxProducts, static_cast<int32_t>(AreaId), Index, prArea, -1);
+    SapModified = true;
+    return true;
 }
 
 void ShopAreasList(TRxP &Dst, int32_t Shop) {

@@ -59,6 +59,18 @@ bool AreaInShop(int32_t Shop, int32_t AreaIndex);
 void ToggleAreaInShop(int32_t Shop, int32_t AreaIndex);
 // A new area in the base list; its id, or 0 for an empty name or when 32 areas exist.
 uint32_t AddArea(std::u16string_view Name);
+void RenameArea(uint32_t AreaId, std::u16string_view Name);
+// Products whose area is AreaId.
+int32_t ProductsInArea(uint32_t AreaId);
+// Removes an area that is not built in (id above 11): its products lose their area, the shops forget it. False
+// for a built-in or unknown area.
+bool DeleteArea(uint32_t AreaId);
+// Whether no product but Except is named Name (ignoring case).
+bool ProductNameFree(std::u16string_view Name, uint32_t Except);
+// Stores product Id (0: a new one) as [Mode, AreaId, Name]; the product's id, or 0 when Id is not in the catalogue.
+uint32_t StoreProduct(uint32_t Id, TListMode Mode, uint32_t AreaId, std::u16string_view Name);
+// Gives product Id the area AreaId; false when there is no such product.
+bool SetProductArea(uint32_t Id, uint32_t AreaId);
 // Dst: one line per area (its id): in-shop flag, position in the shop's order (missing: last), name; sorted.
 void ShopAreasList(TRxP &Dst, int32_t Shop);
 // The shop's order becomes the ids of Src's lines in their order.

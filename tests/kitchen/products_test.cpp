@@ -158,3 +158,45 @@ TEST_F(Products, DamagedOrNewerFilesAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// The catalogue windows' operations: products stored, named once, moved; areas renamed and deleted.
+TEST_F(Products, CatalogueChanges) {
+    const uint32_t Bakery = AreaIdAt(1);
+    const uint32_t Flour = StoreProduct(0, lmBuy, Bakery, u"Bloem");
+    const uint32_t Yeast = StoreProduct(0, lmMemo, Bakery, u"Gist");
+    ASSERT_NE(Flour, 0u);
+    ASSERT_NE(Yeast, Flour);
+    EXPECT_EQ(ProductsInArea(Bakery), 2);
+    // Only the product itself may keep its name in another case.
+    EXPECT_TRUE(ProductNameFree(u"BLOEM", Flour));
+    EXPECT_FALSE(ProductNameFree(u"bloem", Yeast));
+    EXPECT_FALSE(ProductNameFree(u"Bloem", 0));
+    EXPECT_EQ(StoreProduct(Flour, lmNever, Bakery, u"BLOEM"), Flour);
+    EXPECT_EQ(StoreProduct(9999, lmBuy, Bakery, u"Nergens"), 0u);
+    EXPECT_EQ(U8(RxItemStr(rxProducts, RxFindIndex(rxProducts, Flour, 0), prName, -1)), "BLOEM");
+    // A new area of one's own, renamed, ordered in a shop, then deleted: its products lose their area and the shop's
+    // order forgets it.
+    const uint32_t Own = AddArea(u"Toko");
+    RenameArea(Own, u"Toko Oost");
+    EXPECT_EQ(U8(AreaName(AreaIndex(Own))), "Toko Oost");
+    EXPECT_TRUE(SetProductArea(Yeast, Own));
+    EXPECT_FALSE(SetProductArea(9999, Own));
+    TRxP Order;
+    ShopAreasList(Order, 0);
+    RxMoveLine(Order, RxFindIndex(Order, Own, 0), 0);
+    SetShopAreaOrder(Order, 0);
+    RxFree(Order);
+    EXPECT_FALSE(DeleteArea(Bakery)); // built in
+    EXPECT_TRUE(DeleteArea(Own));
+    EXPECT_EQ(AreaIndex(Own), -1);
+    EXPECT_EQ(RxItemInt(rxProducts, RxFindIndex(rxProducts, Yeast, 0), prArea, -1), 0);
+    const TTextPtr Base = RxLineAt(rxShops, 0);
+    for (int32_t K = 0; K < ItemCount(Base, shOrder); ++K)
+        EXPECT_NE(static_cast<uint32_t>(ItemInt(Base, shOrder, K)), Own);
+    Restart();
+    EXPECT_EQ(ProductsInArea(Bakery), 1);
+}
+
+} // namespace

@@ -137,7 +137,11 @@ enum TPlaceSlot : int32_t {
     psNone = 0,
     psMain = 1,        // the main window
     psRating = 20,     // the rating and comment window
-    psProductPick = 21 // the product chooser of the dish list's ingredient filter
+    psProductPick = 21, // the product chooser of the dish list's ingredient filter
+    psProducts = 22,    // the product catalogue
+    psProductEdit = 23, // one product
+    psProductMove = 24, // products to another area
+    psIngredient = 25,  // the ingredient line editor
 };
 
 struct TFormPlace {

@@ -29,6 +29,7 @@
 #include "widgets/images.h"
 #include "windows/main_window_int.h"
 #include "windows/page_view.h"
+#include "windows/product_windows.h"
 #include "windows/viewer.h"
 
 using namespace mainwin;
@@ -239,7 +240,7 @@ QWidget *TfoMain::BuildRightColumn() {
     buSP = Button("Speciale menu"), buBooks = Button("Boeken"), buProdMan = Button("Ingred."),
     buSetup = Button("Setup"), buHelp = Button("Hulp"), buDebug = Button("debug");
     Later(buBooks, "Boeken: de kookboeken beheren en downloaden");
-    Later(buProdMan, "Ingred.: de producten en winkels beheren");
+    Speak(buProdMan, "Ingrediënten", "de producten en hun afdelingen beheren");
     Later(buSetup, "Setup: de instellingen van Mandolo");
     buDebug->hide();
     Tools->addWidget(buSP, 0, 0, 1, 2);
@@ -258,6 +259,7 @@ QWidget *TfoMain::BuildRightColumn() {
     L->addWidget(meNotaz);
     connect(buSP, &QPushButton::clicked, this, [this] { SwitchPage(pc1->currentIndex() == 0 ? 1 : 0); });
     connect(buHelp, &QPushButton::clicked, this, [] { ShellOpen(HelpUrl()); });
+    connect(buProdMan, &QPushButton::clicked, this, [] { ShowProducts(); });
     connect(buDebug, &QPushButton::clicked, this, [this] { DebugMenu(); });
     return Column;
 }

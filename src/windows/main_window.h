@@ -116,6 +116,8 @@ private:
     void PageDeleteLine(TPlanPage &P);
     void PagePersonsChanged(TPlanPage &P);
     void PageExtraAction(TPlanPage &P, uint8_t Act);
+    // "Item": ingredient lines added through the ingredient editor, one after another while "Ok + Add" is used.
+    void PageAddItem(TPlanPage &P);
     void PageDeleteExtra(TPlanPage &P);
 
     // The planning.

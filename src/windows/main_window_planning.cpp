@@ -55,10 +55,9 @@ QWidget *TfoMain::BuildPlanningPage() {
     L->addLayout(GridRow(grid_Menu, "Planning", {buWMDel, buWMDate, buWMTxt, edMenuPQ}), 3);
     grid_WXNeed = new TkoGrid;
     buWXItem = Button("Item"), buWXTxt = Button("Tekst"), buWXDel = Button("Wis");
-    Speak(buWXItem, "Item extra benodigd");
+    Speak(buWXItem, "Item extra benodigd", "een ingrediënt toevoegen met de ingrediënteditor");
     Speak(buWXTxt, "Tekst extra benodigd", "een tekstregel aan de extra benodigdheden toevoegen");
     Speak(buWXDel, "Wis extra benodigd", "de gekozen regel van de extra benodigdheden wissen");
-    Later(buWXItem, "Item: een ingrediënt toevoegen met de ingrediënteditor");
     L->addLayout(GridRow(grid_WXNeed, "Extra benodigd", {buWXItem, buWXTxt, buWXDel}), 2);
     paSList = new QWidget;
     auto *SList = new QHBoxLayout(paSList);
@@ -93,6 +92,7 @@ QWidget *TfoMain::BuildPlanningPage() {
         MarkPlanning();
         GxUpdateSel(gx_WXNeed, 6, 0);
     });
+    connect(buWXItem, &QPushButton::clicked, this, [this] { PageAddItem(FPlanning); });
     connect(buWXDel, &QPushButton::clicked, this, [this] { PageDeleteExtra(FPlanning); });
     connect(buMoldView, &QPushButton::clicked, this, [this] { ToMakeAction(&gx_MOld, acView); });
     connect(buMoldReady, &QPushButton::clicked, this, [this] { ToMakeAction(&gx_MOld, acRate); });

@@ -27,6 +27,7 @@
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
 #include "widgets/images.h"
+#include "windows/ingredient_editor.h"
 #include "windows/main_window_int.h"
 #include "windows/page_view.h"
 #include "windows/product_windows.h"
@@ -72,9 +73,8 @@ QWidget *TfoMain::BuildSpecialPage() {
         GridRow(grid_Spec, "Planning speciaal menu", {buSpecDel, buSpecDate, buSpecTxt, PersonsLabel, edSpecPQ}), 3);
     grid_XSpec = new TkoGrid;
     buXSpecAdd = Button("Item"), buXSpecDel = Button("Wis");
-    Speak(buXSpecAdd, "Item extra benodigd speciaal menu");
+    Speak(buXSpecAdd, "Item extra benodigd speciaal menu", "een ingrediënt toevoegen met de ingrediënteditor");
     Speak(buXSpecDel, "Wis extra benodigd speciaal menu", "de gekozen extra benodigdheid van het speciale menu wissen");
-    Later(buXSpecAdd, "Item: een ingrediënt toevoegen met de ingrediënteditor");
     L->addLayout(GridRow(grid_XSpec, "Extra benodigd speciaal menu", {buXSpecAdd, buXSpecDel}), 2);
     buSpecToMenu = Button("Naar planning");
     L->addWidget(buSpecToMenu);
@@ -108,6 +108,7 @@ QWidget *TfoMain::BuildSpecialPage() {
     connect(buSpecDel, &QPushButton::clicked, this, [this] { PageDeleteLine(FSpecial); });
     connect(buSpecDate, &QPushButton::clicked, this, [this] { PageAddDay(FSpecial); });
     connect(buSpecTxt, &QPushButton::clicked, this, [this] { PageAddText(FSpecial); });
+    connect(buXSpecAdd, &QPushButton::clicked, this, [this] { PageAddItem(FSpecial); });
     connect(buXSpecDel, &QPushButton::clicked, this, [this] { PageDeleteExtra(FSpecial); });
     connect(buSpecToMenu, &QPushButton::clicked, this, [this] {
         if (!SpecCurrent || !MayDropKeptList()) return;
@@ -129,12 +130,31 @@ void TfoMain::PageExtraAction(TPlanPage &P, uint8_t Act) {
     }
     if (Act == gaRowsMoved) P.Changed();
     if (Act != gaDblClick || !GxFirstSel(Gx) || !P.Ready()) return;
-    if ((FieldInt(Gx.gSelDataP, 0) & 3) == 0) return; // ingredient lines open in the ingredient editor
+    if ((FieldInt(Gx.gSelDataP, 0) & 3) == 0) {
+        std::u16string Line = TextStr(Gx.gSelDataP);
+        const int32_t Index = Gx.gSelLine;
+        if (!EditIngredient(Line) || !P.MayChangeNeeds()) return;
+        RxReplaceLine(*P.Extras, std::u16string_view(Line), Index, -1, -1);
+        P.Changed();
+        GxUpdateSel(Gx, 2, Index);
+        return;
+    }
     std::u16string Text = FieldStr(Gx.gSelDataP, 1);
     if (!DlgInput(Text, u"Omschrijving:", 0)) return;
     RxReplaceLine(*P.Extras, std::u16string_view(Text), Gx.gSelLine, 1, -1);
     P.Changed();
     GxUpdate(Gx);
+}
+
+void TfoMain::PageAddItem(TPlanPage &P) {
+    if (!P.Ready() || !P.MayChangeNeeds()) return;
+    do {
+        std::u16string Line;
+        if (!EditIngredient(Line)) break;
+        RxAddLine(*P.Extras, Line, 0);
+        P.Changed();
+        GxUpdateSel(*P.ExtraGx, 6, 0);
+    } while (IngredientAddAnother);
 }
 
 void TfoMain::PageDeleteExtra(TPlanPage &P) {

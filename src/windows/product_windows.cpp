@@ -159,6 +159,8 @@ struct TfoProds : QDialog {
         buUndef->setToolTip(QStringLiteral("de producten zonder afdeling tonen"));
         buProdAdd->setAccessibleName(QStringLiteral("Product toevoegen"));
         buProdAdd->setToolTip(QStringLiteral("een nieuw product toevoegen"));
+        buRFClr->setFixedWidth(32);
+        buProdAdd->setFixedWidth(32);
         buRFClr->setAccessibleName(QStringLiteral("Filter wissen"));
         buRFClr->setToolTip(QStringLiteral("het filter en de gekozen afdeling wissen"));
         auto *Areas = new QGroupBox(QStringLiteral("Afdelingen"));

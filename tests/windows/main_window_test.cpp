@@ -316,6 +316,46 @@ TEST_F(MainWindow, BothPlanningPagesWorkAlike) {
     }
 }
 
+// "Item" adds ingredient lines one after another while "Ok + Add" is used; a double click edits one.
+TEST_F(MainWindow, ExtraNeedsThroughTheIngredientEditor) {
+    const auto Fill = [](QWidget *D, const char *Product, const char *Amount, const char *Unit) {
+        for (QLabel *L : D->findChildren<QLabel *>()) {
+            const QString T = L->text();
+            auto *Box = qobject_cast<QLineEdit *>(L->buddy());
+            if (!Box) continue;
+            if (T == QStringLiteral("&Product:")) Box->setText(QString::fromUtf8(Product));
+            if (T == QStringLiteral("&Hoeveelheid:")) Box->setText(QString::fromUtf8(Amount));
+            if (T == QStringLiteral("&Eenheid:")) Box->setText(QString::fromUtf8(Unit));
+        }
+    };
+    const auto Press = [](QWidget *D, const char *Caption) {
+        for (QPushButton *B : D->findChildren<QPushButton *>())
+            if (B->isVisible() && B->text() == QString::fromUtf8(Caption)) return B->click();
+        ADD_FAILURE() << Caption;
+    };
+    ASSERT_TRUE(W->buWXItem->isEnabled());
+    WhenModal([&](QWidget *D) {
+        Fill(D, "Bloem", "0,5", "kg");
+        WhenModal([&](QWidget *Next) { // opened again after "Ok + Add"; the first cancel ends the series
+            Fill(Next, "Bloem", "1", "kg");
+            WhenModal([](QWidget *Last) { QTest::keyClick(Last, Qt::Key_Escape); });
+            Press(Next, "Ok + Add");
+        });
+        Press(D, "Ok + Add");
+    });
+    W->buWXItem->click();
+    ASSERT_EQ(RxCount(rxExtraNeeds, 0), 2);
+    EXPECT_EQ(U8(TextStr(RxLineAt(rxExtraNeeds, 0))), "¹Bloem¹0.5¹kg");
+    EXPECT_TRUE(MenusModified);
+    W->grid_WXNeed->Select(1, 0);
+    WhenModal([&](QWidget *D) {
+        Fill(D, "Bloem", "2,25", "kg");
+        Press(D, "Ok");
+    });
+    GxAction(W->gx_WXNeed, gaDblClick);
+    EXPECT_EQ(U8(TextStr(RxLineAt(rxExtraNeeds, 1))), "¹Bloem¹2.25¹kg");
+}
+
 TEST_F(MainWindow, DeveloperModeAndNotes) {
     // Whatever has the focus: the notes take every key they get.
     W->meNotaz->setFocus();

@@ -142,6 +142,8 @@ enum TPlaceSlot : int32_t {
     psProductEdit = 23, // one product
     psProductMove = 24, // products to another area
     psIngredient = 25,  // the ingredient line editor
+    psShopList = 26,    // the shopping list
+    psNeedEdit = 27,    // one item of the shopping list
 };
 
 struct TFormPlace {

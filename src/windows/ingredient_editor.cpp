@@ -102,11 +102,13 @@ struct TfoIngEdit : QDialog {
         ProdTable = {GxGridDef(0x0001), GxColumnDef(u"Product", -10), GxFieldDef(prName, ffLoose)};
         ProdTable[2].drwId = 1; // the filter box filters the names
         UnitTable = {GxGridDef(0x0001), GxColumnDef(u"Unit", -10), GxFieldDef(0)};
-        GxInit(gx_Prods, grid_Prods, ProdTable, [this](TGx *G, uint8_t A) { GridAction(*G, A); }, &rxProducts);
+        GxInit(
+            gx_Prods, grid_Prods, ProdTable, [this](TGx *G, uint8_t A) { GridAction(*G, A); }, &rxProducts);
         gx_Prods.gSetFC = [](TGx *G) {
             if (FieldInt(G->HitDataPtr, prArea) == 0) G->gFontColIdx = 2;
         };
-        GxInit(gx_Units, grid_Units, UnitTable, [this](TGx *G, uint8_t A) { GridAction(*G, A); }, &rxUnitNames);
+        GxInit(
+            gx_Units, grid_Units, UnitTable, [this](TGx *G, uint8_t A) { GridAction(*G, A); }, &rxUnitNames);
         GxBindFilterEdit(gx_Prods, edFilt, false);
 
         connect(buCan, &QPushButton::clicked, this, &QDialog::reject);
@@ -176,8 +178,7 @@ struct TfoIngEdit : QDialog {
             return;
         }
         // Completed in the product editor first; cancelled there, this editor stays open with its input.
-        const bool Saved =
-            Index >= 0 ? EditProduct(RxLineId(rxProducts, Index), 0, u"") : EditProduct(0, 0, Name);
+        const bool Saved = Index >= 0 ? EditProduct(RxLineId(rxProducts, Index), 0, u"") : EditProduct(0, 0, Name);
         if (Saved) {
             accept();
             return;
@@ -215,8 +216,8 @@ bool EditIngredient(std::u16string &Line) {
         Quantity Amount = 0;
         ReadTypedQuantity(UStr(W->edQuant->text()), Amount); // read before Ok was taken
         const std::u16string Unit = UStr(W->edUnit->text().trimmed());
-        Line = RxMakeLine({FieldInt(P, ilFlags), UStr(W->edProd->text().trimmed()), QuantityStr(Amount), Unit},
-                          kFieldSep);
+        Line =
+            RxMakeLine({FieldInt(P, ilFlags), UStr(W->edProd->text().trimmed()), QuantityStr(Amount), Unit}, kFieldSep);
         Quantity Base = 0;
         int32_t Type = 0;
         ParseUnit(Unit, 0, Base, Type); // a unit typed for the first time joins the list

@@ -23,6 +23,7 @@
 #include "widgets/images.h"
 #include "windows/dish_windows.h"
 #include "windows/main_window_int.h"
+#include "windows/shop_list_window.h"
 #include "windows/viewer.h"
 
 using namespace mainwin;
@@ -63,7 +64,7 @@ QWidget *TfoMain::BuildPlanningPage() {
     auto *SList = new QHBoxLayout(paSList);
     buSListEdit = Button("Shoplijst");
     buSListEdit->setIcon(QIcon(i16_Grid().At(giCart)));
-    Later(buSListEdit, "Shoplijst: de boodschappenlijst bekijken, aanpassen en afdrukken");
+    buSListEdit->setToolTip(QStringLiteral("de boodschappenlijst bekijken, aanpassen en afdrukken"));
     SList->addWidget(buSListEdit);
     L->addWidget(paSList);
     grid_MOld = new TkoGrid;
@@ -91,6 +92,12 @@ QWidget *TfoMain::BuildPlanningPage() {
         RxAddLine(rxExtraNeeds, RxMakeLine({1, Text}, kFieldSep), 0);
         MarkPlanning();
         GxUpdateSel(gx_WXNeed, 6, 0);
+    });
+    connect(buSListEdit, &QPushButton::clicked, this, [this] {
+        const int32_t Code = ShowShopList();
+        if (Code < 0) return;
+        ColourShopListPanel();
+        ShopListDocument(Code);
     });
     connect(buWXItem, &QPushButton::clicked, this, [this] { PageAddItem(FPlanning); });
     connect(buWXDel, &QPushButton::clicked, this, [this] { PageDeleteExtra(FPlanning); });

@@ -32,8 +32,15 @@ TFormPlace ProdsPlace{nullptr, 0, 0, 0, 0, psProducts}, ProdEditPlace{nullptr, 0
     ProdMovePlace{nullptr, 0, 0, 0, 0, psProductMove};
 
 // Actions of the two grids' menus.
-enum : uint8_t { acEdit = 40, acMove = 41, acSelectAll = 42, acClearInfo = 43, acRename = 50, acAddArea = 51,
-                 acDeleteArea = 52 };
+enum : uint8_t {
+    acEdit = 40,
+    acMove = 41,
+    acSelectAll = 42,
+    acClearInfo = 43,
+    acRename = 50,
+    acAddArea = 51,
+    acDeleteArea = 52
+};
 
 QLabel *Title() {
     auto *L = new QLabel;
@@ -74,8 +81,8 @@ struct TfoProdEdit : QDialog {
         setWindowTitle(QStr(ProductName));
         resize(430, 284);
         cbArea->setMaxVisibleItems(16);
-        cbList->addItems({QStringLiteral("Kopen"), QStringLiteral("Niet kopen, controleren"),
-                          QStringLiteral("Niet op lijst")});
+        cbList->addItems(
+            {QStringLiteral("Kopen"), QStringLiteral("Niet kopen, controleren"), QStringLiteral("Niet op lijst")});
         auto *L = new QVBoxLayout(this);
         L->addWidget(laTitle);
         auto *Form = new QFormLayout;
@@ -144,8 +151,9 @@ struct TfoProds : QDialog {
     TkoGrid *grid_Areas = new TkoGrid, *grid_Prods = new TkoGrid;
     TGx gx_Areas, gx_Prods;
     TRxP rxSA1;
-    QPushButton *buUndef = new QPushButton(QStringLiteral("Undefined")), *buProdAdd = new QPushButton(QStringLiteral("+")),
-                *buRFClr = new QPushButton(QStringLiteral("X")), *buOk = new QPushButton, *buCan = new QPushButton;
+    QPushButton *buUndef = new QPushButton(QStringLiteral("Undefined")),
+                *buProdAdd = new QPushButton(QStringLiteral("+")), *buRFClr = new QPushButton(QStringLiteral("X")),
+                *buOk = new QPushButton, *buCan = new QPushButton;
     QLineEdit *edXFilt = new QLineEdit;
     int FLock = 0;
     bool Modif = false;
@@ -346,8 +354,8 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
     --W->FLock;
     const bool Ok = W->exec() == QDialog::Accepted;
     if (Ok) {
-        const uint32_t Stored = StoreProduct(Id, static_cast<TListMode>(W->cbList->currentIndex()), ChosenArea(W->cbArea),
-                                             UStr(W->edDesc->text().trimmed()));
+        const uint32_t Stored = StoreProduct(Id, static_cast<TListMode>(W->cbList->currentIndex()),
+                                             ChosenArea(W->cbArea), UStr(W->edDesc->text().trimmed()));
         if (!Id) NewProductId = Stored;
     }
     FormRelease(ProdEditPlace);
@@ -390,8 +398,10 @@ bool ShowProducts() {
              GxColumnDef(u"Omschrijving", -10), GxFieldDef(arName)};
     Prods = {GxGridDef(0x5002), GxColumnDef(u"Product", -10, cfDefaultSort), GxFieldDef(prName, ffLoose)};
     Prods[2].drwId = 1; // the filter box filters the names
-    GxInit(W->gx_Areas, W->grid_Areas, Areas, [W](TGx *, uint8_t A) { W->AreaAction(A); }, &W->rxSA1);
-    GxInit(W->gx_Prods, W->grid_Prods, Prods, [W](TGx *, uint8_t A) { W->ProductAction(A); }, &rxProducts);
+    GxInit(
+        W->gx_Areas, W->grid_Areas, Areas, [W](TGx *, uint8_t A) { W->AreaAction(A); }, &W->rxSA1);
+    GxInit(
+        W->gx_Prods, W->grid_Prods, Prods, [W](TGx *, uint8_t A) { W->ProductAction(A); }, &rxProducts);
     W->gx_Prods.gSetFC = [](TGx *G) {
         if (FieldInt(G->HitDataPtr, prArea) == 0) G->gFontColIdx = 1;
     };

@@ -87,7 +87,7 @@ TEST_F(IngredientEditor, AmountsUnitsAndExistingLines) {
     WhenModal([&](QWidget *W) {
         EXPECT_EQ(W->findChild<QLabel *>()->text(), QStringLiteral("Ingredient bewerken"));
         EXPECT_EQ(Box(W, "&Hoeveelheid:")->text(), QStringLiteral("0,25")); // as it is typed
-        EXPECT_FALSE(Button(W, QStringLiteral("Ok"))); // "Sluiten" until the first change
+        EXPECT_FALSE(Button(W, QStringLiteral("Ok")));                      // "Sluiten" until the first change
         EXPECT_TRUE(Button(W, QStringLiteral("Sluiten")));
         Box(W, "&Hoeveelheid:")->setText(QStringLiteral("een snufje"));
         WhenModal([&](QWidget *E) {

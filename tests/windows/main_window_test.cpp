@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,12 +38,16 @@
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
+#include "kitchen/products.h"
+#include "kitchen/shop_list.h"
+#include "records/rx_search.h"
 #include "test_folder.h"
 #include "test_text.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
 #include "windows/main_window.h"
 #include "windows/page_view.h"
+#include "windows/shop_list_window.h"
 
 namespace fs = std::filesystem;
 
@@ -354,6 +359,164 @@ TEST_F(MainWindow, ExtraNeedsThroughTheIngredientEditor) {
     });
     GxAction(W->gx_WXNeed, gaDblClick);
     EXPECT_EQ(U8(TextStr(RxLineAt(rxExtraNeeds, 1))), "¹Bloem¹2.25¹kg");
+}
+
+// The shopping list window over three planned sample dishes.
+class ShopListWindow : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        for (int Row : {0, 1, 3}) {
+            W->grid_Dishes->Select(Row, 0);
+            W->buToMenu->click();
+        }
+        ASSERT_EQ(RxCount(rxPlanning, 0), 3);
+    }
+    template <class T> static T *Named(QWidget *D, const char *Name) {
+        for (T *C : D->findChildren<T *>())
+            if (C->accessibleName() == QString::fromUtf8(Name) || C->text() == QString::fromUtf8(Name)) return C;
+        return nullptr;
+    }
+    static TkoGrid *Grid(QWidget *D, const char *Name) {
+        for (TkoGrid *G : D->findChildren<TkoGrid *>())
+            if (G->accessibleName() == QString::fromUtf8(Name)) return G;
+        return nullptr;
+    }
+    static TGx &ModelOf(TkoGrid *G) { return *static_cast<TGx *>(G->GxPtr); }
+    // The areas of the printed list, in the order it walks them.
+    static std::vector<std::u16string> ListAreas() {
+        BuildListView();
+        std::vector<std::u16string> Areas;
+        for (int32_t I = 0; I < RxCount(rxListView, 0); ++I)
+            if (FieldInt(RxLineAt(rxListView, I), 0) == 2) Areas.push_back(FieldStr(RxLineAt(rxListView, I), 1));
+        return Areas;
+    }
+};
+
+TEST_F(ShopListWindow, OkWithoutChangesKeepsNothing) {
+    int32_t Result = -2;
+    WhenModal([&](QWidget *D) {
+        EXPECT_FALSE(D->findChild<TShopMatrix *>()->isVisible()); // one shop: no matrix
+        EXPECT_EQ(D->findChild<TShopMatrix *>()->CurrentShop, 0);
+        EXPECT_GT(Grid(D, "Benodigde artikels")->RowCount, 5);
+        EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
+        SaveShot(D, "shop_list.png");
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    Result = ShowShopList();
+    EXPECT_EQ(Result, 0);
+    EXPECT_FALSE(ShopListKept);
+    // "CloudSync" asks for the cloud even when nothing changed.
+    WhenModal([](QWidget *D) { Named<QPushButton>(D, "CloudSync")->click(); });
+    EXPECT_EQ(ShowShopList(), 4);
+}
+
+TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
+    WhenModal([&](QWidget *D) {
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        TGx &Gx = ModelOf(List);
+        // An article already on the list: its amount grows by " + " the new one, marked changed, memo cleared.
+        const int32_t Onion = RxFindText(rxShopList, u"Ui", slName, 0);
+        ASSERT_GE(Onion, 0);
+        const std::u16string Before = FieldStr(RxLineAt(rxShopList, Onion), slText);
+        WhenModal([](QWidget *E) {
+            for (QLabel *L : E->findChildren<QLabel *>()) {
+                auto *Box = qobject_cast<QLineEdit *>(L->buddy());
+                if (Box && L->text() == QStringLiteral("&Product:")) Box->setText(QStringLiteral("Ui"));
+                if (Box && L->text() == QStringLiteral("&Hoeveelheid:")) Box->setText(QStringLiteral("2"));
+            }
+            Named<QPushButton>(E, "Ok")->click();
+        });
+        Named<QPushButton>(D, "&Artikel")->click();
+        const TTextPtr Item = RxLineAt(rxShopList, RxFindText(rxShopList, u"Ui", slName, 0));
+        EXPECT_EQ(FieldStr(Item, slText), Before + u" + 2");
+        EXPECT_EQ(FieldInt(Item, slFlags), slByHand | slCombined);
+        // The check mark of the first item: not to be bought, changed by hand.
+        List->HitLine = List->RowLine(0);
+        GxAction(Gx, 60);
+        EXPECT_TRUE(FieldInt(RxLineAt(rxShopList, List->RowLine(0)), slFlags) & slMemo);
+        // Cancelled after changes: asked first; "Annuleren" keeps the window, Ok drops the changes.
+        WhenModal([](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Escape); });
+        QTest::keyClick(D, Qt::Key_Escape);
+        EXPECT_TRUE(D->isVisible());
+        WhenModal([](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowShopList(), -1);
+    EXPECT_FALSE(ShopListKept); // a computed list is computed again next time
+    // A kept list comes back as it was when the changes are cancelled.
+    ShopListKept = true;
+    const std::u16string Kept = TextStr(RxLineAt(rxShopList, 0));
+    WhenModal([](QWidget *D) {
+        int32_t First = 0;
+        RxDeleteLine(rxShopList, First);
+        GxAction(ModelOf(Grid(D, "Benodigde artikels")), 60); // anything marks it changed
+        WhenModal([](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowShopList(), -1);
+    EXPECT_TRUE(ShopListKept);
+    EXPECT_EQ(TextStr(RxLineAt(rxShopList, 0)), Kept);
+}
+
+TEST_F(ShopListWindow, ShopsAreasAndTheirOrder) {
+    WhenModal([&](QWidget *D) {
+        auto *Multi = Named<QCheckBox>(D, "&Multi shop");
+        Multi->click();
+        auto *Matrix = D->findChild<TShopMatrix *>();
+        ASSERT_TRUE(Matrix->isVisible());
+        // A second shop switched on by a double click on its name, made current by a click, given the greengrocer.
+        const int Shop = ShopOrder[1];
+        QTest::mouseDClick(Matrix, Qt::LeftButton, {}, Matrix->CellRect(2, 0).center());
+        EXPECT_TRUE(ShopEnabled(Shop));
+        QTest::mouseClick(Matrix, Qt::LeftButton, {}, Matrix->CellRect(2, 0).center());
+        EXPECT_EQ(Matrix->CurrentShop, Shop);
+        const int32_t Greens = RxFindText(rxAreas, u"Groenten", arName, 0);
+        QTest::mouseClick(Matrix, Qt::LeftButton, {}, Matrix->CellRect(2, Greens + 1).center());
+        EXPECT_TRUE(AreaInShop(Shop, Greens));
+        // Keyboard: a shop's name moved one place to the left.
+        Matrix->setFocus();
+        Matrix->FocusCol = 2, Matrix->FocusRow = 0;
+        QTest::keyClick(Matrix, Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_EQ(ShopOrder[0], Shop);
+        SaveShot(D, "shop_list_multi.png");
+        Multi->click(); // back to one shop: the base list
+        EXPECT_FALSE(Matrix->isVisible());
+        // The base list's areas reordered by moving a row: the list walks them in that order.
+        TkoGrid *Areas = Grid(D, "Afdelingen van de winkel");
+        TGx &AGx = ModelOf(Areas);
+        const std::vector<std::u16string> Walked = ListAreas();
+        ASSERT_GE(Walked.size(), 2u);
+        const int32_t Last = RxFindText(*AGx.gRxPP, Walked.back().c_str(), arName, 0);
+        RxMoveLine(*AGx.gRxPP, Last, 0);
+        GxAction(AGx, gaRowsMoved);
+        EXPECT_EQ(ListAreas().front(), Walked.back());
+        const QString Page = D->findChild<THtmlView *>()->toPlainText();
+        EXPECT_LT(Page.indexOf(QStr(Walked.back())), Page.indexOf(QStr(Walked.front())));
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    EXPECT_EQ(ShowShopList(), 0);
+}
+
+TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {
+    WhenModal([&](QWidget *D) {
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        List->Select(0, 0);
+        const std::u16string Name = FieldStr(RxLineAt(rxShopList, List->RowLine(0)), slName);
+        const uint32_t Target = AreaIdAt(7);
+        WhenModal([&](QWidget *E) {
+            auto *Area = E->findChild<QComboBox *>();
+            Area->setCurrentIndex(Area->findData(Target));
+            Named<QPushButton>(E, "Ok")->click();
+        });
+        GxAction(ModelOf(List), gaDblClick);
+        const int32_t Product = FindProduct(Name.c_str());
+        ASSERT_GE(Product, 0);
+        EXPECT_EQ(static_cast<uint32_t>(FieldInt(RxLineAt(rxProducts, Product), prArea)), Target);
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    EXPECT_EQ(ShowShopList(), 0);
+    EXPECT_TRUE(ShopListKept); // the item was changed
 }
 
 TEST_F(MainWindow, DeveloperModeAndNotes) {

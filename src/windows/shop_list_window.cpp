@@ -1,0 +1,608 @@
+#include "windows/shop_list_window.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "documents/builders.h"
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/settings.h"
+#include "grid/gx.h"
+#include "grid/ko_grid.h"
+#include "kitchen/containers.h"
+#include "kitchen/kitchen.h"
+#include "kitchen/planning.h"
+#include "kitchen/products.h"
+#include "kitchen/shop_list.h"
+#include "records/rx_make_line.h"
+#include "records/rx_search.h"
+#include "widgets/dialog.h"
+#include "widgets/images.h"
+#include "windows/ingredient_editor.h"
+#include "windows/page_view.h"
+#include "windows/product_windows.h"
+#include "windows/viewer.h"
+
+namespace {
+
+// The setting that keeps the list window's view action (0 browser, 1 print, 2 mail).
+constexpr uint32_t kSettingListView = 9;
+constexpr int kAreaColWidth = 120, kShopColWidth = 32, kNameRowHeight = 92, kAreaRowHeight = 18;
+
+// Colours written blue-green-red, as the window toolkit writes them.
+QColor Bgr(uint32_t C) {
+    return QColor(C & 255, (C >> 8) & 255, (C >> 16) & 255);
+}
+
+// Actions of the list grid.
+enum : uint8_t { acToggleMemo = 60, acEdit = 61, acDelete = 62 };
+
+TFormPlace NeedEdPlace{nullptr, 0, 0, 0, 0, psNeedEdit};
+
+} // namespace
+
+// --- The shops and areas matrix
+// ---------------------------------------------------------------------------------------
+
+TShopMatrix::TShopMatrix(QWidget *Parent) : QWidget(Parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Winkels en afdelingen"));
+    setAccessibleDescription(QStringLiteral("per winkel de afdelingen die hij heeft; pijltjes, spatie en Enter"));
+}
+
+QSize TShopMatrix::sizeHint() const {
+    return QSize(kAreaColWidth + kMaxShops * kShopColWidth + 1, kNameRowHeight + AreaCount * kAreaRowHeight + 1);
+}
+
+QRect TShopMatrix::CellRect(int Col, int Row) const {
+    const int X = Col == 0 ? 0 : kAreaColWidth + (Col - 1) * kShopColWidth;
+    const int Y = Row == 0 ? 0 : kNameRowHeight + (Row - 1) * kAreaRowHeight;
+    return QRect(X, Y, Col == 0 ? kAreaColWidth : kShopColWidth, Row == 0 ? kNameRowHeight : kAreaRowHeight);
+}
+
+bool TShopMatrix::CellAt(QPoint P, int &Col, int &Row) const {
+    for (Col = 0; Col <= kMaxShops; ++Col)
+        for (Row = 0; Row <= AreaCount; ++Row)
+            if (CellRect(Col, Row).contains(P)) return true;
+    return false;
+}
+
+void TShopMatrix::paintEvent(QPaintEvent *) {
+    QPainter P(this);
+    P.fillRect(rect(), palette().color(QPalette::Window));
+    const QColor Header = Bgr(0xccffff);
+    QFont Normal = font(), Bold = font(), Struck = font();
+    Bold.setBold(true);
+    Struck.setStrikeOut(true);
+    P.fillRect(CellRect(0, 0), palette().color(QPalette::Button));
+    for (int Row = 1; Row <= AreaCount; ++Row) {
+        const QRect R = CellRect(0, Row);
+        P.fillRect(R, Header);
+        P.setFont(ListHasArea(AreaIdAt(Row - 1)) ? Bold : Normal);
+        P.setPen(Qt::black);
+        P.drawText(R.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, QStr(AreaName(Row - 1)));
+    }
+    for (int Col = 1; Col <= kMaxShops; ++Col) {
+        const int Shop = ShopOrder[Col - 1];
+        const bool Enabled = ShopEnabled(Shop);
+        const QRect H = CellRect(Col, 0);
+        P.fillRect(H, Shop == CurrentShop ? Bgr(3261177) : Header);
+        P.save();
+        P.translate(H.left() + H.width() / 2 + 5, H.bottom() - 4);
+        P.rotate(-90);
+        P.setFont(Enabled ? Normal : Struck);
+        P.setPen(Qt::black);
+        P.drawText(0, 0, QStr(ShopName(Shop)));
+        P.restore();
+        for (int Row = 1; Row <= AreaCount; ++Row) {
+            const QRect R = CellRect(Col, Row);
+            const bool In = AreaInShop(Shop, Row - 1);
+            P.fillRect(R, Enabled ? (In ? Bgr(0xff9999) : Bgr(0x808080)) : (In ? QColor(Qt::lightGray) : Qt::gray));
+            if (Enabled && In) {
+                P.setPen(Qt::white);
+                P.setFont(Normal);
+                P.drawText(R, Qt::AlignCenter, QStringLiteral("ok"));
+            }
+        }
+    }
+    P.setPen(palette().color(QPalette::Mid));
+    for (int Col = 0; Col <= kMaxShops; ++Col)
+        for (int Row = 0; Row <= AreaCount; ++Row)
+            P.drawRect(CellRect(Col, Row).adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        P.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        P.drawRect(CellRect(FocusCol, FocusRow).adjusted(1, 1, -2, -2));
+    }
+}
+
+void TShopMatrix::Click(int Col, int Row) {
+    if (Col < 1) return;
+    const int Shop = ShopOrder[Col - 1];
+    if (Row == 0) {
+        if (Shop != CurrentShop && OnCurrent) OnCurrent(Shop);
+        update();
+        return;
+    }
+    ToggleAreaInShop(Shop, Row - 1);
+    update();
+    if (OnChanged) OnChanged(true);
+}
+
+void TShopMatrix::DoubleClick(int Col) {
+    if (Col < 1) return;
+    ToggleShop(ShopOrder[Col - 1]);
+    update();
+    if (OnChanged) OnChanged(ShopOrder[Col - 1] == CurrentShop);
+}
+
+void TShopMatrix::MoveColumn(int From, int To) {
+    if (From < 1 || To < 1 || From == To) return;
+    MoveShop(From - 1, To - 1);
+    FPressCol = FPressRow = -1;
+    update();
+    if (OnChanged) OnChanged(false);
+}
+
+void TShopMatrix::mousePressEvent(QMouseEvent *Event) {
+    setFocus(Qt::MouseFocusReason);
+    if (!CellAt(Event->position().toPoint(), FPressCol, FPressRow)) FPressCol = FPressRow = -1;
+}
+
+void TShopMatrix::mouseReleaseEvent(QMouseEvent *Event) {
+    int Col, Row;
+    if (FPressCol < 0 || !CellAt(Event->position().toPoint(), Col, Row)) return;
+    if (FPressRow == 0 && Row == 0 && Col != FPressCol && FPressCol > 0) return MoveColumn(FPressCol, Col);
+    if (Col != FPressCol || Row != FPressRow) return;
+    FocusCol = std::max(Col, 1), FocusRow = Row;
+    Click(Col, Row);
+}
+
+void TShopMatrix::mouseDoubleClickEvent(QMouseEvent *Event) {
+    int Col, Row;
+    if (CellAt(Event->position().toPoint(), Col, Row) && Row == 0) DoubleClick(Col);
+}
+
+void TShopMatrix::keyPressEvent(QKeyEvent *Event) {
+    const bool Ctrl = Event->modifiers() & Qt::ControlModifier;
+    switch (Event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int To = std::clamp(FocusCol + (Event->key() == Qt::Key_Left ? -1 : 1), 1, kMaxShops);
+        if (Ctrl && FocusRow == 0) MoveColumn(FocusCol, To);
+        FocusCol = To;
+        break;
+    }
+    case Qt::Key_Up:
+        FocusRow = std::max(FocusRow - 1, 0);
+        break;
+    case Qt::Key_Down:
+        FocusRow = std::min(FocusRow + 1, AreaCount);
+        break;
+    case Qt::Key_Space:
+        Click(FocusCol, FocusRow);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (FocusRow != 0) return QWidget::keyPressEvent(Event);
+        DoubleClick(FocusCol);
+        break;
+    default:
+        return QWidget::keyPressEvent(Event);
+    }
+    update();
+}
+
+// --- The item editor -------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct TfoNeedEd : QDialog {
+    QLabel *laTitle = new QLabel;
+    QCheckBox *cbNoBuy = new QCheckBox(QStringLiteral("&Niet kopen"));
+    QLineEdit *edQuant = new QLineEdit;
+    QComboBox *cbArea = new QComboBox;
+    QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
+    bool Modif = false;
+    int FLock = 0;
+    TfoNeedEd() {
+        setWindowTitle(QStr(ProductName));
+        resize(400, 200);
+        QFont F = laTitle->font();
+        F.setBold(true);
+        laTitle->setFont(F);
+        cbArea->setMaxVisibleItems(16);
+        auto *Form = new QFormLayout;
+        auto *QuantLabel = new QLabel(QStringLiteral("&Hoeveelheid:")),
+             *AreaLabel = new QLabel(QStringLiteral("&Afdeling:"));
+        QuantLabel->setBuddy(edQuant);
+        AreaLabel->setBuddy(cbArea);
+        Form->addRow(QuantLabel, edQuant);
+        Form->addRow(AreaLabel, cbArea);
+        Form->addRow(QString(), cbNoBuy);
+        auto *Buttons = new QHBoxLayout;
+        Buttons->addStretch();
+        Buttons->addWidget(buOk);
+        Buttons->addWidget(buCan);
+        auto *L = new QVBoxLayout(this);
+        L->addWidget(laTitle);
+        L->addLayout(Form);
+        L->addStretch();
+        L->addLayout(Buttons);
+        connect(buOk, &QPushButton::clicked, this, &QDialog::accept);
+        connect(buCan, &QPushButton::clicked, this, &QDialog::reject);
+        connect(cbNoBuy, &QCheckBox::toggled, this, [this] { Modif = Modif || !FLock; });
+        connect(edQuant, &QLineEdit::textChanged, this, [this] { Modif = Modif || !FLock; });
+    }
+};
+
+} // namespace
+
+int32_t EditNeed(uint32_t ItemId) {
+    const int32_t Index = RxFindIndex(rxShopList, ItemId, 0);
+    if (Index < 0) return 0;
+    const std::u16string Item = TextStr(RxLineAt(rxShopList, Index));
+    const TTextPtr P = Item.c_str();
+    const std::u16string Name = FieldStr(P, slName);
+    const uint32_t Area = static_cast<uint32_t>(FieldInt(P, slArea));
+    auto *W = static_cast<TfoNeedEd *>(FormGet(NeedEdPlace, [] { return new TfoNeedEd; }));
+    ++W->FLock;
+    W->cbNoBuy->setChecked(FieldInt(P, slFlags) & slMemo);
+    W->laTitle->setText(QStr(Name));
+    W->edQuant->setText(QStr(FieldStr(P, slText)));
+    FillAreaChooser(W->cbArea, Area);
+    DlgOkCan(W->buOk, W->buCan, true, true);
+    W->Modif = false;
+    --W->FLock;
+    W->edQuant->setFocus();
+    int32_t Result = 0;
+    if (W->exec() == QDialog::Accepted) {
+        const uint32_t Chosen = ChosenArea(W->cbArea);
+        const int32_t Product = FindProduct(Name.c_str());
+        if (Chosen != Area && Product >= 0) {
+            SetProductArea(RxLineId(rxProducts, Product), Chosen);
+            RefreshListAreas();
+            Result = 1;
+        }
+        if (W->Modif || Chosen != Area) {
+            const int32_t Flags = (FieldInt(P, slFlags) & ~slMemo) | (W->cbNoBuy->isChecked() ? slMemo : 0) | slByHand;
+            const std::u16string Line =
+                RxMakeLine({static_cast<int32_t>(Chosen), Flags, Name, UStr(W->edQuant->text().trimmed())}, kFieldSep);
+            RxReplaceLine(rxShopList, std::u16string_view(Line), RxFindIndex(rxShopList, ItemId, 0), -1, -1);
+            Result = 2;
+        }
+    }
+    FormRelease(NeedEdPlace);
+    return Result;
+}
+
+// --- The list window -------------------------------------------------------------------------------------------------
+
+namespace {
+
+class TfoSList : public QDialog {
+public:
+    TfoSList();
+    ~TfoSList() override;
+    int32_t Run();
+    void reject() override;
+    bool eventFilter(QObject *Target, QEvent *Event) override;
+
+    TkoGrid *grid_List = new TkoGrid, *grid_Areas = new TkoGrid;
+    TGx gx_List, gx_Areas;
+    TGxTable ListTable, AreaTable;
+    TShopMatrix *dg1 = new TShopMatrix;
+    QLabel *laShopName = new QLabel;
+    QCheckBox *cbShopEna = new QCheckBox(QStringLiteral("Actief")),
+              *cbShowMemo = new QCheckBox(QStringLiteral("Toon memo")),
+              *cbMulti = new QCheckBox(QStringLiteral("&Multi shop"));
+    THtmlView *htViewer = new THtmlView;
+    QPushButton *buAdd = new QPushButton(QStringLiteral("&Artikel")),
+                *buCloud = new QPushButton(QStringLiteral("CloudSync")), *buOk = new QPushButton,
+                *buCan = new QPushButton;
+    QToolButton *buVFunc = new QToolButton;
+    QMenu *popView = nullptr;
+    TRxP rxWork; // the current shop's areas, in its order
+
+private:
+    void ListAction(uint8_t Act);
+    void AreaAction(uint8_t Act);
+    void ChooseShop(int Shop);
+    void ApplyShopMode();
+    void Render();
+    void Close(int32_t Code);
+    void ToggleCurrentShop();
+
+    int FLock = 0;
+    int32_t XCode = 0;
+    bool ListModified = false;
+};
+
+TfoSList::TfoSList() {
+    setWindowTitle(QStringLiteral("Shoplijst"));
+    resize(1065, 546);
+    grid_List->setAccessibleName(QStringLiteral("Benodigde artikels"));
+    grid_Areas->setAccessibleName(QStringLiteral("Afdelingen van de winkel"));
+    htViewer->setAccessibleName(QStringLiteral("Shoplijst"));
+    laShopName->setAlignment(Qt::AlignCenter);
+    laShopName->setAutoFillBackground(true);
+    QPalette Pal = laShopName->palette();
+    Pal.setColor(QPalette::Window, QColor(Qt::lightGray));
+    laShopName->setPalette(Pal);
+    QFont F = laShopName->font();
+    F.setBold(true);
+    laShopName->setFont(F);
+    laShopName->setToolTip(QStringLiteral("dubbelklik om de winkel een andere naam te geven"));
+    cbShopEna->setAccessibleName(QStringLiteral("Winkel actief"));
+    buVFunc->setPopupMode(QToolButton::MenuButtonPopup);
+    buVFunc->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    popView = MakeViewMenu(
+        this,
+        [this](int32_t Tag) {
+            buVFunc->setText(ViewCaption(Tag));
+            buVFunc->setProperty("tag", Tag);
+            buVFunc->setIcon(QIcon(i16_Menu().At(std::min(3 + Tag, i16_Menu().Count() - 1))));
+            if (!FLock) Close(Tag + 1);
+        },
+        [this] { return buVFunc->property("tag").toInt(); });
+    buVFunc->setMenu(popView);
+    MenuByKeys(buVFunc);
+    buCloud->setToolTip(QStringLiteral("de lijst naar de telefoon sturen"));
+    buAdd->setToolTip(QStringLiteral("een artikel aan de lijst toevoegen"));
+
+    auto *ListBox = new QGroupBox(QStringLiteral(" Benodigde artikels "));
+    auto *LL = new QVBoxLayout(ListBox);
+    LL->addWidget(grid_List);
+    auto *ShopBox = new QGroupBox;
+    auto *SL = new QVBoxLayout(ShopBox);
+    SL->addWidget(laShopName);
+    SL->addWidget(cbShopEna);
+    SL->addWidget(grid_Areas, 1);
+    auto *PageBox = new QGroupBox(QStringLiteral(" Shoplijst "));
+    auto *PL = new QVBoxLayout(PageBox);
+    PL->addWidget(htViewer, 1);
+    PL->addWidget(cbShowMemo);
+    auto *Row = new QHBoxLayout;
+    Row->addWidget(ListBox, 4);
+    Row->addWidget(dg1);
+    Row->addWidget(ShopBox, 2);
+    Row->addWidget(PageBox, 4);
+    auto *Bottom = new QHBoxLayout;
+    Bottom->addWidget(buAdd);
+    Bottom->addWidget(cbMulti);
+    Bottom->addStretch();
+    Bottom->addWidget(buCloud);
+    Bottom->addWidget(buVFunc);
+    Bottom->addWidget(buOk);
+    Bottom->addWidget(buCan);
+    auto *L = new QVBoxLayout(this);
+    L->addLayout(Row, 1);
+    L->addLayout(Bottom);
+
+    ListTable = {GxGridDef(0x5001),  GxColumnDef(u"Product", -10),    GxIconDef(kBaseImage | giCheckOn),
+                 GxFieldDef(slName), GxColumnDef(u"Hoeveelheid", 13), GxFieldDef(slText)};
+    ListTable[2].icoIconId = 1;
+    ListTable[2].Act = acToggleMemo;
+    ListTable[2].icoRight = 4;
+    AreaTable = {GxGridDef(0x7811), GxColumnDef(u"Omschrijving", -10), GxFieldDef(arName)};
+    GxInit(
+        gx_List, grid_List, ListTable, [this](TGx *, uint8_t A) { ListAction(A); }, &rxShopList);
+    gx_List.gGetIcons = [](TGx *G, uint8_t, uint16_t &I1, uint16_t &I2) {
+        I1 = kBaseImage | (FieldInt(G->HitDataPtr, slFlags) & slMemo ? giCheckOff : giCheckOn);
+        I2 = 0;
+    };
+    gx_List.gSetFC = [](TGx *G) {
+        const int32_t Flags = FieldInt(G->HitDataPtr, slFlags);
+        if (Flags & slByHand) G->gFontColIdx = 4;
+        if ((Flags & slMemo) && G->HitDrawDefP && G->HitDrawDefP->Ix1 == slName) G->gFontStrikeOut = true;
+    };
+    GxInit(
+        gx_Areas, grid_Areas, AreaTable, [this](TGx *, uint8_t A) { AreaAction(A); }, &rxWork);
+    gx_Areas.gSetFC = [](TGx *G) {
+        G->gFontBold = ListHasArea(G->HitLineId);
+        G->gFontStrikeOut = MultiShop && FieldInt(G->HitDataPtr, 0) == 0;
+    };
+
+    dg1->OnCurrent = [this](int Shop) { ChooseShop(Shop); };
+    dg1->OnChanged = [this](bool AreasChanged) {
+        if (AreasChanged) ChooseShop(dg1->CurrentShop);
+        Render();
+    };
+    laShopName->installEventFilter(this);
+    connect(cbShopEna, &QCheckBox::toggled, this, [this] {
+        if (!FLock) ToggleCurrentShop();
+    });
+    connect(cbMulti, &QCheckBox::toggled, this, [this](bool On) {
+        if (FLock) return;
+        MultiShop = On;
+        SapModified = true;
+        ApplyShopMode();
+    });
+    connect(cbShowMemo, &QCheckBox::toggled, this, [this](bool On) {
+        if (FLock) return;
+        ShowMemo = On;
+        SetSetting(On ? 1 : 0, kSettingShowMemo, 0);
+        Render();
+    });
+    connect(buAdd, &QPushButton::clicked, this, [this] {
+        do {
+            std::u16string Line;
+            if (!EditIngredient(Line)) break;
+            const uint32_t Id = AddListItem(Line.c_str());
+            RxSort(rxShopList, slName, 0, smLoose, false);
+            ShopListKept = true;
+            ListModified = true;
+            GxUpdateSel(gx_List, 1, static_cast<int>(Id));
+            Render();
+        } while (IngredientAddAnother);
+    });
+    connect(buOk, &QPushButton::clicked, this, [this] { Close(0); });
+    connect(buCloud, &QPushButton::clicked, this, [this] { Close(scCloud); });
+    connect(buVFunc, &QToolButton::clicked, this, [this] { Close(buVFunc->property("tag").toInt() + 1); });
+    connect(buCan, &QPushButton::clicked, this, &TfoSList::reject);
+}
+
+TfoSList::~TfoSList() {
+    GxDone(gx_List);
+    GxDone(gx_Areas);
+    RxFree(rxWork);
+}
+
+void TfoSList::Render() {
+    ShopListPreview(*htViewer);
+}
+
+void TfoSList::ChooseShop(int Shop) {
+    ++FLock;
+    dg1->CurrentShop = Shop;
+    dg1->update();
+    laShopName->setText(QStr(ShopName(Shop)));
+    cbShopEna->setChecked(ShopEnabled(Shop));
+    cbShopEna->setVisible(Shop != 0);
+    ShopAreasList(rxWork, Shop);
+    GxUpdateSel(gx_Areas, 3, 0);
+    --FLock;
+}
+
+void TfoSList::ApplyShopMode() {
+    dg1->setVisible(MultiShop);
+    ChooseShop(0);
+    Render();
+}
+
+void TfoSList::ToggleCurrentShop() {
+    ToggleShop(dg1->CurrentShop);
+    ChooseShop(dg1->CurrentShop);
+    Render();
+}
+
+void TfoSList::ListAction(uint8_t Act) {
+    const bool Selected = GxFirstSel(gx_List);
+    switch (Act) {
+    case gaRowPopup:
+        GxPopupItem(acEdit, u"Bewerken", Selected);
+        PopSeparator = true;
+        GxPopupItem(acDelete, u"Verwijderen", Selected);
+        break;
+    case gaDblClick:
+    case acEdit: {
+        if (!Selected) break;
+        const uint32_t Id = gx_List.gSelLineId;
+        const int32_t Result = EditNeed(Id);
+        if (Result == 2) {
+            ListModified = true;
+            GxUpdateSel(gx_List, 1, static_cast<int>(Id));
+        }
+        if (Result) Render();
+        break;
+    }
+    case acDelete:
+        if (!Selected) break;
+        RxDeleteLine(rxShopList, gx_List.gSelLine);
+        ListModified = true;
+        GxUpdateSel(gx_List, 3, 0);
+        Render();
+        break;
+    case acToggleMemo: {
+        const int32_t Line = grid_List->HitLine;
+        if (Line < 0 || Line >= RxCount(rxShopList, 0)) break;
+        RxReplaceInt(rxShopList, (RxItemInt(rxShopList, Line, slFlags, -1) ^ slMemo) | slByHand, Line, slFlags, -1);
+        grid_List->viewport()->update();
+        ListModified = true;
+        Render();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TfoSList::AreaAction(uint8_t Act) {
+    if (Act != gaRowsMoved) return;
+    SetShopAreaOrder(rxWork, dg1->CurrentShop);
+    Render();
+}
+
+bool TfoSList::eventFilter(QObject *Target, QEvent *Event) {
+    if (Target != laShopName || Event->type() != QEvent::MouseButtonDblClick)
+        return QDialog::eventFilter(Target, Event);
+    std::u16string Name = ShopName(dg1->CurrentShop);
+    if (DlgInput(Name, u"Naam winkel:", diNeedsText)) {
+        SetShopName(dg1->CurrentShop, Name);
+        ChooseShop(dg1->CurrentShop);
+        Render();
+    }
+    return true;
+}
+
+void TfoSList::Close(int32_t Code) {
+    XCode = Code;
+    if (ListModified) {
+        ShopListKept = true;
+        MenusModified = true;
+        ListModified = false;
+    }
+    accept();
+}
+
+void TfoSList::reject() {
+    // A list corrected by hand is not dropped without asking.
+    if (ListModified && !DlgConfirmLoss(u"Shoplist")) return;
+    QDialog::reject();
+}
+
+int32_t TfoSList::Run() {
+    ++FLock;
+    const bool WasKept = ShopListKept;
+    TRxP Backup;
+    if (WasKept) {
+        RxDuplicate(rxShopList, Backup);
+        RefreshListAreas();
+    } else {
+        ComputeShopList();
+    }
+    GxUpdateSel(gx_List, 4, 0);
+    const int32_t View = GetSetting(kSettingListView, 0, 0);
+    popView->actions().at(View == 1 || View == 2 ? View : 0)->trigger();
+    cbMulti->setChecked(MultiShop);
+    cbShowMemo->setChecked(ShowMemo);
+    dg1->CurrentShop = -1;
+    ApplyShopMode();
+    ListModified = false;
+    XCode = 0;
+    DlgOkCan(buOk, buCan, true, false);
+    --FLock;
+    const bool Ok = exec() == QDialog::Accepted;
+    if (!Ok) {
+        // What was done here is undone: a kept list comes back as it was, a computed one is computed again next time.
+        if (WasKept) RxAssign(Backup, rxShopList);
+        ShopListKept = WasKept;
+    }
+    RxFree(Backup);
+    SetSetting(buVFunc->property("tag").toInt(), kSettingListView, 0);
+    return Ok ? XCode : -1;
+}
+
+} // namespace
+
+int32_t ShowShopList() {
+    static TFormPlace Place{nullptr, 0, 0, 0, 0, psShopList};
+    auto *W = static_cast<TfoSList *>(FormGet(Place, [] { return new TfoSList; }));
+    const int32_t Result = W->Run();
+    FormRelease(Place);
+    return Result;
+}

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -326,6 +327,7 @@ private:
     void Render();
     void Close(int32_t Code);
     void ToggleCurrentShop();
+    void RenameShop();
 
     int FLock = 0;
     int32_t XCode = 0;
@@ -346,7 +348,9 @@ TfoSList::TfoSList() {
     QFont F = laShopName->font();
     F.setBold(true);
     laShopName->setFont(F);
-    laShopName->setToolTip(QStringLiteral("dubbelklik om de winkel een andere naam te geven"));
+    laShopName->setToolTip(QStringLiteral("dubbelklik of F2 om de winkel een andere naam te geven"));
+    auto *Rename = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(Rename, &QShortcut::activated, this, [this] { RenameShop(); });
     cbShopEna->setAccessibleName(QStringLiteral("Winkel actief"));
     buVFunc->setPopupMode(QToolButton::MenuButtonPopup);
     buVFunc->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -540,13 +544,16 @@ void TfoSList::AreaAction(uint8_t Act) {
 bool TfoSList::eventFilter(QObject *Target, QEvent *Event) {
     if (Target != laShopName || Event->type() != QEvent::MouseButtonDblClick)
         return QDialog::eventFilter(Target, Event);
-    std::u16string Name = ShopName(dg1->CurrentShop);
-    if (DlgInput(Name, u"Naam winkel:", diNeedsText)) {
-        SetShopName(dg1->CurrentShop, Name);
-        ChooseShop(dg1->CurrentShop);
-        Render();
-    }
+    RenameShop();
     return true;
+}
+
+void TfoSList::RenameShop() {
+    std::u16string Name = ShopName(dg1->CurrentShop);
+    if (!DlgInput(Name, u"Naam winkel:", diNeedsText)) return;
+    SetShopName(dg1->CurrentShop, Name);
+    ChooseShop(dg1->CurrentShop);
+    Render();
 }
 
 void TfoSList::Close(int32_t Code) {

@@ -479,6 +479,12 @@ TEST_F(ShopListWindow, ShopsAreasAndTheirOrder) {
         Matrix->FocusCol = 2, Matrix->FocusRow = 0;
         QTest::keyClick(Matrix, Qt::Key_Left, Qt::ControlModifier);
         EXPECT_EQ(ShopOrder[0], Shop);
+        // F2 names the current shop.
+        Type("Groenteboer");
+        D->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(D));
+        QTest::keyClick(Matrix, Qt::Key_F2);
+        EXPECT_EQ(ShopName(Shop), u"Groenteboer");
         SaveShot(D, "shop_list_multi.png");
         Multi->click(); // back to one shop: the base list
         EXPECT_FALSE(Matrix->isVisible());
@@ -517,6 +523,56 @@ TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {
     });
     EXPECT_EQ(ShowShopList(), 0);
     EXPECT_TRUE(ShopListKept); // the item was changed
+}
+
+// The weekly loop in the window: an unknown article added with its area lands under that area, an item unticked,
+// and the list opened in the browser from the main window.
+TEST_F(ShopListWindow, FromThePlanningToTheBrowser) {
+    static std::vector<std::u16string> Opened;
+    Opened.clear();
+    const TShellOpenHook Old = SetShellOpenHook([](std::u16string_view Target) {
+        Opened.emplace_back(Target);
+        return true;
+    });
+    const int32_t Dry = RxFindText(rxAreas, u"Droge voeding", arName, 0);
+    WhenModal([&](QWidget *D) {
+        WhenModal([&](QWidget *E) {
+            for (QLabel *L : E->findChildren<QLabel *>()) {
+                auto *Box = qobject_cast<QLineEdit *>(L->buddy());
+                if (Box && L->text() == QStringLiteral("&Product:")) Box->setText(QStringLiteral("Tamarinde"));
+                if (Box && L->text() == QStringLiteral("&Hoeveelheid:")) Box->setText(QStringLiteral("1/2"));
+            }
+            WhenModal([&](QWidget *P) { // the product editor for the unknown product
+                auto *Area = P->findChild<QComboBox *>();
+                Area->setCurrentIndex(Area->findData(AreaIdAt(Dry)));
+                Named<QPushButton>(P, "Ok")->click();
+            });
+            Named<QPushButton>(E, "Ok")->click();
+        });
+        Named<QPushButton>(D, "&Artikel")->click();
+        BuildListView();
+        int32_t AreaLine = -1, ItemLine = -1;
+        for (int32_t I = 0; I < RxCount(rxListView, 0); ++I) {
+            const TTextPtr L = RxLineAt(rxListView, I);
+            if (FieldInt(L, 0) == 2 && FieldStr(L, 1) == u"Droge voeding") AreaLine = I;
+            if (FieldInt(L, 0) == 3 && FieldStr(L, 1) == u"Tamarinde") ItemLine = I;
+        }
+        EXPECT_GE(AreaLine, 0);
+        EXPECT_GT(ItemLine, AreaLine);
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        List->HitLine = List->RowLine(0);
+        GxAction(ModelOf(List), 60);
+        QToolButton *View = nullptr;
+        for (QToolButton *B : D->findChildren<QToolButton *>())
+            if (B->text() == QStringLiteral("Browser")) View = B;
+        ASSERT_TRUE(View);
+        View->click();
+    });
+    W->buSListEdit->click();
+    SetShellOpenHook(Old);
+    EXPECT_TRUE(ShopListKept);
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_NE(Opened[0].find(u"Shoplijst.htm"), std::u16string::npos);
 }
 
 TEST_F(MainWindow, DeveloperModeAndNotes) {

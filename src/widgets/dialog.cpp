@@ -540,6 +540,12 @@ void ReadOnlyIn(QWidget *Container, bool ReadOnly, int32_t Tag, int Depth) {
 
 } // namespace
 
+QLabel *BuddyLabel(const QString &Text, QWidget *Buddy) {
+    auto *L = new QLabel(Text);
+    L->setBuddy(Buddy);
+    return L;
+}
+
 void WidePopup(QComboBox *Box) {
     QAbstractItemView *View = Box->view();
     View->setTextElideMode(Qt::ElideNone);

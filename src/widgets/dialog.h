@@ -161,6 +161,8 @@ void CopyToClipboard(std::u16string_view Text);
 // The drop-down list of Box as wide as its longest choice (also after the choices change): a list as narrow as the
 // box cuts choices in the middle ("0 s…ren") in the styles that do not widen it themselves.
 void WidePopup(QComboBox *Box);
+// A label naming Buddy for a screen reader, with its Alt key ("&Filter:" is Alt+F).
+QLabel *BuddyLabel(const QString &Text, QWidget *Buddy);
 // The menu of a tool button with a menu arrow opens from the keyboard too: Alt+Down or F4, as a choice box opens.
 void MenuByKeys(QToolButton *Button);
 

@@ -43,15 +43,11 @@ struct TfoComment : QDialog {
         WidePopup(cbStars);
         auto *L = new QVBoxLayout(this);
         auto *Top = new QHBoxLayout;
-        auto *StarsLabel = new QLabel(QStringLiteral("&Waardering:"));
-        StarsLabel->setBuddy(cbStars);
-        Top->addWidget(StarsLabel);
+        Top->addWidget(BuddyLabel(QStringLiteral("&Waardering:"), cbStars));
         Top->addWidget(cbStars);
         Top->addStretch();
         L->addLayout(Top);
-        auto *CommentLabel = new QLabel(QStringLiteral("&Mijn opmerkingen:"));
-        CommentLabel->setBuddy(me1);
-        L->addWidget(CommentLabel);
+        L->addWidget(BuddyLabel(QStringLiteral("&Mijn opmerkingen:"), me1));
         L->addWidget(me1, 1);
         auto *Buttons = new QHBoxLayout;
         Buttons->addStretch();
@@ -101,9 +97,7 @@ struct TfoIngSel : QDialog {
         resize(340, 480);
         auto *L = new QVBoxLayout(this);
         auto *Top = new QHBoxLayout;
-        auto *FilterLabel = new QLabel(QStringLiteral("&Filter:"));
-        FilterLabel->setBuddy(edFilt);
-        Top->addWidget(FilterLabel);
+        Top->addWidget(BuddyLabel(QStringLiteral("&Filter:"), edFilt));
         Grid->setAccessibleName(QStringLiteral("Producten"));
         Top->addWidget(edFilt);
         L->addLayout(Top);

@@ -31,12 +31,6 @@ TFormPlace IngEditPlace{nullptr, 0, 0, 0, 0, psIngredient};
 // Fields of an ingredient line.
 enum : int32_t { ilFlags = 0, ilName = 1, ilAmount = 2, ilUnit = 3 };
 
-QLabel *LabelFor(const QString &Text, QWidget *Buddy) {
-    auto *L = new QLabel(Text);
-    L->setBuddy(Buddy);
-    return L;
-}
-
 struct TfoIngEdit : QDialog {
     QLabel *laTitle = new QLabel;
     QLineEdit *edFilt = new QLineEdit, *edProd = new QLineEdit, *edQuant = new QLineEdit, *edUnit = new QLineEdit;
@@ -71,14 +65,14 @@ struct TfoIngEdit : QDialog {
         auto *Filter = new QHBoxLayout;
         Filter->addWidget(edFilt, 1);
         Filter->addWidget(buFClr);
-        Grid->addWidget(LabelFor(QStringLiteral("&Filter:"), edFilt), 0, 0);
+        Grid->addWidget(BuddyLabel(QStringLiteral("&Filter:"), edFilt), 0, 0);
         Grid->addLayout(Filter, 0, 1);
         Grid->addWidget(grid_Prods, 1, 0, 1, 2);
-        Grid->addWidget(LabelFor(QStringLiteral("&Product:"), edProd), 2, 0);
+        Grid->addWidget(BuddyLabel(QStringLiteral("&Product:"), edProd), 2, 0);
         Grid->addWidget(edProd, 2, 1);
-        Grid->addWidget(LabelFor(QStringLiteral("&Hoeveelheid:"), edQuant), 0, 2);
+        Grid->addWidget(BuddyLabel(QStringLiteral("&Hoeveelheid:"), edQuant), 0, 2);
         Grid->addWidget(edQuant, 0, 3);
-        Grid->addWidget(LabelFor(QStringLiteral("&Eenheid:"), edUnit), 1, 2, Qt::AlignTop);
+        Grid->addWidget(BuddyLabel(QStringLiteral("&Eenheid:"), edUnit), 1, 2, Qt::AlignTop);
         auto *Unit = new QVBoxLayout;
         Unit->addWidget(edUnit);
         Unit->addWidget(grid_Units, 1);

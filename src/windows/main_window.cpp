@@ -76,9 +76,7 @@ void Speak(QWidget *W, const char *Name, const char *Description) {
 }
 
 QLabel *LabelFor(const char *Text, QWidget *Buddy) {
-    auto *L = new QLabel(QString::fromUtf8(Text));
-    L->setBuddy(Buddy);
-    return L;
+    return BuddyLabel(QString::fromUtf8(Text), Buddy);
 }
 
 QHBoxLayout *GridRow(TkoGrid *Grid, const char *Name, std::initializer_list<QWidget *> Buttons) {

@@ -50,12 +50,6 @@ QLabel *Title() {
     return L;
 }
 
-QLabel *LabelFor(const QString &Text, QWidget *Buddy) {
-    auto *L = new QLabel(Text);
-    L->setBuddy(Buddy);
-    return L;
-}
-
 QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {
     auto *Row = new QHBoxLayout;
     Row->addStretch();
@@ -86,9 +80,9 @@ struct TfoProdEdit : QDialog {
         auto *L = new QVBoxLayout(this);
         L->addWidget(laTitle);
         auto *Form = new QFormLayout;
-        Form->addRow(LabelFor(QStringLiteral("&Omschrijving:"), edDesc), edDesc);
-        Form->addRow(LabelFor(QStringLiteral("&Afdeling:"), cbArea), cbArea);
-        Form->addRow(LabelFor(QStringLiteral("&Shoplijst:"), cbList), cbList);
+        Form->addRow(BuddyLabel(QStringLiteral("&Omschrijving:"), edDesc), edDesc);
+        Form->addRow(BuddyLabel(QStringLiteral("&Afdeling:"), cbArea), cbArea);
+        Form->addRow(BuddyLabel(QStringLiteral("&Shoplijst:"), cbList), cbList);
         L->addLayout(Form);
         L->addStretch();
         L->addLayout(OkCancelRow(buOk, buCan));
@@ -130,7 +124,7 @@ struct TfoProdMove : QDialog {
         auto *L = new QVBoxLayout(this);
         L->addWidget(laTitle);
         auto *Form = new QFormLayout;
-        Form->addRow(LabelFor(QStringLiteral("&Afdeling:"), cbArea), cbArea);
+        Form->addRow(BuddyLabel(QStringLiteral("&Afdeling:"), cbArea), cbArea);
         L->addLayout(Form);
         L->addStretch();
         L->addLayout(OkCancelRow(buOk, buCan));
@@ -183,7 +177,7 @@ struct TfoProds : QDialog {
         PL->addLayout(Top);
         PL->addWidget(grid_Prods, 1);
         auto *Filter = new QHBoxLayout;
-        Filter->addWidget(LabelFor(QStringLiteral("&Filter:"), edXFilt));
+        Filter->addWidget(BuddyLabel(QStringLiteral("&Filter:"), edXFilt));
         Filter->addWidget(edXFilt, 1);
         Filter->addWidget(buRFClr);
         PL->addLayout(Filter);

@@ -228,12 +228,8 @@ struct TfoNeedEd : QDialog {
         laTitle->setFont(F);
         cbArea->setMaxVisibleItems(16);
         auto *Form = new QFormLayout;
-        auto *QuantLabel = new QLabel(QStringLiteral("&Hoeveelheid:")),
-             *AreaLabel = new QLabel(QStringLiteral("&Afdeling:"));
-        QuantLabel->setBuddy(edQuant);
-        AreaLabel->setBuddy(cbArea);
-        Form->addRow(QuantLabel, edQuant);
-        Form->addRow(AreaLabel, cbArea);
+        Form->addRow(BuddyLabel(QStringLiteral("&Hoeveelheid:"), edQuant), edQuant);
+        Form->addRow(BuddyLabel(QStringLiteral("&Afdeling:"), cbArea), cbArea);
         Form->addRow(QString(), cbNoBuy);
         auto *Buttons = new QHBoxLayout;
         Buttons->addStretch();

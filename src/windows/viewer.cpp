@@ -48,15 +48,11 @@ TfoViewer::TfoViewer(QWidget *Owner) : QDialog(Owner) {
     MenuByKeys(buVFunc);
     buClose = new QPushButton(QStringLiteral("Sluit"));
     auto *Top = new QHBoxLayout(pa1);
-    auto *QtyLabel = new QLabel(QStringLiteral("&Aantal:"));
-    QtyLabel->setBuddy(edQty);
-    Top->addWidget(QtyLabel);
+    Top->addWidget(BuddyLabel(QStringLiteral("&Aantal:"), edQty));
     Top->addWidget(edQty);
     Top->addWidget(laQDesc);
     Top->addSpacing(16);
-    auto *PicLabel = new QLabel(QStringLiteral("A&fbeelding:"));
-    PicLabel->setBuddy(cbPicSize);
-    Top->addWidget(PicLabel);
+    Top->addWidget(BuddyLabel(QStringLiteral("A&fbeelding:"), cbPicSize));
     Top->addWidget(cbPicSize);
     Top->addStretch();
     Top->addWidget(buVFunc);

@@ -511,8 +511,10 @@ TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {
         const std::u16string Name = FieldStr(RxLineAt(rxShopList, List->RowLine(0)), slName);
         const uint32_t Target = AreaIdAt(7);
         WhenModal([&](QWidget *E) {
+            EXPECT_EQ(UnnamedControls(E), std::vector<std::string>{});
             auto *Area = E->findChild<QComboBox *>();
             Area->setCurrentIndex(Area->findData(Target));
+            SaveShot(E, "shop_list_item.png");
             Named<QPushButton>(E, "Ok")->click();
         });
         GxAction(ModelOf(List), gaDblClick);

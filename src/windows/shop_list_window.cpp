@@ -275,7 +275,8 @@ int32_t EditNeed(uint32_t ItemId) {
             RefreshListAreas();
             Result = 1;
         }
-        if (W->Modif || Chosen != Area) {
+        // An article the catalogue does not know keeps the area chosen for it on the item itself.
+        if (W->Modif || (Chosen != Area && Product < 0)) {
             const int32_t Flags = (FieldInt(P, slFlags) & ~slMemo) | (W->cbNoBuy->isChecked() ? slMemo : 0) | slByHand;
             const std::u16string Line =
                 RxMakeLine({static_cast<int32_t>(Chosen), Flags, Name, UStr(W->edQuant->text().trimmed())}, kFieldSep);

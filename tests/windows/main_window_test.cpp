@@ -524,7 +524,7 @@ TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {
         Named<QPushButton>(D, "Ok")->click();
     });
     EXPECT_EQ(ShowShopList(), 0);
-    EXPECT_TRUE(ShopListKept); // the item was changed
+    EXPECT_FALSE(ShopListKept); // the catalogue changed, not the list
 }
 
 // The weekly loop in the window: an unknown article added with its area lands under that area, an item unticked,

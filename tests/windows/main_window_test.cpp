@@ -447,14 +447,22 @@ TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     // A kept list comes back as it was when the changes are cancelled.
     ShopListKept = true;
     const std::u16string Kept = TextStr(RxLineAt(rxShopList, 0));
+    static int Asked;
+    Asked = 0;
     WhenModal([](QWidget *D) {
         int32_t First = 0;
         RxDeleteLine(rxShopList, First);
-        GxAction(ModelOf(Grid(D, "Benodigde artikels")), 60); // anything marks it changed
-        WhenModal([](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        List->HitLine = List->RowLine(0);
+        GxAction(ModelOf(List), 60); // a check mark changes the list
+        WhenModal([](QWidget *Ask) {
+            ++Asked;
+            QTest::keyClick(Ask, Qt::Key_Return);
+        });
         QTest::keyClick(D, Qt::Key_Escape);
     });
     EXPECT_EQ(ShowShopList(), -1);
+    EXPECT_EQ(Asked, 1);
     EXPECT_TRUE(ShopListKept);
     EXPECT_EQ(TextStr(RxLineAt(rxShopList, 0)), Kept);
 }

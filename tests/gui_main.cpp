@@ -5,8 +5,25 @@
 
 #include "foundation/folders.h"
 #include "grid/gx.h"
+#include "gui_test.h"
 #include "widgets/buzz.h"
 #include "widgets/dialog.h"
+
+namespace {
+
+// Fails a test that ends with an answer to a modal window still waiting.
+class TModalAnswersCheck : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo &) override {
+        std::vector<QTimer *> &Pending = PendingModalAnswers();
+        if (Pending.empty()) return;
+        ADD_FAILURE() << Pending.size() << " answer(s) to a modal window that never came";
+        for (QTimer *Poll : Pending)
+            delete Poll;
+        Pending.clear();
+    }
+};
+
+} // namespace
 
 int main(int Argc, char **Argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -17,5 +34,6 @@ int main(int Argc, char **Argv) {
     GxFontSize = 10;
     InstallXBuzz(); // the busy window, as the program has it
     testing::InitGoogleTest(&Argc, Argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new TModalAnswersCheck);
     return RUN_ALL_TESTS();
 }

@@ -17,14 +17,23 @@
 #include <QTimer>
 #include <QWidget>
 
-// Runs Act on the next modal window as soon as it is shown.
+// The answers queued by WhenModal that no modal window has taken yet.
+inline std::vector<QTimer *> &PendingModalAnswers() {
+    static std::vector<QTimer *> Pending;
+    return Pending;
+}
+
+// Runs Act on the next modal window as soon as it is shown. An answer still waiting when the test ends fails it (the
+// window it expected never came) and is dropped, so that it cannot answer the next test's window.
 inline void WhenModal(std::function<void(QWidget *)> Act) {
     auto *Poll = new QTimer;
     Poll->setInterval(5);
+    PendingModalAnswers().push_back(Poll);
     QObject::connect(Poll, &QTimer::timeout, [Poll, Act] {
         QWidget *W = QApplication::activeModalWidget();
         if (!W || !W->isVisible()) return;
         Poll->stop();
+        std::erase(PendingModalAnswers(), Poll);
         Poll->deleteLater();
         Act(W);
     });

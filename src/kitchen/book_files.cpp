@@ -1,0 +1,229 @@
+#include "kitchen/book_files.h"
+
+#include <cmath>
+
+#include "foundation/dates.h"
+#include "foundation/fields.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/memory.h"
+#include "foundation/numbers.h"
+#include "foundation/text_compare.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/products.h"
+#include "records/rx_files.h"
+#include "records/rx_make_line.h"
+#include "records/rx_search.h"
+
+namespace {
+
+enum : uint32_t { bfHeader = 1, bfBookPic = 7 };
+enum : uint32_t { dfHeader = 1, dfDish = 2, dfIng = 3, dfText = 4, dfPic = 5, dfProduct = 7 };
+// Fields of a dish file's dish line (the index line without book and number).
+enum : int32_t { dfName = 0, dfPersons = 1, dfCategories = 2, dfPage = 3, dfDescription = 5 };
+constexpr uint32_t kBookRecord = 2, kDishRecord = 4;
+
+// Typed text as one field: the separators and other control characters a paste can bring would split the line.
+std::u16string OneField(std::u16string_view S, bool Lines) {
+    std::u16string Out;
+    Out.reserve(S.size());
+    for (char16_t C : S)
+        if (C >= 0x20 || (Lines && (C == u'\r' || C == u'\n' || C == u'\t'))) Out.push_back(C);
+    return Out;
+}
+
+} // namespace
+
+std::u16string GatherCategories(const std::vector<std::u16string> &Boxes) {
+    std::vector<std::u16string> Taken;
+    std::u16string Out;
+    for (const std::u16string &Box : Boxes) {
+        std::u16string C = OneField(Box, false);
+        C.erase(0, C.find_first_not_of(u' '));
+        C.erase(C.find_last_not_of(u' ') + 1);
+        if (C.empty()) continue;
+        bool Seen = false;
+        for (const std::u16string &T : Taken)
+            Seen = Seen || TextCompare(C.c_str(), T.c_str(), false, cmOrder) == 0;
+        if (Seen) continue;
+        if (!Out.empty()) Out.push_back(kItemSep);
+        Out += C;
+        Taken.push_back(C);
+    }
+    return Out;
+}
+
+bool DishDraftOf(uint32_t DishId, TDishDraft &D) {
+    D = TDishDraft();
+    const TTextPtr Dish = FindDish(DishId);
+    if (!Dish) return false;
+    D.Name = FieldStr(Dish, dsName);
+    D.Persons = FieldStr(Dish, dsPersons);
+    for (int32_t K = 0; K < ItemCount(Dish, dsCategories); ++K)
+        D.Categories.push_back(ItemStr(Dish, dsCategories, K));
+    D.Page = FieldStr(Dish, dsPage);
+    D.Rating = FieldStr(Dish, dsRating);
+    D.Description = FieldStr(Dish, dsDescription);
+    for (int32_t I : DishIngredientLines(DishId))
+        D.Ings.push_back(TextStr(RxLineAt(rxIngs, I)));
+    D.Text = TextStr(RxFindLine(rxDishTexts, DishId, 0));
+    if (const TTextPtr Pic = RxFindLine(rxDishPics, DishId, 0)) {
+        D.PicType = FieldStr(Pic, 0);
+        D.PicData = FieldStr(Pic, 1);
+    }
+    return true;
+}
+
+bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
+    TRxP F;
+    if (!RxLoad(F, FileName)) return false;
+    const TTextPtr Dish = RxFindLine(F, dfDish, 0);
+    if (F->rRecordId != kDishRecord || !Dish) {
+        SetError(LastErrorCode, u"Ongeldig bestand");
+        return false;
+    }
+    D = TDishDraft();
+    D.Name = FieldStr(Dish, dfName);
+    D.Persons = FieldStr(Dish, dfPersons);
+    for (int32_t K = 0; K < ItemCount(Dish, dfCategories); ++K)
+        D.Categories.push_back(ItemStr(Dish, dfCategories, K));
+    D.Page = FieldStr(Dish, dfPage);
+    D.Description = FieldStr(Dish, dfDescription);
+    TTextPtr Line;
+    int32_t I = -1;
+    while (RxNextIndex(F, I, Line)) {
+        switch (RxLineId(F, I)) {
+        case dfIng:
+            D.Ings.push_back(TextStr(Line));
+            break;
+        case dfProduct:
+            D.Products.push_back(TextStr(Line));
+            break;
+        default:
+            break;
+        }
+    }
+    D.Text = TextStr(RxFindLine(F, dfText, 0));
+    if (const TTextPtr Pic = RxFindLine(F, dfPic, 0)) {
+        D.PicType = FieldStr(Pic, 0);
+        D.PicData = FieldStr(Pic, 1);
+    }
+    return true;
+}
+
+uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged) {
+    int32_t Index = DishIndex(DishId);
+    const bool New = Index < 0 || static_cast<uint32_t>(RxItemInt(rxDishes, Index, dsBook, -1)) != BookId;
+    int32_t Number = 0;
+    if (New) {
+        DishId = ++DishCounter;
+        Number = NextDishNumber(BookId);
+        Index = -1;
+    } else {
+        Number = RxItemInt(rxDishes, Index, dsNumber, -1);
+    }
+    const std::u16string Categories = GatherCategories(D.Categories);
+    for (int32_t K = 0; K < ItemCount(Categories.c_str(), 0); ++K)
+        AddCategory(ItemStr(Categories.c_str(), 0, K), true);
+    const std::u16string Line = RxMakeLine({BookId, Number, OneField(D.Name, false), OneField(D.Persons, false),
+                                            std::u16string_view(Categories), OneField(D.Page, false),
+                                            OneField(D.Rating, false), OneField(D.Description, false)},
+                                           kFieldSep);
+    if (Index >= 0)
+        RxReplaceLine(rxDishes, std::u16string_view(Line), Index, -1, -1);
+    else
+        RxAddLine(rxDishes, Line, DishId);
+    RxClear(rxIngs, DishId);
+    for (const std::u16string &Ing : D.Ings)
+        RxAddLine(rxIngs, Ing, DishId);
+    RxClear(rxDishTexts, DishId);
+    const std::u16string Text = OneField(D.Text, true);
+    if (!Text.empty()) RxAddLine(rxDishTexts, Text, DishId);
+    // A dish that becomes a new one in another book takes its picture along.
+    if (PictureChanged || New) {
+        RxClear(rxDishPics, DishId);
+        if (!D.PicType.empty() && !D.PicData.empty())
+            RxAddLine(rxDishPics, RxMakeLine({D.PicType, D.PicData}, kFieldSep), DishId);
+    }
+    MarkBookModified(BookId, true);
+    for (const std::u16string &Product : D.Products) {
+        const TTextPtr P = Product.c_str();
+        const std::u16string Name = FieldStr(P, prName);
+        if (Name.empty() || FindProduct(Name.c_str()) >= 0) continue;
+        RxAddLine(rxProducts, P, 0);
+        if (FieldInt(P, prArea) != 0) SapModified = true;
+    }
+    return DishId;
+}
+
+TBookProps BookPropsOf(const TRxP &Book) {
+    TBookProps B;
+    const TTextPtr H = RxFindLine(Book, bfHeader, 0);
+    if (!H) return B;
+    B.Flags = FieldInt(H, bkFlags);
+    B.Key = FieldStr(H, bkKey);
+    B.Title = FieldStr(H, bkTitle);
+    B.Author = FieldStr(H, bkAuthor);
+    B.PageCode = FieldStr(H, bkPageCode);
+    B.Revision = FieldInt(H, bkRevision);
+    return B;
+}
+
+void NewBookContainer(TRxP &Book) {
+    RxNew(Book, rxIds1, 0);
+    Book->rRecordId = kBookRecord;
+}
+
+std::u16string NewBookFileName() {
+    return ExtractFileName(UniqueFileName(DataFolder, u"Book_", u".brx", true, true));
+}
+
+bool WriteBookFile(TRxP &Book, const TBookProps &Props, bool PictureChanged, std::u16string_view PicType,
+                   std::u16string_view PicData, std::u16string_view FileName) {
+    const std::u16string Header =
+        RxMakeLine({u"1", u"1", Props.Flags, OneField(Props.Key, false), OneField(Props.Title, false),
+                    OneField(Props.Author, false), OneField(Props.PageCode, false), u"1", Props.Revision},
+                   kFieldSep);
+    const int32_t At = RxFindIndex(Book, bfHeader, 0);
+    if (At >= 0)
+        RxReplaceLine(Book, std::u16string_view(Header), At, -1, -1);
+    else if (RxCount(Book, 0) > 0)
+        RxInsertLine(Book, 0, Header, bfHeader);
+    else
+        RxAddLine(Book, Header, bfHeader);
+    if (PictureChanged) {
+        RxClear(Book, bfBookPic);
+        if (!PicType.empty() && !PicData.empty()) RxAddLine(Book, RxMakeLine({PicType, PicData}, kFieldSep), bfBookPic);
+    }
+    return RxSave(Book, FileName, true);
+}
+
+bool ImportBookFile(std::u16string_view Path, std::u16string &Line) {
+    const std::u16string Name = ExtractFileName(Path);
+    if (FileExists(DataFolder + Name)) {
+        SetError(LastErrorCode, u"Boek bestaat reeds!");
+        return false;
+    }
+    TRxP Book;
+    if (!OpenBook(Book, Path) || !RxSave(Book, DataFolder + Name, true)) return false;
+    Line = BookListLine(Book, blLocal | blActive, Name);
+    return true;
+}
+
+bool ExportBookFile(std::u16string_view FileName, std::u16string_view Target) {
+    TMemPtr Data;
+    size_t Size = 0;
+    return LoadFileToMem(Data, Size, DataFolder + std::u16string(FileName)) && SaveMemToFile(Data.get(), Size, Target);
+}
+
+bool NewBookFile(std::u16string_view Title, std::u16string_view Author, std::u16string &FileName) {
+    TRxP Book;
+    NewBookContainer(Book);
+    TBookProps Props;
+    Props.Key = FloatStr(10, DateTimeNow());
+    Props.Title = Title;
+    Props.Author = Author;
+    FileName = NewBookFileName();
+    return WriteBookFile(Book, Props, false, u"", u"", DataFolder + FileName);
+}

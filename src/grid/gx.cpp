@@ -449,7 +449,7 @@ void DrawDataCell(TGx &Gx, QRect R) {
             continue;
         }
         Gx.gFontColIdx = E.txtColor;
-        Gx.gFontBold = Gx.gFontUnderline = Gx.gFontStrikeOut = false;
+        Gx.gFontBold = Gx.gFontUnderline = Gx.gFontStrikeOut = Gx.gFontItalic = false;
         const std::u16string Text = GxCellText(Gx, E, Gx.HitDataPtr, G->HitLine, Gx.HitLineId);
         if (Gx.gSetFC) Gx.gSetFC(&Gx);
         const int ColorIdx = std::clamp(Gx.gFontColIdx, 0, 4) + (G->HitSelected ? ccFontSelected : 0);
@@ -463,6 +463,7 @@ void DrawDataCell(TGx &Gx, QRect R) {
             F.setUnderline(Gx.gFontUnderline);
         }
         F.setStrikeOut(Gx.gFontStrikeOut);
+        F.setItalic(Gx.gFontItalic);
         if (DropItem == G->HitItem) FontColor = GxColor(Gx.gColors[ccDropFont]);
         P.setFont(F);
         P.setPen(FontColor);

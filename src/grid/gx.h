@@ -166,7 +166,7 @@ struct TGx {
     uint8_t HitDrawId = 0;
     QColor gCellColor;
     int gFontColIdx = 0;
-    bool gFontBold = false, gFontUnderline = false, gFontStrikeOut = false;
+    bool gFontBold = false, gFontUnderline = false, gFontStrikeOut = false, gFontItalic = false;
     uint8_t gFilEdFld = 0;
     QPointer<QLineEdit> gEdDat, gEdFilt;
     int gKLen = 0, gESFIdx = 0;

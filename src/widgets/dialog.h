@@ -144,6 +144,10 @@ enum TPlaceSlot : int32_t {
     psIngredient = 25,  // the ingredient line editor
     psShopList = 26,    // the shopping list
     psNeedEdit = 27,    // one item of the shopping list
+    psDishEdit = 28,    // the dish editor
+    psSettings = 29,    // the settings
+    psCookbooks = 30,   // the cookbook manager
+    psBookEdit = 31,    // one cookbook's properties
 };
 
 struct TFormPlace {

@@ -164,7 +164,7 @@ const TImageList &Xim32() {
 
 const TImageList &i16_Grid() {
     static const TImageList L([] {
-        std::vector<QPixmap> V(30);
+        std::vector<QPixmap> V(34);
         V[giCheckOff] = Check(false);
         V[giCheckOn] = Check(true);
         V[giStarOff] = Star(false);
@@ -190,8 +190,8 @@ const TImageList &i16_Grid() {
             G.drawLine(QPointF(5.5, 2.5), QPointF(5.5, 13.5));
         });
         V[giCart] = Shape([](QPainter &G) {
-            G.drawPolyline(QPolygonF({QPointF(1.5, 3), QPointF(4, 3), QPointF(5.5, 10), QPointF(13, 10),
-                                      QPointF(14, 5), QPointF(4.5, 5)}));
+            G.drawPolyline(QPolygonF(
+                {QPointF(1.5, 3), QPointF(4, 3), QPointF(5.5, 10), QPointF(13, 10), QPointF(14, 5), QPointF(4.5, 5)}));
             G.drawEllipse(QPointF(6.5, 13), 1.2, 1.2);
             G.drawEllipse(QPointF(12, 13), 1.2, 1.2);
         });
@@ -208,6 +208,12 @@ const TImageList &i16_Grid() {
         V[giSortDown] = Triangle(false, kSlate);
         V[giDropDown] = DropDown(false);
         V[giDropDownHot] = DropDown(true);
+        V[giUpdate] = Sign(QStringLiteral("\u2191"), kGreen);
+        V[giNewBook] = Sign(QStringLiteral("N"), kBlue);
+        V[giLocked] = Shape([](QPainter &G) {
+            G.drawRect(QRectF(3.5, 7.5, 9, 6.5));
+            G.drawArc(QRectF(5.5, 2.5, 5, 9), 0, 180 * 16);
+        });
         for (QPixmap &P : V)
             if (P.isNull()) P = Small([](QPainter &) {});
         return V;

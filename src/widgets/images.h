@@ -47,6 +47,9 @@ enum TGridImage {
     giSortDown = 15,
     giDropDown = 16,
     giDropDownHot = 29,
+    giUpdate = 19,  // a newer revision of a book is offered
+    giLocked = 32,  // a read-only (published) book
+    giNewBook = 33, // a book offered for the first time
 };
 
 // The cursors of a row drag: one row, several rows, and the same with a copy mark.

@@ -129,6 +129,11 @@ private:
     void MarkPlanning();
     // The dish list.
     void FillChoosers();
+    void OpenCookbooks();
+    void RefillChooser(QComboBox *Box, std::vector<std::u16string> Items, std::u16string &Filter);
+    void FillCategoryChooser();
+    void EditSelectedDish();
+    void ShowSavedDish(uint32_t DishId);
     void DishSelected();
     void DishAction(TGx *Gx, uint8_t Act);
     void ApplyIngredientFilter();

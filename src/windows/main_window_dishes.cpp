@@ -20,14 +20,17 @@
 #include "documents/builders.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
+#include "foundation/last_error.h"
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
+#include "kitchen/products.h"
 #include "online/cloud_mail.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
 #include "widgets/images.h"
+#include "windows/dish_editor.h"
 #include "windows/dish_windows.h"
 #include "windows/main_window_int.h"
 #include "windows/page_view.h"
@@ -95,8 +98,8 @@ QWidget *TfoMain::BuildDishColumn() {
     auto *Buttons = new QHBoxLayout;
     buDishView = Button("Bekijk"), buDishEdit = Button("Bewerk"), buDishNew = Button("Nieuw"),
     buToMenu = Button("Zet gerecht op de planning");
-    Later(buDishEdit, "Bewerk: het gerecht wijzigen in de gerechteditor");
-    Later(buDishNew, "Nieuw: een nieuw gerecht maken in de gerechteditor");
+    buDishEdit->setToolTip(QStringLiteral("het gekozen gerecht wijzigen in de gerechteditor"));
+    buDishNew->setToolTip(QStringLiteral("een nieuw gerecht schrijven, in het boek van het boekfilter"));
     for (QPushButton *B : {buDishView, buDishEdit, buDishNew, buToMenu})
         Buttons->addWidget(B);
     L->addLayout(Buttons);
@@ -167,6 +170,10 @@ QWidget *TfoMain::BuildDishColumn() {
     });
     connect(buDFClr, &QPushButton::clicked, this, [this] { ClearFilters(); });
     connect(buDishView, &QPushButton::clicked, this, [this] { ShowDish(FDish, 0); });
+    connect(buDishEdit, &QPushButton::clicked, this, [this] { EditSelectedDish(); });
+    connect(buDishNew, &QPushButton::clicked, this, [this] {
+        if (const uint32_t Id = NewDish(FDishFilter.Book)) ShowSavedDish(Id);
+    });
     connect(buToMenu, &QPushButton::clicked, this, [this] { AddDishToPlanning(); });
     connect(buStar, &QToolButton::clicked, this, [this] {
         if (RateDish(FDish)) ReloadDishes(0);
@@ -183,25 +190,55 @@ void TfoMain::FillChoosers() {
     for (const TBookItem &B : Books)
         cbBooks->addItem(QStr(B.Title), B.BookId);
     cbBooks->setCurrentIndex(0);
-    auto Refill = [](QComboBox *Box, std::vector<std::u16string> Items, std::u16string &Filter) {
-        const QString Old = Box->currentText();
-        Box->clear();
-        Box->addItem(QStringLiteral("--- Alle ---"));
-        for (const std::u16string &S : Items)
-            Box->addItem(QStr(S));
-        const int At = Box->findText(Old);
-        Box->setCurrentIndex(At > 0 ? At : 0);
-        if (At <= 0) Filter.clear();
-    };
     std::vector<std::u16string> Items;
     AuthorFilterItems(Items);
-    if (!Items.empty() && Items.front() == u"--- Alle ---") Items.erase(Items.begin());
-    Refill(cbAuthor, Items, FDishFilter.Author);
-    Items.clear();
-    CategoryFilterItems(Items);
-    if (!Items.empty() && Items.front() == u"--- Alle ---") Items.erase(Items.begin());
-    Refill(cbCat, Items, FDishFilter.Category);
+    RefillChooser(cbAuthor, Items, FDishFilter.Author);
+    FillCategoryChooser();
     --FLock;
+}
+
+// Refills a filter chooser with "--- Alle ---" and Items, keeping its choice when it is still offered (else the
+// filter goes).
+void TfoMain::RefillChooser(QComboBox *Box, std::vector<std::u16string> Items, std::u16string &Filter) {
+    ++FLock;
+    if (!Items.empty() && Items.front() == u"--- Alle ---") Items.erase(Items.begin());
+    const QString Old = Box->currentText();
+    Box->clear();
+    Box->addItem(QStringLiteral("--- Alle ---"));
+    for (const std::u16string &S : Items)
+        Box->addItem(QStr(S));
+    const int At = Box->findText(Old);
+    Box->setCurrentIndex(At > 0 ? At : 0);
+    if (At <= 0) Filter.clear();
+    --FLock;
+}
+
+void TfoMain::FillCategoryChooser() {
+    std::vector<std::u16string> Items;
+    CategoryFilterItems(Items);
+    RefillChooser(cbCat, Items, FDishFilter.Category);
+}
+
+void TfoMain::EditSelectedDish() {
+    uint32_t Id = FDish;
+    if (Id && EditDish(Id, true)) ShowSavedDish(Id);
+}
+
+// After the dish editor saved: the book is written at once (a crash later loses nothing), new categories are offered,
+// and the dish becomes the chosen one, the filters cleared when they would hide it.
+void TfoMain::ShowSavedDish(uint32_t DishId) {
+    if (!SaveModifiedBooks() || !SaveProducts())
+        DlgError(u"Het gerecht is in het programma bewaard, maar kon niet naar schijf geschreven worden:\r\n" +
+                 LastError + u"\r\nBij het afsluiten wordt het opnieuw geprobeerd.");
+    FillCategoryChooser();
+    ReloadDishes(1, static_cast<int>(DishId));
+    if (!GxFirstSel(gx_Dishes) || gx_Dishes.gSelLineId != DishId) {
+        ++FLock;
+        ClearFilters();
+        --FLock;
+        ReloadDishes(1 + 16, static_cast<int>(DishId));
+    }
+    DishSelected();
 }
 
 void TfoMain::ReloadDishes(uint8_t NewSel, int Param) {
@@ -222,6 +259,7 @@ void TfoMain::DishSelected() {
         QStringLiteral("Uw beoordeling: %1 %2").arg(Rating).arg(Rating == 1 ? "ster" : "sterren"));
     buStar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     buDishView->setEnabled(FDish != 0);
+    buDishEdit->setEnabled(FDish != 0);
     buToMenu->setEnabled(FDish != 0);
     --FLock;
 }
@@ -234,7 +272,7 @@ void TfoMain::DishAction(TGx *Gx, uint8_t Act) {
         break;
     case gaRowPopup:
         GxPopupItem(dcView, u"Bekijken", Selected);
-        GxPopupItem(dcEdit, u"Bewerken", false);
+        GxPopupItem(dcEdit, u"Bewerken", Selected);
         GxPopupItem(dcRate, u"Beoordelen", Selected);
         GxPopupItem(dcToMenu, u"Toevoegen aan menu", Selected);
         GxPopupItem(dcExport, u"Exporteren", Selected);
@@ -244,6 +282,9 @@ void TfoMain::DishAction(TGx *Gx, uint8_t Act) {
         break;
     case dcView:
         ShowDish(FDish, 0);
+        break;
+    case dcEdit:
+        EditSelectedDish();
         break;
     case dcRate:
         if (Selected && RateDish(FDish)) ReloadDishes(0);

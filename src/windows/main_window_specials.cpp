@@ -17,20 +17,25 @@
 #include "documents/resources.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
+#include "foundation/settings.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
+#include "foundation/xbuzz.h"
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
 #include "kitchen/planning.h"
 #include "online/service.h"
+#include "online/web_books.h"
 #include "records/rx_make_line.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
 #include "widgets/images.h"
+#include "windows/cookbook_windows.h"
 #include "windows/ingredient_editor.h"
 #include "windows/main_window_int.h"
 #include "windows/page_view.h"
 #include "windows/product_windows.h"
+#include "windows/settings_window.h"
 #include "windows/viewer.h"
 
 using namespace mainwin;
@@ -259,9 +264,9 @@ QWidget *TfoMain::BuildRightColumn() {
     auto *Tools = new QGridLayout;
     buSP = Button("Speciale menu"), buBooks = Button("Boeken"), buProdMan = Button("Ingred."),
     buSetup = Button("Setup"), buHelp = Button("Hulp"), buDebug = Button("debug");
-    Later(buBooks, "Boeken: de kookboeken beheren en downloaden");
+    buBooks->setToolTip(QStringLiteral("de kookboeken beheren: actief maken, nieuw, importeren, downloaden"));
     Speak(buProdMan, "Ingrediënten", "de producten en hun afdelingen beheren");
-    Later(buSetup, "Setup: de instellingen van Mandolo");
+    buSetup->setToolTip(QStringLiteral("de instellingen van Mandolo"));
     buDebug->hide();
     Tools->addWidget(buSP, 0, 0, 1, 2);
     Tools->addWidget(buBooks, 1, 0);
@@ -280,6 +285,10 @@ QWidget *TfoMain::BuildRightColumn() {
     connect(buSP, &QPushButton::clicked, this, [this] { SwitchPage(pc1->currentIndex() == 0 ? 1 : 0); });
     connect(buHelp, &QPushButton::clicked, this, [] { ShellOpen(HelpUrl()); });
     connect(buProdMan, &QPushButton::clicked, this, [] { ShowProducts(); });
+    connect(buBooks, &QPushButton::clicked, this, [this] { OpenCookbooks(); });
+    connect(buSetup, &QPushButton::clicked, this, [this] {
+        if (ShowSettings()) ApplySettings();
+    });
     connect(buDebug, &QPushButton::clicked, this, [this] { DebugMenu(); });
     return Column;
 }
@@ -316,6 +325,16 @@ void TfoMain::MemoAction(TGx *Gx, uint8_t Act) {
     default:
         break;
     }
+}
+
+// The manager works on the book files themselves: the window steps aside, and the books are loaded again when it
+// changed them.
+void TfoMain::OpenCookbooks() {
+    hide();
+    StoreNotes();
+    if (ShowCookbooks()) XBuzzRun([this] { ReloadAll(); }, u"");
+    buBooks->setIcon(QIcon(i16_Grid().At(GetSetting(kSeenWebBookSetting, 0, 0) < HighestWebBook ? giDot : giBook)));
+    show();
 }
 
 void TfoMain::StoreNotes() {

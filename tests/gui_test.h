@@ -11,9 +11,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,13 +25,14 @@ inline std::vector<QTimer *> &PendingModalAnswers() {
 
 // Runs Act on the next modal window as soon as it is shown. An answer still waiting when the test ends fails it (the
 // window it expected never came) and is dropped, so that it cannot answer the next test's window.
-inline void WhenModal(std::function<void(QWidget *)> Act) {
+// With Of, only a modal window that Of accepts is answered (two answers queued at once each find their own window).
+inline void WhenModal(std::function<void(QWidget *)> Act, std::function<bool(QWidget *)> Of = {}) {
     auto *Poll = new QTimer;
     Poll->setInterval(5);
     PendingModalAnswers().push_back(Poll);
-    QObject::connect(Poll, &QTimer::timeout, [Poll, Act] {
+    QObject::connect(Poll, &QTimer::timeout, [Poll, Act, Of] {
         QWidget *W = QApplication::activeModalWidget();
-        if (!W || !W->isVisible()) return;
+        if (!W || !W->isVisible() || (Of && !Of(W))) return;
         Poll->stop();
         std::erase(PendingModalAnswers(), Poll);
         Poll->deleteLater();

@@ -84,7 +84,9 @@ struct TfoDishEdit : QDialog {
                                {laQDesc, "laQDesc"},
                                {buIngAdd, "buIngAdd"},
                                {buTxtAdd, "buTxtAdd"},
-                               {buIngDel, "buIngDel"}})
+                               {buIngDel, "buIngDel"},
+                               {buPic, "buPic"},
+                               {buQDesc, "buQDesc"}})
             W->setObjectName(QString::fromLatin1(Name));
         for (QComboBox *B : {cbCat1, cbCat2, cbCat3}) {
             B->setEditable(true);

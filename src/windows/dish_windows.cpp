@@ -127,10 +127,13 @@ bool SelectProduct(std::u16string &Name) {
     }
     TGxTable Table = {GxGridDef(gfSingle), GxColumnDef(u"Product", -20, cfDefaultSort), GxFieldDef(0, ffLoose)};
     TGx Gx;
-    GxInit(Gx, W->Grid, Table, [W](TGx *G, uint8_t Act) {
-        if (Act == gaSelChange) W->buOk->setEnabled(G->gSelLine >= 0);
-        if (Act == gaDblClick) W->buOk->click();
-    }, &Prods);
+    GxInit(
+        Gx, W->Grid, Table,
+        [W](TGx *G, uint8_t Act) {
+            if (Act == gaSelChange) W->buOk->setEnabled(G->gSelLine >= 0);
+            if (Act == gaDblClick) W->buOk->click();
+        },
+        &Prods);
     GxBindFilterEdit(Gx, W->edFilt, false);
     Table[2].drwId = 1;
     bool Lock = false;

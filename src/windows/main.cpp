@@ -73,7 +73,8 @@ int main(int argc, char **argv) {
     foDialog();
     // The end of the session and SIGTERM/SIGHUP store everything as closing the window does, at any moment from here
     // on: also while the start-up talk with the service waits (the busy window keeps handling events).
-    QObject::connect(&App, &QGuiApplication::commitDataRequest, [&Main](QSessionManager &) { CloseDataOrReport(Main); });
+    QObject::connect(&App, &QGuiApplication::commitDataRequest,
+                     [&Main](QSessionManager &) { CloseDataOrReport(Main); });
     if (pipe(SignalPipe) == 0) {
         auto *Signals = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &App);
         QObject::connect(Signals, &QSocketNotifier::activated, [&Main] {

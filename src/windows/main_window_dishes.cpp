@@ -172,7 +172,9 @@ QWidget *TfoMain::BuildDishColumn() {
     connect(buDishView, &QPushButton::clicked, this, [this] { ShowDish(FDish, 0); });
     connect(buDishEdit, &QPushButton::clicked, this, [this] { EditSelectedDish(); });
     connect(buDishNew, &QPushButton::clicked, this, [this] {
-        if (const uint32_t Id = NewDish(FDishFilter.Book)) ShowSavedDish(Id);
+        // A published book of the filter is no place for a new dish: the person chooses the book then.
+        const uint32_t Book = BookReadOnly(FDishFilter.Book) ? 0 : FDishFilter.Book;
+        if (const uint32_t Id = NewDish(Book)) ShowSavedDish(Id);
     });
     connect(buToMenu, &QPushButton::clicked, this, [this] { AddDishToPlanning(); });
     connect(buStar, &QToolButton::clicked, this, [this] {

@@ -18,7 +18,6 @@ THtmlView::THtmlView(QWidget *Parent) : QTextBrowser(Parent) {
             scrollToAnchor(Url.fragment());
         else
             setSource(document()->baseUrl().resolved(Url)); // a page beside this one
-
     });
 }
 

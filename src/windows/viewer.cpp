@@ -37,13 +37,13 @@ TfoViewer::TfoViewer(QWidget *Owner) : QDialog(Owner) {
     edQty->setMaximumWidth(64);
     laQDesc = new QLabel;
     cbPicSize = new QComboBox;
-    cbPicSize->addItems({QStringLiteral("Geen"), QStringLiteral("Klein"), QStringLiteral("Normaal"),
-                         QStringLiteral("Groot")});
+    cbPicSize->addItems(
+        {QStringLiteral("Geen"), QStringLiteral("Klein"), QStringLiteral("Normaal"), QStringLiteral("Groot")});
     buVFunc = new QToolButton;
     buVFunc->setPopupMode(QToolButton::MenuButtonPopup);
     buVFunc->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    popView = MakeViewMenu(buVFunc, [this](int32_t Tag) { ChooseView(Tag); },
-                           [this] { return buVFunc->property("tag").toInt(); });
+    popView = MakeViewMenu(
+        buVFunc, [this](int32_t Tag) { ChooseView(Tag); }, [this] { return buVFunc->property("tag").toInt(); });
     buVFunc->setMenu(popView);
     MenuByKeys(buVFunc);
     buClose = new QPushButton(QStringLiteral("Sluit"));

@@ -34,6 +34,7 @@
 #include "foundation/user_interface.h"
 #include "grid/ko_grid.h"
 #include "gui_test.h"
+#include "windows/main_window_fixture.h"
 #include "online/servers.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
@@ -52,65 +53,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program portable in a test folder (its own instance), with the sample data and no service on the line.
-class MainWindow : public TestFolder {
-protected:
-    void SetUp() override {
-        TestFolder::SetUp();
-        fs::create_directories(Path8("prog/Data"));
-        if (WithSample())
-            for (const char *Name : {"Kookboek.brx", "Cat.txt"})
-                fs::copy_file(std::string(MANDOLO_DEPLOYZ) + "/" + Name, Path8("prog/Data/") + Name);
-        ASSERT_TRUE(InitProgram({u"--xpath", Path(u"prog"), u"--xdatapath", Path("prog/Data")}));
-        ExecutableFolder = Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/../"); // where "deployz/" lies
-        SetSettingText(u"http://127.0.0.1:1/wad.php", 40, 0);
-        InstallDialogUserInterface();
-        W = std::make_unique<TfoMain>();
-        W->resize(1353, 807);
-        W->OpenData();
-        W->show();
-        WaitForStart();
-    }
-    // The start-up talk with the service (none answers here) runs once the window shows.
-    void WaitForStart() {
-        for (int K = 0; K < 400 && !W->StartDone; ++K)
-            QTest::qWait(5);
-        ASSERT_TRUE(W->StartDone);
-    }
-    void TearDown() override {
-        W->CloseData();
-        W.reset();
-        CloseInstance();
-        SetUserInterface(nullptr);
-        TestFolder::TearDown();
-    }
-    virtual bool WithSample() const { return true; }
-    void Restart() {
-        W->CloseData();
-        W.reset();
-        CloseInstance();
-        W = std::make_unique<TfoMain>();
-        W->OpenData();
-        W->show();
-        WaitForStart();
-    }
-    // Answers the next input dialog with Text.
-    static void Type(const char *Text) {
-        WhenModal([Text](QWidget *D) {
-            auto *Ed = D->findChild<QLineEdit *>();
-            Ed->setText(QString::fromUtf8(Text));
-            QTest::keyClick(Ed, Qt::Key_Return);
-        });
-    }
-    std::u16string Path(std::u16string_view Rel) const { return Dir + std::u16string(Rel); }
-    using TestFolder::Path;
-    int Rows(TkoGrid *G) const { return G->RowCount; }
-    std::u16string SelectedDishName() {
-        return GxFirstSel(W->gx_Dishes) ? FieldStr(W->gx_Dishes.gSelDataP, dsName) : u"";
-    }
-    std::unique_ptr<TfoMain> W;
-};
 
 TEST_F(MainWindow, DishesToThePlanning) {
     EXPECT_EQ(Rows(W->grid_Dishes), 17);

@@ -1,0 +1,311 @@
+#include "windows/dish_editor.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "documents/html.h"
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/settings.h"
+#include "kitchen/book_files.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/kitchen.h"
+#include "kitchen/products.h"
+#include "records/rx_files.h"
+#include "records/rx_search.h"
+#include "test_text.h"
+#include "windows/main_window_fixture.h"
+#include "windows/pictures.h"
+#include "windows/settings_window.h"
+
+namespace {
+
+template <typename T> T *Child(QWidget *W, const char *Name) {
+    return W->findChild<T *>(QString::fromLatin1(Name));
+}
+
+// The text of the message window D.
+QString Message(QWidget *D) {
+    auto *Dialog = qobject_cast<TfoDialog *>(D);
+    return Dialog ? Dialog->Memo1->toPlainText() : QStringLiteral("(geen bericht: ") + D->metaObject()->className();
+}
+
+// Answers the next message with the key Key and keeps its text in Text.
+void Answer(QString &Text, Qt::Key Key = Qt::Key_Escape) {
+    WhenModal(
+        [&Text, Key](QWidget *D) {
+            Text = Message(D);
+            QTest::keyClick(D, Key);
+        },
+        [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
+}
+
+// Chooses File in the next file dialog.
+void ChooseFile(const std::string &File) {
+    WhenModal(
+        [File](QWidget *D) {
+            qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
+            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+        },
+        [](QWidget *D) { return qobject_cast<QFileDialog *>(D) != nullptr; });
+}
+
+// A small picture as the Base64 text a data file holds.
+std::u16string PngText(Qt::GlobalColor Color) {
+    QImage Picture(24, 16, QImage::Format_RGB32);
+    Picture.fill(Color);
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Picture.save(&Buffer, "png");
+    return StreamToBase64(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+}
+
+class DishEditor : public MainWindow {
+protected:
+    // A book of the person's own, loaded; its id.
+    uint32_t OwnBook(const char16_t *Title) {
+        std::u16string Name;
+        EXPECT_TRUE(NewBookFile(Title, u"Ik", Name));
+        W->ReloadAll();
+        return BookId(Title);
+    }
+    static uint32_t BookId(std::u16string_view Title) {
+        for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
+            if (RxItemStr(rxBooks, I, bkTitle, -1) == Title) return RxLineId(rxBooks, I);
+        return 0;
+    }
+    // The sample book as a published one, read-only.
+    void PublishSampleBook() {
+        TRxP B;
+        ASSERT_TRUE(RxLoad(B, Path("prog/Data/Kookboek.brx")));
+        RxReplaceLine(B, u"1", RxFindIndex(B, 1, 0), bkFlags, -1);
+        ASSERT_TRUE(RxSave(B, Path("prog/Data/Kookboek.brx"), true));
+        W->ReloadAll();
+    }
+    uint32_t SelectedDish() { return GxFirstSel(W->gx_Dishes) ? W->gx_Dishes.gSelLineId : 0; }
+    static std::vector<uint32_t> DishesNamed(std::u16string_view Name) {
+        std::vector<uint32_t> Ids;
+        for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+            if (RxItemStr(rxDishes, I, dsName, -1) == Name) Ids.push_back(RxLineId(rxDishes, I));
+        return Ids;
+    }
+};
+
+TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
+    PublishSampleBook(); // nothing can be written into it
+    QString Said;
+    Answer(Said);
+    W->buDishNew->click();
+    EXPECT_EQ(Said, QStringLiteral("Geen boeken, maak eerst een boek aan!"));
+
+    const uint32_t Book = OwnBook(u"Mijn keuken");
+    ASSERT_NE(Book, 0u);
+    StoreProduct(0, lmBuy, AreaIdAt(1), u"Bloem");
+    W->edXDFilt->setText(QStringLiteral("geen gerecht heet zo")); // the filter would hide the new dish
+    WhenModal([&](QWidget *E) {
+        auto *Ok = Child<QPushButton>(E, "buOk");
+        EXPECT_TRUE(Ok->isVisible());
+        EXPECT_FALSE(Ok->isEnabled());
+        // Two books, the filter on neither: the person chooses; the published one is not offered.
+        auto *Books = Child<QComboBox>(E, "cbBooks");
+        EXPECT_EQ(Books->count(), 2);
+        EXPECT_EQ(Books->currentText(), QStringLiteral("--- Selecteer boek ---"));
+        EXPECT_TRUE(Child<QPushButton>(E, "buImport")->isVisible());
+        Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Poffertjes"));
+        Child<QLineEdit>(E, "edRPQ")->setText(QStringLiteral("2,5"));
+        EXPECT_FALSE(Ok->isEnabled()); // no book yet
+        Books->setCurrentIndex(Books->findText(QStringLiteral("Mijn keuken")));
+        EXPECT_TRUE(Ok->isEnabled());
+        Child<QLineEdit>(E, "edRPQ")->clear();
+        EXPECT_FALSE(Ok->isEnabled()); // no persons
+        Child<QLineEdit>(E, "edRPQ")->setText(QStringLiteral("2,5"));
+        Child<QComboBox>(E, "cbCat1")->setCurrentText(QStringLiteral("Soep"));
+        Child<QComboBox>(E, "cbCat2")->setCurrentText(QStringLiteral("soep"));
+        Child<QComboBox>(E, "cbCat3")->setCurrentText(QStringLiteral("Vis"));
+        Child<QPlainTextEdit>(E, "meTxt1")->setPlainText(QStringLiteral("Bak ze goudbruin."));
+        WhenModal([](QWidget *I) {
+            for (QLabel *L : I->findChildren<QLabel *>()) {
+                if (L->text() == QStringLiteral("&Product:")) qobject_cast<QLineEdit *>(L->buddy())->setText("Bloem");
+                if (L->text() == QStringLiteral("&Hoeveelheid:")) qobject_cast<QLineEdit *>(L->buddy())->setText("1/2");
+                if (L->text() == QStringLiteral("&Eenheid:")) qobject_cast<QLineEdit *>(L->buddy())->setText("kg");
+            }
+            for (QPushButton *B : I->findChildren<QPushButton *>())
+                if (B->isVisible() && B->text() == QStringLiteral("Ok")) B->click();
+        });
+        Child<QPushButton>(E, "buIngAdd")->click();
+        Type("Voor het beslag");
+        Child<QPushButton>(E, "buTxtAdd")->click();
+        EXPECT_EQ(Child<TkoGrid>(E, "grid_Ingrid")->RowCount, 2);
+        EXPECT_EQ(UnnamedControls(E), std::vector<std::string>{});
+        SaveShot(E, "dish_editor.png");
+        Ok->click();
+    });
+    W->buDishNew->click();
+
+    // Chosen, with the filters that hid it cleared, and written to its book at once.
+    EXPECT_EQ(U8(SelectedDishName()), "Poffertjes");
+    EXPECT_TRUE(W->edXDFilt->text().isEmpty());
+    const std::vector<uint32_t> Ids = DishesNamed(u"Poffertjes");
+    ASSERT_EQ(Ids.size(), 1u);
+    EXPECT_EQ(U8(FindDish(Ids[0])), std::to_string(Book) + "¹1¹Poffertjes¹2.5¹Soep²Vis");
+    EXPECT_EQ(U8(RxLineAt(rxIngs, DishIngredientLines(Ids[0])[0])), "¹Bloem¹0.5¹kg");
+    EXPECT_EQ(U8(RxLineAt(rxIngs, DishIngredientLines(Ids[0])[1])), "1¹Voor het beslag");
+    EXPECT_GE(W->cbCat->findText(QStringLiteral("Vis")), 0); // the new category is offered at once
+    EXPECT_EQ(RxItemInt(rxBooks, RxFindIndex(rxBooks, Book, 0), bkModified, -1), 0);
+
+    Restart();
+    ASSERT_EQ(DishesNamed(u"Poffertjes").size(), 1u);
+    EXPECT_EQ(U8(RxFindLine(rxDishTexts, DishesNamed(u"Poffertjes")[0], 0)), "Bak ze goudbruin.");
+}
+
+TEST_F(DishEditor, AnOwnDishOpensWithSluitenAndMovesToAnotherBookOnlyWhenAsked) {
+    OwnBook(u"Eerste");
+    OwnBook(u"Tweede");
+    const uint32_t First = BookId(u"Eerste"), Second = BookId(u"Tweede");
+    TDishDraft D;
+    D.Name = u"Stoofpeertjes", D.Persons = u"4";
+    const uint32_t Id = StoreDish(0, BookId(u"Eerste"), D, false);
+    GxUpdateSel(W->gx_Dishes, 1, static_cast<int>(Id));
+    ASSERT_TRUE(W->buDishEdit->isEnabled());
+    int Questions = 0;
+    WhenModal([&](QWidget *E) {
+        auto *Ok = Child<QPushButton>(E, "buOk");
+        EXPECT_FALSE(Ok->isVisible());
+        EXPECT_EQ(Child<QPushButton>(E, "buCan")->text(), QStringLiteral("Sluiten"));
+        EXPECT_FALSE(Child<QPushButton>(E, "buImport")->isVisible());
+        auto *Books = Child<QComboBox>(E, "cbBooks");
+        Books->setCurrentIndex(Books->findText(QStringLiteral("Tweede")));
+        EXPECT_TRUE(Ok->isVisible());
+        QString Asked;
+        Answer(Asked); // "Annuleren": the editor stays
+        Ok->click();
+        EXPECT_EQ(Asked, QStringLiteral("Gerecht wordt bewaard in verschillend boek, zeker weten?"));
+        EXPECT_TRUE(E->isVisible());
+        ++Questions;
+        Answer(Asked, Qt::Key_Return);
+        Ok->click();
+    });
+    W->buDishEdit->click();
+    EXPECT_EQ(Questions, 1);
+    const std::vector<uint32_t> Ids = DishesNamed(u"Stoofpeertjes");
+    ASSERT_EQ(Ids.size(), 2u);
+    EXPECT_EQ(static_cast<uint32_t>(FieldInt(FindDish(Ids[0]), dsBook)), First);
+    EXPECT_EQ(static_cast<uint32_t>(FieldInt(FindDish(Ids[1]), dsBook)), Second);
+    EXPECT_EQ(SelectedDish(), Ids[1]);
+}
+
+TEST_F(DishEditor, AnImportedDishKeepsItsPictureAndABadPictureChangesNothing) {
+    OwnBook(u"Mijn keuken");
+    TDishDraft D;
+    D.Name = u"Hutspot", D.Persons = u"4", D.PicType = u"png", D.PicData = PngText(Qt::red);
+    D.Ings = {T("¹Winterpeen¹500¹g")};
+    const uint32_t Source = StoreDish(0, BookId(u"Mijn keuken"), D, false);
+    ASSERT_TRUE(ExportDish(Source, Path("hutspot.drx")));
+    Write("kapot.png", "geen plaatje");
+    Write("niet.drx", "geen gerecht");
+    QString Said;
+    WhenModal([&](QWidget *E) {
+        ChooseFile(Path8("niet.drx"));
+        Answer(Said);
+        Child<QPushButton>(E, "buImport")->click();
+        EXPECT_FALSE(Said.isEmpty());
+        ChooseFile(Path8("hutspot.drx"));
+        Child<QPushButton>(E, "buImport")->click();
+        EXPECT_EQ(Child<QLineEdit>(E, "edName")->text(), QStringLiteral("Hutspot"));
+        EXPECT_EQ(Child<QLineEdit>(E, "edRPQ")->text(), QStringLiteral("4"));
+        EXPECT_FALSE(Child<TPictureView>(E, "img1")->Picture().isNull());
+        // A file that is no picture is refused with a message, and the imported picture stays.
+        ChooseFile(Path8("kapot.png"));
+        Answer(Said);
+        Child<QToolButton>(E, "buPic")->click();
+        EXPECT_TRUE(Said.startsWith(QStringLiteral("Afbeelding kan niet gelezen worden: kapot.png")))
+            << Said.toStdString();
+        EXPECT_EQ(Child<TPictureView>(E, "img1")->Picture().pixel(0, 0), QColor(Qt::red).rgb());
+        Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Hutspot 2"));
+        auto *Books = Child<QComboBox>(E, "cbBooks");
+        Books->setCurrentIndex(Books->findText(QStringLiteral("Mijn keuken")));
+        Child<QPushButton>(E, "buOk")->click();
+    });
+    W->buDishNew->click();
+    const std::vector<uint32_t> Ids = DishesNamed(u"Hutspot 2");
+    ASSERT_EQ(Ids.size(), 1u);
+    EXPECT_EQ(U8(RxFindLine(rxDishPics, Ids[0], 0)), U8(RxFindLine(rxDishPics, Source, 0)));
+    EXPECT_EQ(DishIngredientLines(Ids[0]).size(), 1u);
+}
+
+TEST_F(DishEditor, APublishedDishIsNotEditedAndClosingAfterTypingAsksFirst) {
+    PublishSampleBook();
+    ASSERT_NE(SelectedDish(), 0u); // a sample dish, from the published sample book
+    QString Said;
+    Answer(Said);
+    W->buDishEdit->click();
+    EXPECT_EQ(Said, QStringLiteral("Boek is niet wijzigbaar!"));
+
+    OwnBook(u"Mijn keuken");
+    WhenModal([&](QWidget *E) {
+        Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Half getypt"));
+        Answer(Said); // "Annuleren" on the question: the editor stays with the text
+        QTest::keyClick(E, Qt::Key_Escape);
+        EXPECT_TRUE(Said.contains(QStringLiteral("wijzigingen gaan verloren")));
+        EXPECT_TRUE(E->isVisible());
+        Answer(Said, Qt::Key_Return);
+        QTest::keyClick(E, Qt::Key_Escape);
+    });
+    EXPECT_EQ(NewDish(BookId(u"Mijn keuken")), 0u);
+    EXPECT_TRUE(DishesNamed(u"Half getypt").empty());
+}
+
+class SettingsWindow : public MainWindow {};
+
+TEST_F(SettingsWindow, ClosedWithoutChangesItStoresNothing) {
+    WhenModal([](QWidget *S) {
+        EXPECT_FALSE(Child<QWidget>(S, "cbBooksAU")->isVisible()); // developer mode only
+        EXPECT_EQ(UnnamedControls(S), std::vector<std::string>{});
+        SaveShot(S, "settings.png");
+        QTest::keyClick(S, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ShowSettings());
+    EXPECT_EQ(GetSettingText(kSettingDefaultPersons, 0), TTextPtr());
+    EXPECT_EQ(GetSetting(2, 0, -1), -1);
+}
+
+TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
+    QString Said;
+    WhenModal([&](QWidget *S) {
+        Child<QComboBox>(S, "cbDishDC")->setCurrentIndex(1);
+        auto *Persons = Child<QLineEdit>(S, "edDefMPQ");
+        Persons->setText(QStringLiteral("2,5,5"));
+        Answer(Said);
+        S->close(); // the close box: an amount that cannot be read keeps the window open
+        EXPECT_FALSE(Said.isEmpty());
+        EXPECT_TRUE(S->isVisible());
+        Persons->setText(QStringLiteral("2½"));
+        S->close();
+    });
+    W->buSetup->click();
+    EXPECT_EQ(GetSetting(2, 0, 0), 1);
+    EXPECT_EQ(U8(GetSettingText(kSettingDefaultPersons, 0)), "2.5");
+    EXPECT_EQ(W->gx_Dishes.gDClickAct, 33); // applied: a double click edits
+    // An empty number: dishes keep their own number of persons.
+    WhenModal([](QWidget *S) {
+        Child<QLineEdit>(S, "edDefMPQ")->clear();
+        for (QPushButton *B : S->findChildren<QPushButton *>())
+            if (B->text() == QStringLiteral("Sluit")) B->click();
+    });
+    EXPECT_TRUE(ShowSettings());
+    EXPECT_EQ(GetSettingText(kSettingDefaultPersons, 0), TTextPtr());
+}
+
+} // namespace

@@ -103,6 +103,7 @@ struct TfoCBookEdit : QDialog {
                                {laTime, "laTime"},
                                {laRev, "laRev"},
                                {laFN, "laFN"},
+                               {buPic, "buPic"},
                                {buOk, "buOk"},
                                {buCan, "buCan"}})
             W->setObjectName(QString::fromLatin1(Name));

@@ -1,0 +1,303 @@
+#include "windows/cookbook_windows.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/settings.h"
+#include "kitchen/book_files.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+#include "online/servers.h"
+#include "online/service.h"
+#include "online/web_books.h"
+#include "records/rx_files.h"
+#include "records/rx_make_line.h"
+#include "records/rx_search.h"
+#include "test_text.h"
+#include "windows/main_window_fixture.h"
+
+namespace {
+
+template <typename T> T *Child(QWidget *W, const char *Name) {
+    return W->findChild<T *>(QString::fromLatin1(Name));
+}
+
+// Answers the next message window with Key, keeping its text in Text.
+void Answer(QString &Text, Qt::Key Key = Qt::Key_Escape) {
+    WhenModal(
+        [&Text, Key](QWidget *D) {
+            Text = static_cast<TfoDialog *>(D)->Memo1->toPlainText();
+            QTest::keyClick(D, Key);
+        },
+        [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
+}
+
+// Chooses File in the next file dialog (to open or to save).
+void ChooseFile(const std::string &File) {
+    WhenModal(
+        [File](QWidget *D) {
+            qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
+            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+        },
+        [](QWidget *D) { return qobject_cast<QFileDialog *>(D) != nullptr; });
+}
+
+void ClickRow(TkoGrid *G, int Row, Qt::KeyboardModifiers Keys = {}) {
+    QTest::mouseClick(G->viewport(), Qt::LeftButton, Keys, G->CellRect(0, Row).center());
+}
+
+// Opens the grid's menu from the keyboard and takes the item Caption.
+void MenuItem(TkoGrid *G, const char *Caption) {
+    G->setFocus();
+    QTest::keyClick(G, Qt::Key_Menu);
+    for (QAction *A : PopMenu()->actions())
+        if (A->text() == QString::fromUtf8(Caption)) {
+            EXPECT_TRUE(A->isEnabled()) << Caption;
+            A->trigger();
+        }
+    PopMenu()->close();
+}
+
+class BookManager : public MainWindow {
+protected:
+    void TearDown() override {
+        Service.reset();
+        MainWindow::TearDown();
+    }
+    // The sample cookbook as a published book: Title, Key, Revision; FirstDish renames its first dish.
+    void Published(const std::string &Target, const char *Title, const char *Key, int Revision,
+                   const char *FirstDish = nullptr) {
+        TRxP B;
+        ASSERT_TRUE(RxLoad(B, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx")));
+        TBookProps P = BookPropsOf(B);
+        P.Flags = 1, P.Title = Utf8ToText(Title), P.Key = Utf8ToText(Key), P.Revision = Revision;
+        if (FirstDish) RxReplaceLine(B, std::u16string_view(Utf8ToText(FirstDish)), RxFindIndex(B, 2, 0), 1, -1);
+        ASSERT_TRUE(WriteBookFile(B, P, false, u"", u"", Path(Target)));
+    }
+    // The stand-in service offering the books in root/books.
+    void StartService() {
+        Write("root/params.txt", "books_url={base}books/booklist.rx\n");
+        Service = std::make_unique<TServiceProcess>(Path8("root"));
+        ASSERT_GT(Service->Port, 0);
+        SetSettingText(Service->Url("wad.php"), 40, 0);
+        ParamsLoaded = false;
+    }
+    static std::vector<std::string> Titles() {
+        std::vector<std::string> T;
+        for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
+            T.push_back(U8(RxItemStr(rxBooks, I, bkTitle, -1)));
+        return T;
+    }
+    // The stored book list: file and flags per line.
+    std::vector<std::string> BookList() {
+        TRxP L;
+        EXPECT_TRUE(RxLoad(L, Path("prog/Data/booklist.rx")));
+        std::vector<std::string> Out;
+        for (int32_t I = 0; I < RxCount(L, 0); ++I)
+            Out.push_back(U8(RxItemStr(L, I, 1, -1)) + " " + std::to_string(RxItemInt(L, I, 0, -1)));
+        return Out;
+    }
+    std::unique_ptr<TServiceProcess> Service;
+};
+
+TEST_F(BookManager, DownloadsActivationAndTheStoredList) {
+    std::filesystem::create_directories(Path8("root/books"));
+    Published("root/books/Soepen.brx", "Soepen", "46100.5", 46100);
+    Published("root/books/Toetjes.brx", "Toetjes", "46200.5", 46200);
+    StartService();
+    QString Said;
+    WhenModal([&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks"), *Avail = Child<TkoGrid>(M, "grid_NBooks");
+        EXPECT_EQ(Active->RowCount, 1);
+        ASSERT_EQ(Avail->RowCount, 2);
+        EXPECT_FALSE(Child<QPushButton>(M, "buSetA")->isEnabled());
+        ClickRow(Avail, 0);
+        EXPECT_TRUE(Child<QLabel>(M, "laNFN")->text().startsWith(QStringLiteral("Bestand: Soepen.brx  rev ")));
+        MenuItem(Avail, "Alles selecteren");
+        EXPECT_TRUE(Child<QLabel>(M, "laNFN")->text().isEmpty()); // several chosen: no one file to tell of
+        // One of the two has gone from the service since the list came: the other becomes active, it stays
+        // available without its mark.
+        std::filesystem::remove(Path8("root/books/Toetjes.brx"));
+        Answer(Said);
+        Child<QPushButton>(M, "buSetA")->click();
+        EXPECT_FALSE(Said.isEmpty());
+        EXPECT_EQ(Active->RowCount, 2);
+        EXPECT_EQ(Avail->RowCount, 1);
+        // The sample book (sorted first among the active ones) is put aside.
+        ClickRow(Active, 0);
+        EXPECT_EQ(Child<QLabel>(M, "laAFN")->text(), QStringLiteral("Bestand: Kookboek.brx  rev 09/12/2025"));
+        Child<QPushButton>(M, "buSetN")->click();
+        EXPECT_EQ(Active->RowCount, 1);
+        EXPECT_EQ(Avail->RowCount, 2);
+        EXPECT_EQ(UnnamedControls(M), std::vector<std::string>{});
+        SaveShot(M, "cookbooks.png");
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    EXPECT_TRUE(W->isVisible());
+    // Web books not fetched are not stored; the book put aside is stored inactive and is not loaded.
+    EXPECT_EQ(BookList(), (std::vector<std::string>{"Soepen.brx " + std::to_string(blLocal | blActive | blReadOnly),
+                                                    "Kookboek.brx " + std::to_string(blLocal)}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Soepen"}));
+    EXPECT_EQ(W->grid_Dishes->RowCount, 17);
+}
+
+TEST_F(BookManager, AnUpdateKeepsThePersonsStars) {
+    std::filesystem::create_directories(Path8("root/books"));
+    Published("prog/Data/Soepen.brx", "Soepen", "46100.5", 46100);
+    Published("root/books/Soepen.brx", "Soepen", "46100.5", 46150, "Erwtensoep nieuw");
+    StartService();
+    SetSetting(1, kUpdateSetting, 0); // no automatic updates: the person takes it
+    AutoUpdate = false;
+    W->ReloadAll();
+    int32_t Dish = -1;
+    for (int32_t I = 0; I < RxCount(rxDishes, 0) && Dish < 0; ++I)
+        if (RxItemStr(rxDishes, I, dsName, -1) == u"Erwtensoep" &&
+            RxItemStr(rxBooks, RxFindIndex(rxBooks, RxItemInt(rxDishes, I, dsBook, -1), 0), bkTitle, -1) == u"Soepen")
+            Dish = I;
+    ASSERT_GE(Dish, 0);
+    RxReplaceLine(rxDishes, u"5", Dish, dsRating, -1);
+    MarkBookModified(static_cast<uint32_t>(RxItemInt(rxDishes, Dish, dsBook, -1)), false);
+    WhenModal([&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ASSERT_EQ(Active->RowCount, 2); // "Hollandse pot", "Soepen"
+        EXPECT_FALSE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        ClickRow(Active, 1);
+        ASSERT_TRUE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        Child<QPushButton>(M, "buBUpd")->click();
+        EXPECT_FALSE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    bool Found = false;
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+        if (RxItemStr(rxDishes, I, dsName, -1) == u"Erwtensoep nieuw") {
+            Found = true;
+            EXPECT_EQ(RxItemInt(rxDishes, I, dsRating, -1), 5);
+        }
+    EXPECT_TRUE(Found);
+}
+
+TEST_F(BookManager, OwnBooksMadeEditedExportedImportedAndDeleted) {
+    QImage Picture(20, 20, QImage::Format_RGB32);
+    Picture.fill(Qt::blue);
+    ASSERT_TRUE(Picture.save(QString::fromStdString(Path8("boek.png"))));
+    Write("elders.brx", "wordt vervangen");
+    QString Said;
+    WhenModal([&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        // A new book: its title is needed.
+        WhenModal([&](QWidget *E) {
+            EXPECT_TRUE(Child<QLabel>(E, "laFN")->text().startsWith(QStringLiteral("Bestand: Book_(")));
+            EXPECT_FALSE(Child<QWidget>(E, "paGod")->isVisible());
+            Child<QLineEdit>(E, "edAuthor")->setText(QStringLiteral("Ik"));
+            Answer(Said);
+            Child<QPushButton>(E, "buOk")->click();
+            EXPECT_EQ(Said, QStringLiteral("Titel ontbreekt!"));
+            Child<QLineEdit>(E, "edTitle")->setText(QStringLiteral("Mijn boek"));
+            ChooseFile(Path8("boek.png"));
+            Child<QToolButton>(E, "buPic")->click();
+            EXPECT_EQ(UnnamedControls(E), std::vector<std::string>{});
+            SaveShot(E, "cookbook_editor.png");
+            Child<QPushButton>(E, "buOk")->click();
+        });
+        Child<QPushButton>(M, "buBAdd")->click();
+        ASSERT_EQ(Active->RowCount, 2);
+        EXPECT_EQ(Active->CurrentRow(), 1); // "Mijn boek", after "Hollandse pot"
+        const QString File = Child<QLabel>(M, "laAFN")->text().mid(9);
+        // Exported over an existing file after the question.
+        ChooseFile(Path8("elders.brx"));
+        Answer(Said, Qt::Key_Return);
+        Child<QPushButton>(M, "buBExp")->click();
+        EXPECT_EQ(Read("elders.brx"), Read("prog/Data/" + File.toStdString()));
+        // Its picture cleared again through the editor (Enter on the row).
+        WhenModal([&](QWidget *E) {
+            EXPECT_EQ(Child<QLineEdit>(E, "edTitle")->text(), QStringLiteral("Mijn boek"));
+            Child<QToolButton>(E, "buPic")->menu()->actions()[1]->trigger();
+            Child<QPushButton>(E, "buOk")->click();
+        });
+        Active->setFocus();
+        QTest::keyClick(Active, Qt::Key_Return);
+        TRxP B;
+        EXPECT_TRUE(OpenBook(B, Path("prog/Data/") + UStr(File)));
+        EXPECT_EQ(U8(BookPropsOf(B).Author), "Ik");
+        EXPECT_FALSE(RxFindLine(B, 7, 0));
+        // An import of a file the data folder already has is refused; under another name it becomes active.
+        ChooseFile(Path8("elders.brx"));
+        Child<QPushButton>(M, "buBImp")->click();
+        EXPECT_EQ(Active->RowCount, 3);
+        ChooseFile(Path8("elders.brx"));
+        Answer(Said);
+        Child<QPushButton>(M, "buBImp")->click();
+        EXPECT_EQ(Said, QStringLiteral("Boek bestaat reeds!"));
+        // The sample book's file deleted from the disk.
+        ClickRow(Active, 0);
+        Answer(Said, Qt::Key_Return);
+        MenuItem(Active, "Bestand verwijderen van schijf");
+        EXPECT_TRUE(Said.startsWith(QStringLiteral("Opgelet, bestand \"Kookboek.brx\" wordt verwijderd")));
+        EXPECT_FALSE(std::filesystem::exists(Path8("prog/Data/Kookboek.brx")));
+        EXPECT_EQ(Active->RowCount, 2);
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Mijn boek", "Mijn boek"}));
+    EXPECT_EQ(W->grid_Dishes->RowCount, 0);
+}
+
+TEST_F(BookManager, OnlyDeletingAFileLeavesTheStoredListAlone) {
+    std::u16string Name;
+    ASSERT_TRUE(NewBookFile(u"Oud boek", u"", Name));
+    W->ReloadAll();
+    WhenModal([&](QWidget *M) { // the list is stored as it opens; the old book put aside
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ClickRow(Active, 1);
+        Child<QPushButton>(M, "buSetN")->click();
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    const std::string Before = Read("prog/Data/booklist.rx");
+    QString Said;
+    WhenModal([&](QWidget *M) {
+        auto *Avail = Child<TkoGrid>(M, "grid_NBooks");
+        ASSERT_EQ(Avail->RowCount, 1);
+        ClickRow(Avail, 0);
+        Answer(Said, Qt::Key_Return);
+        MenuItem(Avail, "Bestand verwijderen van schijf");
+        EXPECT_EQ(Avail->RowCount, 0);
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    EXPECT_EQ(Read("prog/Data/booklist.rx"), Before);
+    EXPECT_FALSE(std::filesystem::exists(Path8("prog/Data/") + TextToUtf8(Name)));
+}
+
+TEST_F(BookManager, APublishedBookIsNotEditedOutsideDeveloperMode) {
+    std::filesystem::create_directories(Path8("root/books"));
+    Published("prog/Data/Soepen.brx", "Soepen", "46100.5", 46100);
+    W->ReloadAll();
+    QString Said;
+    WhenModal([&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ClickRow(Active, 1);
+        Answer(Said);
+        MenuItem(Active, "Bewerken");
+        EXPECT_EQ(Said, QStringLiteral("Boek is niet wijzigbaar!"));
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    TRxP B;
+    ASSERT_TRUE(OpenBook(B, Path("prog/Data/Soepen.brx")));
+    EXPECT_EQ(BookPropsOf(B).Revision, 46100);
+}
+
+} // namespace

@@ -7,9 +7,6 @@
 #include <unistd.h>
 
 #include "documents/builders.h"
-#include "online/cloud_mail.h"
-#include "online/service.h"
-#include "online/web_books.h"
 #include "documents/html.h"
 #include "documents/html_template.h"
 #include "foundation/data_lock.h"
@@ -22,11 +19,15 @@
 #include "foundation/text_compare.h"
 #include "foundation/user_interface.h"
 #include "foundation/xbuzz.h"
+#include "kitchen/book_files.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
+#include "online/cloud_mail.h"
+#include "online/service.h"
+#include "online/web_books.h"
 #include "records/rx_make_line.h"
 #include "records/rx_search.h"
 
@@ -55,7 +56,8 @@ bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use) {
     // Long operations show their progress lines on the terminal (standard error, so that output stays clean).
     TXBuzzHooks Buzz;
     Buzz.Run = [](const TXBuzzProc &Proc, std::u16string_view Title) {
-        std::fprintf(stderr, "%s\n", TextToUtf8(Title.empty() ? std::u16string_view(u"Mandolo data acces...") : Title).c_str());
+        std::fprintf(stderr, "%s\n",
+                     TextToUtf8(Title.empty() ? std::u16string_view(u"Mandolo data acces...") : Title).c_str());
         Proc();
     };
     Buzz.Label = [](std::u16string_view Text, int32_t Level) {
@@ -275,7 +277,6 @@ int ShopListCommand(const TArgs &W) {
     return 0;
 }
 
-
 // The template of --template: a file when the value names one (it has a "/" or ends in ".htm"), else a template name
 // (a data folder override or the built-in one).
 bool TemplateOf(const std::u16string &Value, std::u16string &Template) {
@@ -295,10 +296,14 @@ int Render(const TArgs &W) {
         "render shoplist [--template slist_browser|slist_viewer|slist_cloud] [--print] [-o FILE]";
     const std::u16string What = W.size() > 1 ? W[1] : u"";
     size_t First = 2;
-    if (What == u"dish") First = 4;
-    else if (What != u"menu" && What != u"shoplist") return Usage(Form);
+    if (What == u"dish")
+        First = 4;
+    else if (What != u"menu" && What != u"shoplist")
+        return Usage(Form);
     if (W.size() < First) return Usage(Form);
-    std::u16string TemplateName = What == u"dish" ? u"dish_browser" : What == u"menu" ? u"menu_browser" : u"slist_browser";
+    std::u16string TemplateName = What == u"dish"   ? u"dish_browser"
+                                  : What == u"menu" ? u"menu_browser"
+                                                    : u"slist_browser";
     std::u16string Out, Special;
     Quantity Persons = 0;
     bool Print = false, HasSpecial = false;
@@ -358,14 +363,54 @@ int Render(const TArgs &W) {
     return 0;
 }
 
+// dish export BOOKKEY DISHNUMBER FILE.drx | dish import FILE.drx --book BOOKKEY: a dish between books and folders,
+// as the dish list's "Exporteren" and the dish editor's "Importeer" move it.
+int DishCommand(const TArgs &W) {
+    if (W.size() == 5 && W[1] == u"export") {
+        const uint32_t Dish = DishOf(W[2], W[3]);
+        if (!Dish) return Fail(u"no dish " + W[3] + u" in book " + W[2]);
+        std::u16string File = AbsolutePath(W[4]);
+        if (ExtractFileExt(File).empty()) File += u".drx";
+        return ExportDish(Dish, File) ? 0 : Fail(LastError);
+    }
+    if (W.size() == 5 && W[1] == u"import" && W[3] == u"--book") {
+        TDishDraft D;
+        if (!ReadDishFile(AbsolutePath(W[2]), D)) return Fail(LastError);
+        const std::u16string Key = BookKeyFor(W[4]);
+        uint32_t Book = 0;
+        for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
+            if (RxItemStr(rxBooks, I, bkKey, -1) == Key) Book = RxLineId(rxBooks, I);
+        if (!Book) return Fail(u"no book " + W[4]);
+        if (BookReadOnly(Book)) return Fail(u"Boek is niet wijzigbaar!");
+        const uint32_t Id = StoreDish(0, Book, D, true);
+        const TTextPtr Dish = FindDish(Id);
+        std::printf("%s\t%d\t%s\n", U8(Key).c_str(), FieldInt(Dish, dsNumber), U8(FieldStr(Dish, dsName)).c_str());
+        return 0;
+    }
+    return Usage("dish export BOOKKEY DISHNUMBER FILE.drx | dish import FILE.drx --book BOOKKEY");
+}
+
+// book new TITLE [AUTHOR]: an empty book of the person's own, active from the next start; prints its file and key.
+int BookCommand(const TArgs &W) {
+    if ((W.size() != 3 && W.size() != 4) || W[1] != u"new" || W[2].empty()) return Usage("book new TITLE [AUTHOR]");
+    std::u16string File;
+    if (!NewBookFile(W[2], W.size() == 4 ? W[3] : u"", File)) return Fail(LastError);
+    TRxP Book;
+    if (!OpenBook(Book, DataFolder + File)) return Fail(LastError);
+    std::printf("%s\t%s\n", U8(File).c_str(), U8(BookPropsOf(Book).Key).c_str());
+    return 0;
+}
+
 } // namespace
 
 int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string &C = W[0];
-    Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render";
+    Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render" ||
+              C == u"dish" || C == u"book";
     if (!Handled) return 0;
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
-    const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") || (C == u"shoplist" && Sub == u"--save");
+    const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
+                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book";
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
     if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
@@ -380,6 +425,10 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = Needs(W);
     else if (C == u"shoplist")
         Status = ShopListCommand(W);
+    else if (C == u"dish")
+        Status = DishCommand(W);
+    else if (C == u"book")
+        Status = BookCommand(W);
     else
         Status = Render(W);
     return CloseKitchen(Status, Use);

@@ -73,5 +73,10 @@ check "render dish takes any template file" sh -c "test \"\$('$cli' render dish 
 check "render menu and shoplist" sh -c "'$cli' render menu $k | grep -q 'Erwtensoep' && '$cli' render shoplist --template slist_cloud $k | grep -q 'Spliterwten'"
 check "render of an unknown special menu fails" sh -c "'$cli' render menu --special Kerst $k 2>/dev/null; test \$? -eq 1"
 
-echo "$((29 - failures)) passed, $failures failed"
+check "dish export writes a dish file" sh -c "'$cli' dish export hp 1 $work/erwtensoep.drx $k && test -s erwtensoep.drx"
+check "book new makes a book of your own" sh -c "'$cli' book new 'Mijn keuken' Ik $k > new.txt && grep -q '^Book_(.*).brx	[0-9.]*$' new.txt && '$cli' books $k | grep -q '	Mijn keuken	Ik	0$'"
+check "dish import adds it to that book with the next number" sh -c "test \"\$('$cli' dish import erwtensoep.drx --book \$(cut -f2 new.txt) $k | cut -f2-)\" = '1	Erwtensoep' && '$cli' books $k | grep -q '	Mijn keuken	Ik	1$'"
+check "dish import of a file that is no dish fails" sh -c "'$cli' dish import abc.txt --book hp $k 2>/dev/null; test \$? -eq 1"
+
+echo "$((33 - failures)) passed, $failures failed"
 exit $((failures > 0))

@@ -90,6 +90,7 @@ struct TfoCBookEdit : QDialog {
     TRxP RxBook;
 
     TfoCBookEdit() {
+        setObjectName(QStringLiteral("TfoCBookEdit"));
         setWindowTitle(QStr(ProductName));
         resize(460, 470);
         for (auto [W, Name] : {std::pair<QWidget *, const char *>{edTitle, "edTitle"},
@@ -295,6 +296,7 @@ struct TfoCookbooks : QDialog {
     bool SelActiveUpdate = false;
 
     TfoCookbooks() {
+        setObjectName(QStringLiteral("TfoCookbooks"));
         setWindowTitle(QStr(ProductName));
         resize(760, 460);
         for (auto [W, Name] : {std::pair<QWidget *, const char *>{grid_ABooks, "grid_ABooks"},

@@ -12,7 +12,10 @@
 bool LoadPictureFromStream(QImage &Picture, const void *Data, size_t Size) {
     Picture = QImage();
     const TPictureFormat Format = PictureFormatOf(Data, Size);
-    if (Format == TPictureFormat::None) return false;
+    if (Format == TPictureFormat::None) {
+        LastError = u"Unrecognized picture stream";
+        return false;
+    }
     static const char *const Names[] = {"", "bmp", "ico", "jpg", "png", "gif", "tiff", "wmf"};
     QByteArray Bytes(static_cast<const char *>(Data), static_cast<qsizetype>(Size));
     QBuffer Buffer(&Bytes);

@@ -20,8 +20,6 @@ namespace {
 
 enum : uint32_t { bfHeader = 1, bfBookPic = 7 };
 enum : uint32_t { dfHeader = 1, dfDish = 2, dfIng = 3, dfText = 4, dfPic = 5, dfProduct = 7 };
-// Fields of a dish file's dish line (the index line without book and number).
-enum : int32_t { dfName = 0, dfPersons = 1, dfCategories = 2, dfPage = 3, dfDescription = 5 };
 constexpr uint32_t kBookRecord = 2, kDishRecord = 4;
 
 // Typed text as one field: the separators and other control characters a paste can bring would split the line.
@@ -31,6 +29,24 @@ std::u16string OneField(std::u16string_view S, bool Lines) {
     for (char16_t C : S)
         if (C >= 0x20 || (Lines && (C == u'\r' || C == u'\n' || C == u'\t'))) Out.push_back(C);
     return Out;
+}
+
+// Name, persons, categories, page and description of a dish line whose name is field First: an index line of
+// rxDishes (First dsName) or a dish file's line, which leaves book and number out (First 0).
+void ReadDishFields(TTextPtr Line, int32_t First, TDishDraft &D) {
+    D.Name = FieldStr(Line, First + dsName - dsName);
+    D.Persons = FieldStr(Line, First + dsPersons - dsName);
+    const int32_t Categories = First + dsCategories - dsName;
+    for (int32_t K = 0; K < ItemCount(Line, Categories); ++K)
+        D.Categories.push_back(ItemStr(Line, Categories, K));
+    D.Page = FieldStr(Line, First + dsPage - dsName);
+    D.Description = FieldStr(Line, First + dsDescription - dsName);
+}
+
+void ReadPicture(TTextPtr Pic, TDishDraft &D) {
+    if (!Pic) return;
+    D.PicType = FieldStr(Pic, 0);
+    D.PicData = FieldStr(Pic, 1);
 }
 
 } // namespace
@@ -58,20 +74,12 @@ bool DishDraftOf(uint32_t DishId, TDishDraft &D) {
     D = TDishDraft();
     const TTextPtr Dish = FindDish(DishId);
     if (!Dish) return false;
-    D.Name = FieldStr(Dish, dsName);
-    D.Persons = FieldStr(Dish, dsPersons);
-    for (int32_t K = 0; K < ItemCount(Dish, dsCategories); ++K)
-        D.Categories.push_back(ItemStr(Dish, dsCategories, K));
-    D.Page = FieldStr(Dish, dsPage);
+    ReadDishFields(Dish, dsName, D);
     D.Rating = FieldStr(Dish, dsRating);
-    D.Description = FieldStr(Dish, dsDescription);
     for (int32_t I : DishIngredientLines(DishId))
         D.Ings.push_back(TextStr(RxLineAt(rxIngs, I)));
     D.Text = TextStr(RxFindLine(rxDishTexts, DishId, 0));
-    if (const TTextPtr Pic = RxFindLine(rxDishPics, DishId, 0)) {
-        D.PicType = FieldStr(Pic, 0);
-        D.PicData = FieldStr(Pic, 1);
-    }
+    ReadPicture(RxFindLine(rxDishPics, DishId, 0), D);
     return true;
 }
 
@@ -84,12 +92,7 @@ bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
         return false;
     }
     D = TDishDraft();
-    D.Name = FieldStr(Dish, dfName);
-    D.Persons = FieldStr(Dish, dfPersons);
-    for (int32_t K = 0; K < ItemCount(Dish, dfCategories); ++K)
-        D.Categories.push_back(ItemStr(Dish, dfCategories, K));
-    D.Page = FieldStr(Dish, dfPage);
-    D.Description = FieldStr(Dish, dfDescription);
+    ReadDishFields(Dish, 0, D); // the rating is the person's own: a dish file's is not taken
     TTextPtr Line;
     int32_t I = -1;
     while (RxNextIndex(F, I, Line)) {
@@ -105,10 +108,7 @@ bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
         }
     }
     D.Text = TextStr(RxFindLine(F, dfText, 0));
-    if (const TTextPtr Pic = RxFindLine(F, dfPic, 0)) {
-        D.PicType = FieldStr(Pic, 0);
-        D.PicData = FieldStr(Pic, 1);
-    }
+    ReadPicture(RxFindLine(F, dfPic, 0), D);
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,14 +108,8 @@ struct TfoCBookEdit : QDialog {
                                {buCan, "buCan"}})
             W->setObjectName(QString::fromLatin1(Name));
         img1->setAccessibleName(QStringLiteral("Afbeelding van het boek"));
-        buPic->setText(QStringLiteral("&Afbeelding:"));
-        buPic->setPopupMode(QToolButton::MenuButtonPopup);
-        auto *Menu = new QMenu(buPic);
-        Menu->addAction(QStringLiteral("Afbeelding laden"), this, [this] { LoadPicture(); });
-        Menu->addAction(QStringLiteral("Wissen"), this, [this] { ClearPicture(); });
-        buPic->setMenu(Menu);
-        MenuByKeys(buPic);
-        buPic->setToolTip(QStringLiteral("een afbeelding laden; Alt+Omlaag voor het menu (wissen)"));
+        PictureButton(
+            buPic, QStringLiteral("&Afbeelding:"), [this] { LoadPicture(); }, [this] { ClearPicture(); });
         buTimeClr->setAccessibleName(QStringLiteral("Clr: sleutel wissen"));
         buTimeNow->setAccessibleName(QStringLiteral("Now: nieuwe sleutel"));
         cbRO->setAccessibleName(QStringLiteral("ReadOnly: gepubliceerd boek"));
@@ -156,7 +149,6 @@ struct TfoCBookEdit : QDialog {
         for (QLineEdit *E : {edTitle, edAuthor, edPcode})
             connect(E, &QLineEdit::textChanged, this, [this] { Changed(); });
         connect(cbRO, &QCheckBox::clicked, this, [this] { Changed(); });
-        connect(buPic, &QToolButton::clicked, this, [this] { LoadPicture(); });
         connect(buTimeClr, &QPushButton::clicked, this, [this] {
             BCTime.clear();
             BRev = 0;

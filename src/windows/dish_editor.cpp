@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -99,14 +98,8 @@ struct TfoDishEdit : QDialog {
         cbCat3->setAccessibleName(QStringLiteral("Categorie 3"));
         grid_Ingrid->setAccessibleName(QStringLiteral("Ingrediënten"));
         img1->setAccessibleName(QStringLiteral("Afbeelding van het gerecht"));
-        buPic->setText(QStringLiteral("&Afbeelding"));
-        buPic->setPopupMode(QToolButton::MenuButtonPopup);
-        auto *popImg = new QMenu(buPic);
-        popImg->addAction(QStringLiteral("Afbeelding laden"), this, [this] { LoadPicture(); });
-        popImg->addAction(QStringLiteral("Wissen"), this, [this] { ClearPicture(); });
-        buPic->setMenu(popImg);
-        MenuByKeys(buPic);
-        buPic->setToolTip(QStringLiteral("een afbeelding laden; Alt+Omlaag voor het menu (wissen)"));
+        PictureButton(
+            buPic, QStringLiteral("&Afbeelding"), [this] { LoadPicture(); }, [this] { ClearPicture(); });
         buQDesc->setText(QStringLiteral("…"));
         buQDesc->setAccessibleName(QStringLiteral("Hoeveelheid omschrijving wijzigen"));
         buQDesc->setToolTip(
@@ -195,7 +188,6 @@ struct TfoDishEdit : QDialog {
 
         connect(buOk, &QPushButton::clicked, this, [this] { OkClick(); });
         connect(buCan, &QPushButton::clicked, this, &QDialog::reject);
-        connect(buPic, &QToolButton::clicked, this, [this] { LoadPicture(); });
         connect(buQDesc, &QToolButton::clicked, this, [this] { EditDescription(); });
         connect(buIngAdd, &QPushButton::clicked, this, [this] { AddIngredients(); });
         connect(buTxtAdd, &QPushButton::clicked, this, [this] { AddText(); });

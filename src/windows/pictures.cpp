@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QMenu>
+#include <QToolButton>
 
 #include "documents/html.h"
 #include "foundation/files.h"
@@ -75,6 +77,18 @@ bool ChoosePictureFile(std::u16string_view Title, std::u16string &Type, std::u16
     Data = StreamToBase64(Bytes.get(), Size);
     Picture = Read;
     return true;
+}
+
+void PictureButton(QToolButton *Button, const QString &Text, std::function<void()> Load, std::function<void()> Clear) {
+    Button->setText(Text);
+    Button->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *Menu = new QMenu(Button);
+    Menu->addAction(QStringLiteral("Afbeelding laden"), Button, Load);
+    Menu->addAction(QStringLiteral("Wissen"), Button, std::move(Clear));
+    Button->setMenu(Menu);
+    MenuByKeys(Button);
+    Button->setToolTip(QStringLiteral("een afbeelding laden; Alt+Omlaag voor het menu (wissen)"));
+    QObject::connect(Button, &QToolButton::clicked, Button, std::move(Load));
 }
 
 TPictureView::TPictureView() {

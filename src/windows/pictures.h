@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include <QImage>
 #include <QLabel>
+
+class QToolButton;
 
 // Decodes Data into Picture by the format its first bytes name; false with "Unrecognized picture stream" for an
 // unknown signature, or with the decoder's complaint.
@@ -19,6 +22,9 @@ bool Base64ToPicture(std::u16string_view Text, QImage &Picture);
 // cannot be read as a picture is refused with a message saying so, and nothing changes. True when a picture was
 // taken: Type its extension without point in lower case, Data its bytes as Base64, Picture the decoded picture.
 bool ChoosePictureFile(std::u16string_view Title, std::u16string &Type, std::u16string &Data, QImage &Picture);
+
+// The picture button of the editors: a click loads a picture (Load); its menu, also Alt+Down, loads or clears it.
+void PictureButton(QToolButton *Button, const QString &Text, std::function<void()> Load, std::function<void()> Clear);
 
 // A picture shown whole in the room it gets (proportional, never stretched out of shape), or a note that there is
 // none.

@@ -34,6 +34,10 @@ const CategoryCase kCategoryCases[] = {
     {"SeparatorsTypedAreDropped", {T("Vo¹or²gerecht"), u"", u""}, "Voorgerecht"},
 };
 
+void PrintTo(const CategoryCase &C, std::ostream *Out) {
+    *Out << C.name;
+}
+
 class GatherCategoriesTest : public ::testing::TestWithParam<CategoryCase> {};
 
 TEST_P(GatherCategoriesTest, StoresEachCategoryOnce) {

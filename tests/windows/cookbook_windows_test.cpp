@@ -29,30 +29,6 @@
 
 namespace {
 
-template <typename T> T *Child(QWidget *W, const char *Name) {
-    return W->findChild<T *>(QString::fromLatin1(Name));
-}
-
-// Answers the next message window with Key, keeping its text in Text.
-void Answer(QString &Text, Qt::Key Key = Qt::Key_Escape) {
-    WhenModal(
-        [&Text, Key](QWidget *D) {
-            Text = static_cast<TfoDialog *>(D)->Memo1->toPlainText();
-            QTest::keyClick(D, Key);
-        },
-        [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
-}
-
-// Chooses File in the next file dialog (to open or to save).
-void ChooseFile(const std::string &File) {
-    WhenModal(
-        [File](QWidget *D) {
-            qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
-            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
-        },
-        [](QWidget *D) { return qobject_cast<QFileDialog *>(D) != nullptr; });
-}
-
 // Only the window named Name: the busy window of a download may be the modal one before it.
 std::function<bool(QWidget *)> Of(const char *Name) {
     return [Name](QWidget *D) { return D->objectName() == QLatin1String(Name); };

@@ -31,36 +31,6 @@
 
 namespace {
 
-template <typename T> T *Child(QWidget *W, const char *Name) {
-    return W->findChild<T *>(QString::fromLatin1(Name));
-}
-
-// The text of the message window D.
-QString Message(QWidget *D) {
-    auto *Dialog = qobject_cast<TfoDialog *>(D);
-    return Dialog ? Dialog->Memo1->toPlainText() : QStringLiteral("(geen bericht: ") + D->metaObject()->className();
-}
-
-// Answers the next message with the key Key and keeps its text in Text.
-void Answer(QString &Text, Qt::Key Key = Qt::Key_Escape) {
-    WhenModal(
-        [&Text, Key](QWidget *D) {
-            Text = Message(D);
-            QTest::keyClick(D, Key);
-        },
-        [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
-}
-
-// Chooses File in the next file dialog.
-void ChooseFile(const std::string &File) {
-    WhenModal(
-        [File](QWidget *D) {
-            qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
-            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
-        },
-        [](QWidget *D) { return qobject_cast<QFileDialog *>(D) != nullptr; });
-}
-
 // A small picture as the Base64 text a data file holds.
 std::u16string PngText(Qt::GlobalColor Color) {
     QImage Picture(24, 16, QImage::Format_RGB32);

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -79,3 +81,34 @@ protected:
     }
     std::unique_ptr<TfoMain> W;
 };
+
+// The control of W named Name (the window's own names: "edName", "buOk", ...).
+template <typename T> T *Child(QWidget *W, const char *Name) {
+    return W->findChild<T *>(QString::fromLatin1(Name));
+}
+
+// The text of the message window D.
+inline QString Message(QWidget *D) {
+    auto *Dialog = qobject_cast<TfoDialog *>(D);
+    return Dialog ? Dialog->Memo1->toPlainText() : QStringLiteral("(geen bericht: ") + D->metaObject()->className();
+}
+
+// Answers the next message window with Key and keeps its text in Text.
+inline void Answer(QString &Text, Qt::Key Key = Qt::Key_Escape) {
+    WhenModal(
+        [&Text, Key](QWidget *D) {
+            Text = Message(D);
+            QTest::keyClick(D, Key);
+        },
+        [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
+}
+
+// Chooses File in the next file dialog (to open or to save).
+inline void ChooseFile(const std::string &File) {
+    WhenModal(
+        [File](QWidget *D) {
+            qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
+            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+        },
+        [](QWidget *D) { return qobject_cast<QFileDialog *>(D) != nullptr; });
+}

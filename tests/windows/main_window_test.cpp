@@ -1,7 +1,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,9 +11,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 
 #include <sys/wait.h>
@@ -34,19 +34,19 @@
 #include "foundation/user_interface.h"
 #include "grid/ko_grid.h"
 #include "gui_test.h"
-#include "windows/main_window_fixture.h"
-#include "online/servers.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
+#include "online/servers.h"
 #include "records/rx_search.h"
 #include "test_folder.h"
 #include "test_text.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
 #include "windows/main_window.h"
+#include "windows/main_window_fixture.h"
 #include "windows/page_view.h"
 #include "windows/shop_list_window.h"
 
@@ -56,7 +56,7 @@ namespace {
 
 TEST_F(MainWindow, DishesToThePlanning) {
     EXPECT_EQ(Rows(W->grid_Dishes), 17);
-    EXPECT_EQ(W->gx_Dishes.gDClickAct, 32); // the double click shows the dish (setting 2 not set)
+    EXPECT_EQ(W->gx_Dishes.gDClickAct, 32);   // the double click shows the dish (setting 2 not set)
     EXPECT_FALSE(SelectedDishName().empty()); // the first dish is selected
     EXPECT_TRUE(W->htViewer->toPlainText().contains(QStr(SelectedDishName())));
     W->edXDFilt->setText(QStringLiteral("soep"));

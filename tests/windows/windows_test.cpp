@@ -31,7 +31,8 @@ namespace {
 TEST(Pictures, BySignature) {
     QImage Picture;
     static const char GifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
-                                   "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;";
+                                   "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                                   "D\x01\x00;";
     const std::string Gif(GifBytes, sizeof GifBytes - 1);
     EXPECT_TRUE(LoadPictureFromStream(Picture, Gif.data(), Gif.size()));
     EXPECT_EQ(Picture.size(), QSize(1, 1));
@@ -62,7 +63,8 @@ TEST(PageView, PicturesLinksAndSearch) {
     View.resize(300, 200);
     View.show();
     const std::u16string Logo = u"data:image/png;base64,\r\n" + ResourceToBase64(u"LOGO", TResourceType::Image);
-    View.LoadHtml(u"<p>Zie <a href=\"https://x.nl/\">x</a> en <a href=\"#onder\">onder</a></p><img src=\"" + Logo + u"\">",
+    View.LoadHtml(u"<p>Zie <a href=\"https://x.nl/\">x</a> en <a href=\"#onder\">onder</a></p><img src=\"" + Logo +
+                      u"\">",
                   u"/tmp/");
     EXPECT_FALSE(View.loadResource(QTextDocument::ImageResource, QUrl(QStr(Logo))).value<QImage>().isNull());
     const TShellOpenHook Old = SetShellOpenHook([](std::u16string_view T) {

@@ -22,6 +22,7 @@
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/products.h"
+#include "kitchen/shop_list.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
 #include "test_text.h"
@@ -134,6 +135,15 @@ TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
     EXPECT_EQ(U8(RxLineAt(rxIngs, DishIngredientLines(Ids[0])[1])), "1¹Voor het beslag");
     EXPECT_GE(W->cbCat->findText(QStringLiteral("Vis")), 0); // the new category is offered at once
     EXPECT_EQ(RxItemInt(rxBooks, RxFindIndex(rxBooks, Book, 0), bkModified, -1), 0);
+
+    // Planned for its persons, its product is on the shopping list.
+    W->buToMenu->click();
+    ComputeShopList();
+    BuildListView();
+    bool Listed = false;
+    for (int32_t I = 0; I < RxCount(rxListView, 0); ++I)
+        Listed = Listed || U8(RxLineAt(rxListView, I)) == "3¹Bloem¹500 g";
+    EXPECT_TRUE(Listed);
 
     Restart();
     ASSERT_EQ(DishesNamed(u"Poffertjes").size(), 1u);

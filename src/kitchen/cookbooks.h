@@ -37,7 +37,9 @@ enum : int32_t {
 };
 enum : int32_t { igKind = 0, igName = 1, igAmount = 2, igUnit = 3 };
 
-// Book list flags (field 0 of booklist.rx).
+// Fields of a book list line (booklist.rx, the web book list).
+enum : int32_t { blFlags = 0, blFile = 1, blTitle = 2, blAuthor = 3, blRevision = 4, blKey = 5 };
+// Book list flags (field blFlags).
 inline constexpr int32_t blLocal = 1;    // the file is in the data folder
 inline constexpr int32_t blReadOnly = 2; // the book's header has the read-only flag
 inline constexpr int32_t blActive = 4;   // loaded at start

@@ -22,8 +22,6 @@ bool AutoUpdate = true;
 
 namespace {
 
-enum : int32_t { blFlags = 0, blFile = 1, blRevision = 4, blKey = 5 };
-
 std::u16string BooksFolderUrl() {
     return UrlDir(ServiceParams.books_url);
 }

@@ -49,9 +49,15 @@ std::u16string LangText(std::u16string_view Multi) {
 namespace {
 
 // The captions of the button numbers, one field per language, one item per number.
-constexpr char16_t kButtonCaptions[] = u"Cancel\x02Ok\x02No\x02Yes\x02Retry\x02" u"Abort\x02" u"Close\x02New\x02None\x01"
-                                       u"Annuleren\x02Ok\x02Nee\x02Ja\x02Opniew\x02Stoppen\x02Sluiten\x02Nieuw\x02Geen\x01"
-                                       u"Annuler\x02Ok\x02Non\x02Oui\x02Reesayer\x02" u"Arreter\x02" u"Fermer\x02Nouveau\x02" u"Aucun";
+constexpr char16_t kButtonCaptions[] =
+    u"Cancel\x02Ok\x02No\x02Yes\x02Retry\x02"
+    u"Abort\x02"
+    u"Close\x02New\x02None\x01"
+    u"Annuleren\x02Ok\x02Nee\x02Ja\x02Opniew\x02Stoppen\x02Sluiten\x02Nieuw\x02Geen\x01"
+    u"Annuler\x02Ok\x02Non\x02Oui\x02Reesayer\x02"
+    u"Arreter\x02"
+    u"Fermer\x02Nouveau\x02"
+    u"Aucun";
 
 QString ButtonCaption(int32_t Number) {
     std::u16string Items = FieldStr(kButtonCaptions, DialogLanguage);
@@ -146,7 +152,8 @@ int32_t TfoDialog::Run(uint32_t Kind, const QString &Text) {
     Image1->setVisible(Picture != 0);
     if (Picture) Image1->setPixmap(Xim32().At(Picture - 1));
     static const char *const kPictureNames[] = {"Informatie", "Waarschuwing", "Fout", "Vraag", "Sleutel"};
-    Image1->setAccessibleName(Picture >= 1 && Picture <= 5 ? QString::fromLatin1(kPictureNames[Picture - 1]) : QString());
+    Image1->setAccessibleName(Picture >= 1 && Picture <= 5 ? QString::fromLatin1(kPictureNames[Picture - 1])
+                                                           : QString());
     // The question is the name of the box it asks for.
     ed1->setAccessibleName(Text.section(u'\n', 0, 0).trimmed());
     if (QWidget *Owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow())
@@ -439,8 +446,8 @@ void PopAdd(TPopFunc Func, int32_t Value, std::u16string_view Caption, const QKe
         Pop.Slots.push_back({std::move(Func), Value});
     }
     QObject::connect(A, &QAction::triggered, [Slot] {
-        const TPopState::TSlot S = Slot >= 0 && static_cast<size_t>(Slot) < Pop.Slots.size() ? Pop.Slots[Slot]
-                                                                                            : TPopState::TSlot{};
+        const TPopState::TSlot S =
+            Slot >= 0 && static_cast<size_t>(Slot) < Pop.Slots.size() ? Pop.Slots[Slot] : TPopState::TSlot{};
         if (S.Func)
             S.Func(S.Value);
         else if (Pop.Handler)
@@ -543,6 +550,14 @@ void ReadOnlyIn(QWidget *Container, bool ReadOnly, int32_t Tag, int Depth) {
 QLabel *BuddyLabel(const QString &Text, QWidget *Buddy) {
     auto *L = new QLabel(Text);
     L->setBuddy(Buddy);
+    return L;
+}
+
+QLabel *TitleLabel() {
+    auto *L = new QLabel;
+    QFont F = L->font();
+    F.setBold(true);
+    L->setFont(F);
     return L;
 }
 

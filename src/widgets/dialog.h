@@ -167,6 +167,8 @@ void CopyToClipboard(std::u16string_view Text);
 void WidePopup(QComboBox *Box);
 // A label naming Buddy for a screen reader, with its Alt key ("&Filter:" is Alt+F).
 QLabel *BuddyLabel(const QString &Text, QWidget *Buddy);
+// A label in bold: the title line of a small editor window ("Ingredient bewerken").
+QLabel *TitleLabel();
 // The menu of a tool button with a menu arrow opens from the keyboard too: Alt+Down or F4, as a choice box opens.
 void MenuByKeys(QToolButton *Button);
 

@@ -18,6 +18,7 @@
 #include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
+#include "foundation/user_interface.h"
 #include "foundation/xbuzz.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
@@ -30,15 +31,12 @@
 #include "records/rx_make_line.h"
 #include "widgets/dialog.h"
 #include "widgets/images.h"
-#include "windows/main_window.h"
 #include "windows/pictures.h"
 
 namespace {
 
 TFormPlace BooksPlace{nullptr, 0, 0, 0, 0, psCookbooks}, BookEditPlace{nullptr, 0, 0, 0, 0, psBookEdit};
 
-// Fields of a book list line.
-enum : int32_t { blFlags = 0, blFile = 1, blTitle = 2, blAuthor = 3, blRevision = 4, blKey = 5 };
 // Actions of the two grids' menus.
 enum : uint8_t {
     acEdit = 40,
@@ -49,10 +47,6 @@ enum : uint8_t {
     acUpdate = 45,
     acSelectAll = 46
 };
-
-bool Developer() {
-    return foMain() && foMain()->DeveloperOn;
-}
 
 int32_t Flags(TTextPtr Line) {
     return FieldInt(Line, blFlags);
@@ -229,11 +223,11 @@ bool EditCookbook(std::u16string &Line) {
     if (Open) {
         W->setWindowTitle(QStr(ProductName + u" - " + Title));
         W->laFN->setText(QStr(u"Bestand: " + W->Filename));
-        const bool God = !W->NewBook && Developer();
+        const bool God = !W->NewBook && DeveloperMode;
         W->paGod->setVisible(God);
         W->resize(W->width(), God ? 540 : 470);
         W->cbRO->setChecked(W->BookFlags & 1);
-        if ((W->BookFlags & 1) && !Developer()) {
+        if ((W->BookFlags & 1) && !DeveloperMode) {
             DlgError(u"Boek is niet wijzigbaar!");
         } else {
             W->ShowLabels();
@@ -375,7 +369,7 @@ struct TfoCookbooks : QDialog {
                         I1 = kBaseImage | giNewBook;
                     else if (F & blUpdate)
                         I1 = kBaseImage | giUpdate;
-                } else if (IconId == 2 && Developer() && (F & blReadOnly)) {
+                } else if (IconId == 2 && DeveloperMode && (F & blReadOnly)) {
                     I1 = kBaseImage | giLocked;
                 }
             };
@@ -611,17 +605,16 @@ struct TfoCookbooks : QDialog {
         if (DlgCheck(RxSave(Web, DataFolder + u"webbooks.rx", true))) return;
         DlgInfoFmt(u"File %s created with %d books.", {u"webbooks.rx", IntStrNZ(RxCount(Web, 0))});
     }
-    // The list as stored: the active books, then the books of the data folder that are not active; no update marks.
+    // The list as stored: the active books, then the others; SaveBookList keeps those of the data folder only.
     bool SaveLists() {
-        TRxP List;
-        RxNew(List, rxNoIds, 0);
+        RxNew(rxBookList, rxNoIds, 0);
         for (TRxP *P : {&rxActive, &rxAvail})
-            for (int32_t I = 0; I < RxCount(*P, 0); ++I) {
-                const TTextPtr L = RxLineAt(*P, I);
-                if (P == &rxAvail && !(Flags(L) & blLocal)) continue;
-                RxAddLine(List, PrependField(IntStrNZ(Flags(L) & ~blUpdate), FieldPtr(L, 1, -1)), 0);
-            }
-        return RxSave(List, DataFolder + u"booklist.rx", true);
+            for (int32_t I = 0; I < RxCount(*P, 0); ++I)
+                RxAddLine(rxBookList, RxLineAt(*P, I), 0);
+        rxBookList->rModif = true;
+        const bool Saved = SaveBookList();
+        RxFree(rxBookList);
+        return Saved;
     }
 };
 
@@ -630,8 +623,8 @@ struct TfoCookbooks : QDialog {
 bool ShowCookbooks() {
     auto *W = static_cast<TfoCookbooks *>(FormGet(BooksPlace, [] { return new TfoCookbooks; }));
     ++W->FLock;
-    W->buWBMake->setVisible(Developer());
-    W->buWBView->setVisible(Developer());
+    W->buWBMake->setVisible(DeveloperMode);
+    W->buWBView->setVisible(DeveloperMode);
     RxNew(W->rxActive, rxNoIds, 0);
     RxNew(W->rxAvail, rxNoIds, 0);
     std::u16string SaveError;

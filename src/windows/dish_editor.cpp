@@ -63,6 +63,7 @@ struct TfoDishEdit : QDialog {
     bool Modif = false, RO = false, ImgModif = false;
     int FLock = 0;
     uint32_t oriBid = 0;
+    Quantity Persons = 0; // as Ok read it
 
     TfoDishEdit() {
         setWindowTitle(QStr(ProductName));
@@ -133,14 +134,14 @@ struct TfoDishEdit : QDialog {
 
         auto *Ings = new QGroupBox(QStringLiteral(" Ingredienten "));
         auto *IL = new QVBoxLayout(Ings);
-        auto *Persons = new QHBoxLayout;
+        auto *PersonsRow = new QHBoxLayout;
         laQDesc->setBuddy(edRPQ);
-        Persons->addWidget(laQDesc);
-        Persons->addWidget(edRPQ);
-        Persons->addWidget(buQDesc);
-        Persons->addStretch();
+        PersonsRow->addWidget(laQDesc);
+        PersonsRow->addWidget(edRPQ);
+        PersonsRow->addWidget(buQDesc);
+        PersonsRow->addStretch();
         edRPQ->setMaximumWidth(80);
-        IL->addLayout(Persons);
+        IL->addLayout(PersonsRow);
         IL->addWidget(grid_Ingrid, 1);
         auto *LineButtons = new QHBoxLayout;
         LineButtons->addWidget(buIngAdd);
@@ -370,7 +371,6 @@ struct TfoDishEdit : QDialog {
     }
     void OkClick() {
         if (edName->text().trimmed().isEmpty() || !ChosenBook()) return;
-        Quantity Persons = 0;
         if (!ReadTypedQuantity(UStr(edRPQ->text()), Persons)) {
             DlgError(LastError);
             edRPQ->setFocus();
@@ -384,8 +384,6 @@ struct TfoDishEdit : QDialog {
     TDishDraft Draft() const {
         TDishDraft D;
         D.Name = UStr(edName->text().trimmed());
-        Quantity Persons = 0;
-        ReadTypedQuantity(UStr(edRPQ->text()), Persons); // checked by Ok
         D.Persons = QuantityStr(Persons);
         D.Categories = {UStr(cbCat1->currentText()), UStr(cbCat2->currentText()), UStr(cbCat3->currentText())};
         D.Page = UStr(edPage->text().trimmed());

@@ -12,6 +12,7 @@
 #include "foundation/fields.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
+#include "foundation/user_interface.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
@@ -19,7 +20,6 @@
 #include "kitchen/units.h"
 #include "records/rx_make_line.h"
 #include "widgets/dialog.h"
-#include "windows/main_window.h"
 #include "windows/product_windows.h"
 
 bool IngredientAddAnother = false;
@@ -32,7 +32,7 @@ TFormPlace IngEditPlace{nullptr, 0, 0, 0, 0, psIngredient};
 enum : int32_t { ilFlags = 0, ilName = 1, ilAmount = 2, ilUnit = 3 };
 
 struct TfoIngEdit : QDialog {
-    QLabel *laTitle = new QLabel;
+    QLabel *laTitle = TitleLabel();
     QLineEdit *edFilt = new QLineEdit, *edProd = new QLineEdit, *edQuant = new QLineEdit, *edUnit = new QLineEdit;
     QPushButton *buFClr = new QPushButton(QStringLiteral("X")), *buOk2 = new QPushButton(QStringLiteral("Ok + Add")),
                 *buOk = new QPushButton, *buCan = new QPushButton;
@@ -46,9 +46,6 @@ struct TfoIngEdit : QDialog {
     TfoIngEdit() {
         setWindowTitle(QStr(ProductName));
         resize(584, 411);
-        QFont F = laTitle->font();
-        F.setBold(true);
-        laTitle->setFont(F);
         cbEdMode->addItems({QStringLiteral("0 None"), QStringLiteral("1 Filter"), QStringLiteral("2 Autofill")});
         cbEdMode->setCurrentIndex(1);
         cbEdMode->setAccessibleName(QStringLiteral("Invulwijze"));
@@ -188,7 +185,7 @@ bool EditIngredient(std::u16string &Line) {
     auto *W = static_cast<TfoIngEdit *>(FormGet(IngEditPlace, [] { return new TfoIngEdit; }));
     ++W->FLock;
     BuildUnitNames();
-    W->cbEdMode->setVisible(foMain() && foMain()->DeveloperOn);
+    W->cbEdMode->setVisible(DeveloperMode);
     IngredientAddAnother = false;
     W->New = Line.empty();
     W->buOk2->setVisible(W->New);

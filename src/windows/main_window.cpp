@@ -61,11 +61,6 @@ constexpr int32_t kStartContactMs = 15000;
 
 namespace mainwin {
 
-void Later(QWidget *W, const char *What) {
-    W->setEnabled(false);
-    W->setToolTip(QString::fromUtf8(What) + QStringLiteral(" (komt in een volgende versie)"));
-}
-
 QPushButton *Button(const char *Text) {
     return new QPushButton(QString::fromUtf8(Text));
 }

@@ -229,9 +229,12 @@ void TfoMain::EditSelectedDish() {
 // After the dish editor saved: the book is written at once (a crash later loses nothing), new categories are offered,
 // and the dish becomes the chosen one, the filters cleared when they would hide it.
 void TfoMain::ShowSavedDish(uint32_t DishId) {
-    if (!SaveModifiedBooks() || !SaveProducts())
-        DlgError(u"Het gerecht is in het programma bewaard, maar kon niet naar schijf geschreven worden:\r\n" +
-                 LastError + u"\r\nBij het afsluiten wordt het opnieuw geprobeerd.");
+    std::u16string Errors;
+    if (!SaveModifiedBooks()) CollectError(Errors);
+    if (!SaveProducts()) CollectError(Errors);
+    if (!Errors.empty())
+        DlgError(u"Het gerecht is in het programma bewaard, maar kon niet naar schijf geschreven worden:\r\n" + Errors +
+                 u"\r\nBij het afsluiten wordt het opnieuw geprobeerd.");
     FillCategoryChooser();
     ReloadDishes(1, static_cast<int>(DishId));
     if (!GxFirstSel(gx_Dishes) || gx_Dishes.gSelLineId != DishId) {

@@ -38,8 +38,6 @@ enum TMainAction : uint8_t {
     dcDelete = 17,
 };
 
-// Commands whose windows come later: present, disabled, saying what they will do.
-void Later(QWidget *W, const char *What);
 QPushButton *Button(const char *Text);
 // What a screen reader says of a control whose face says too little (a sign, a picture, one of several "Wis"); the
 // description is the tooltip too.

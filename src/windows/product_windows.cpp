@@ -16,13 +16,13 @@
 #include "foundation/fields.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
+#include "foundation/user_interface.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
 #include "kitchen/products.h"
 #include "records/rx_search.h"
 #include "widgets/dialog.h"
-#include "windows/main_window.h"
 
 uint32_t NewProductId = 0;
 
@@ -42,14 +42,6 @@ enum : uint8_t {
     acDeleteArea = 52
 };
 
-QLabel *Title() {
-    auto *L = new QLabel;
-    QFont F = L->font();
-    F.setBold(true);
-    L->setFont(F);
-    return L;
-}
-
 QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {
     auto *Row = new QHBoxLayout;
     Row->addStretch();
@@ -58,12 +50,8 @@ QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {
     return Row;
 }
 
-bool Developer() {
-    return foMain() && foMain()->DeveloperOn;
-}
-
 struct TfoProdEdit : QDialog {
-    QLabel *laTitle = Title();
+    QLabel *laTitle = TitleLabel();
     QLineEdit *edDesc = new QLineEdit;
     QComboBox *cbArea = new QComboBox, *cbList = new QComboBox;
     QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
@@ -112,7 +100,7 @@ struct TfoProdEdit : QDialog {
 };
 
 struct TfoProdMove : QDialog {
-    QLabel *laTitle = Title();
+    QLabel *laTitle = TitleLabel();
     QComboBox *cbArea = new QComboBox;
     QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
     int FLock = 0;
@@ -388,7 +376,7 @@ bool ShowProducts() {
     W->AreaFilter = 0;
     ShopAreasList(W->rxSA1, 0);
     static TGxTable Areas, Prods;
-    Areas = {GxGridDef(0x7811), GxColumnDef(u"Id", 4, Developer() ? 0 : cfHidden), GxFieldDef(-2, ffNumber),
+    Areas = {GxGridDef(0x7811), GxColumnDef(u"Id", 4, DeveloperMode ? 0 : cfHidden), GxFieldDef(-2, ffNumber),
              GxColumnDef(u"Omschrijving", -10), GxFieldDef(arName)};
     Prods = {GxGridDef(0x5002), GxColumnDef(u"Product", -10, cfDefaultSort), GxFieldDef(prName, ffLoose)};
     Prods[2].drwId = 1; // the filter box filters the names

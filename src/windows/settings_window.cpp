@@ -16,13 +16,13 @@
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
 #include "foundation/settings.h"
+#include "foundation/user_interface.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/units.h"
 #include "online/cloud_mail.h"
 #include "online/service.h"
 #include "online/web_books.h"
 #include "widgets/dialog.h"
-#include "windows/main_window.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool ShowSettings() {
     W->edDefMPQ->setText(Persons ? QStr(TypedQuantityText(ItemQuantity(Persons, 0))) : QString());
     W->cbDishDC->setCurrentIndex(std::clamp(GetSetting(kDoubleClickSetting, 0, 0), 0, 3));
     W->cbBooksAU->setChecked(GetSetting(kUpdateSetting, 0, 0) == 0);
-    W->cbBooksAU->setVisible(foMain() && foMain()->DeveloperOn);
+    W->cbBooksAU->setVisible(DeveloperMode);
     W->Modif = false;
     W->meInfo->setPlainText(QStr(InfoText()));
     --W->FLock;

@@ -213,7 +213,7 @@ void TShopMatrix::keyPressEvent(QKeyEvent *Event) {
 namespace {
 
 struct TfoNeedEd : QDialog {
-    QLabel *laTitle = new QLabel;
+    QLabel *laTitle = TitleLabel();
     QCheckBox *cbNoBuy = new QCheckBox(QStringLiteral("&Niet kopen"));
     QLineEdit *edQuant = new QLineEdit;
     QComboBox *cbArea = new QComboBox;
@@ -223,9 +223,6 @@ struct TfoNeedEd : QDialog {
     TfoNeedEd() {
         setWindowTitle(QStr(ProductName));
         resize(400, 200);
-        QFont F = laTitle->font();
-        F.setBold(true);
-        laTitle->setFont(F);
         cbArea->setMaxVisibleItems(16);
         auto *Form = new QFormLayout;
         Form->addRow(BuddyLabel(QStringLiteral("&Hoeveelheid:"), edQuant), edQuant);

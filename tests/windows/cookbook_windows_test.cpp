@@ -299,7 +299,7 @@ TEST_F(BookManager, APublishedBookIsNotEditedOutsideDeveloperMode) {
 }
 
 TEST_F(BookManager, DeveloperModeKeyReadOnlyMarkAndTheWebList) {
-    W->DeveloperOn = true;
+    DeveloperMode = true; // what the windows ask; the main window sets it with its key
     std::u16string Name;
     ASSERT_TRUE(NewBookFile(u"Eigen", u"", Name));
     W->ReloadAll();

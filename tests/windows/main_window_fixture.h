@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(W->StartDone);
     }
     void TearDown() override {
+        DeveloperMode = false;
         W->CloseData();
         W.reset();
         CloseInstance();

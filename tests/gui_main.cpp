@@ -8,6 +8,9 @@
 #include "gui_test.h"
 #include "widgets/buzz.h"
 #include "widgets/dialog.h"
+#include "widgets/rich_edit.h"
+#include "widgets/vx.h"
+#include "windows/rx_viewer.h"
 
 namespace {
 
@@ -32,7 +35,10 @@ int main(int Argc, char **Argv) {
     DialogLanguage = 1;
     GxFontName = QStringLiteral("Carlito");
     GxFontSize = 10;
-    InstallXBuzz(); // the busy window, as the program has it
+    InstallXBuzz(); // the busy window, the data tools and the frames' timer, as the program has them
+    InstallRxViewer();
+    InstallRichEdit();
+    VxStart();
     testing::InitGoogleTest(&Argc, Argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TModalAnswersCheck);
     return RUN_ALL_TESTS();

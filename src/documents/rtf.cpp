@@ -9,8 +9,9 @@ namespace {
 
 // Code page 1252 where it differs from Latin-1 (0x80 - 0x9F); 0 for the five unused bytes, read as themselves.
 const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 char16_t Cp1252(unsigned char B) {
@@ -36,12 +37,20 @@ struct TState {
 
 // Destinations whose text is not part of what a reader sees.
 const std::u16string_view kSkipped[] = {
-    u"annotation", u"author",    u"bkmkend",     u"bkmkstart",  u"buptim",      u"colorschememapping", u"comment",
-    u"company",    u"creatim",   u"datastore",   u"doccomm",    u"filetbl",     u"fldinst",            u"footer",
-    u"footerf",    u"footerl",   u"footerr",     u"footnote",   u"generator",   u"header",             u"headerf",
-    u"headerl",    u"headerr",   u"info",        u"keywords",   u"latentstyles", u"listoverridetable", u"listtable",
-    u"listtext",   u"nonshppict", u"object",     u"operator",   u"pict",        u"pntext",             u"printim",
-    u"revtbl",     u"revtim",    u"rsidtbl",     u"stylesheet", u"subject",     u"themedata",          u"title",
+    u"annotation", u"author",       u"bkmkend",
+    u"bkmkstart",  u"buptim",       u"colorschememapping",
+    u"comment",    u"company",      u"creatim",
+    u"datastore",  u"doccomm",      u"filetbl",
+    u"fldinst",    u"footer",       u"footerf",
+    u"footerl",    u"footerr",      u"footnote",
+    u"generator",  u"header",       u"headerf",
+    u"headerl",    u"headerr",      u"info",
+    u"keywords",   u"latentstyles", u"listoverridetable",
+    u"listtable",  u"listtext",     u"nonshppict",
+    u"object",     u"operator",     u"pict",
+    u"pntext",     u"printim",      u"revtbl",
+    u"revtim",     u"rsidtbl",      u"stylesheet",
+    u"subject",    u"themedata",    u"title",
     u"xmlnstbl",
 };
 
@@ -51,9 +60,9 @@ struct TSymbolWord {
     char16_t Char;
 };
 const TSymbolWord kSymbols[] = {
-    {u"bullet", 0x2022}, {u"cell", u'\t'},      {u"emdash", 0x2014},    {u"emspace", u' '}, {u"endash", 0x2013},
-    {u"enspace", u' '},  {u"ldblquote", 0x201C}, {u"line", 0x2028},     {u"lquote", 0x2018}, {u"nestcell", u'\t'},
-    {u"qmspace", u' '},  {u"rdblquote", 0x201D}, {u"rquote", 0x2019},   {u"tab", u'\t'},
+    {u"bullet", 0x2022}, {u"cell", u'\t'},       {u"emdash", 0x2014}, {u"emspace", u' '},  {u"endash", 0x2013},
+    {u"enspace", u' '},  {u"ldblquote", 0x201C}, {u"line", 0x2028},   {u"lquote", 0x2018}, {u"nestcell", u'\t'},
+    {u"qmspace", u' '},  {u"rdblquote", 0x201D}, {u"rquote", 0x2019}, {u"tab", u'\t'},
 };
 
 class TReader {
@@ -65,15 +74,17 @@ private:
     void Word(std::u16string_view W, bool HasNum, int32_t Num);
     void Char(char16_t C);
     void EndParagraph();
-    uint32_t ColorAt(int32_t N) const { return N > 0 && N < static_cast<int32_t>(Colors.size()) ? Colors[N] : kRtfNoColor; }
+    uint32_t ColorAt(int32_t N) const {
+        return N > 0 && N < static_cast<int32_t>(Colors.size()) ? Colors[N] : kRtfNoColor;
+    }
 
     std::u16string_view S;
     size_t Pos = 0;
     std::vector<TState> Stack;
     TState St;
-    bool Starred = false;   // "\*" seen: the group's destination is skipped unless known
+    bool Starred = false;    // "\*" seen: the group's destination is skipped unless known
     bool GroupStart = false; // no word or text yet in the group just opened
-    int32_t SkipChars = 0;  // replacement characters after \uN still to drop
+    int32_t SkipChars = 0;   // replacement characters after \uN still to drop
     TRtfParagraph Par;
     TRtfAlign Align = raLeft;
     bool Bullet = false;
@@ -132,6 +143,11 @@ void TReader::Char(char16_t C) {
 void TReader::Word(std::u16string_view W, bool HasNum, int32_t Num) {
     const bool Start = GroupStart;
     GroupStart = false;
+    if (W == u"bin") {
+        // Binary data, in any destination: its bytes are not text and may look like braces.
+        if (HasNum && Num > 0) Pos += std::min<size_t>(static_cast<size_t>(Num), S.size() - Pos);
+        return;
+    }
     if (St.Dest == dsSkip) return;
     if (Start && Starred) {
         Starred = false;
@@ -160,6 +176,16 @@ void TReader::Word(std::u16string_view W, bool HasNum, int32_t Num) {
             return;
         }
     }
+    if (W == u"u") {
+        // A character in any destination (font names too).
+        Char(static_cast<char16_t>(Num < 0 ? Num + 65536 : Num));
+        SkipChars = St.Uc;
+        return;
+    }
+    if (W == u"uc") {
+        St.Uc = std::clamp(Num, 0, 16);
+        return;
+    }
     if (St.Dest == dsPn) {
         if (W == u"pnlvlblt" || W == u"pnlvlbody" || W == u"pnlvlcont") Bullet = true;
         return;
@@ -170,13 +196,16 @@ void TReader::Word(std::u16string_view W, bool HasNum, int32_t Num) {
     }
     if (St.Dest == dsColorTbl) {
         const uint32_t V = static_cast<uint32_t>(std::clamp(Num, 0, 255));
-        if (W == u"red") Red = V, ColorSet = true;
-        else if (W == u"green") Green = V, ColorSet = true;
-        else if (W == u"blue") Blue = V, ColorSet = true;
+        if (W == u"red")
+            Red = V, ColorSet = true;
+        else if (W == u"green")
+            Green = V, ColorSet = true;
+        else if (W == u"blue")
+            Blue = V, ColorSet = true;
         return;
     }
     // Document text. A word takes the place of one replacement character after \uN.
-    if (SkipChars > 0 && W != u"u") {
+    if (SkipChars > 0) {
         --SkipChars;
         return;
     }
@@ -218,14 +247,6 @@ void TReader::Word(std::u16string_view W, bool HasNum, int32_t Num) {
         St.Fmt.Font = Num == DefFont || F == Fonts.end() ? u"" : F->second;
     } else if (W == u"deff") {
         DefFont = Num;
-    } else if (W == u"uc") {
-        St.Uc = std::clamp(Num, 0, 16);
-    } else if (W == u"u") {
-        Char(static_cast<char16_t>(Num < 0 ? Num + 65536 : Num));
-        SkipChars = St.Uc;
-    } else if (W == u"bin") {
-        // Binary data: its bytes are not text.
-        if (HasNum && Num > 0) Pos += std::min<size_t>(static_cast<size_t>(Num), S.size() - Pos);
     } else {
         for (const TSymbolWord &Sym : kSymbols)
             if (W == Sym.Word) {
@@ -242,9 +263,9 @@ bool TReader::Run(TRtfDocument &Doc) {
         const char16_t C = S[Pos++];
         if (C == u'{') {
             if (Stack.size() >= static_cast<size_t>(kRtfMaxDepth)) {
-        LastError = u"RTF te diep genest";
-        return false;
-    }
+                LastError = u"RTF te diep genest";
+                return false;
+            }
             Stack.push_back(St);
             if (St.Dest == dsFontTbl) FontName.clear();
             GroupStart = true;
@@ -263,7 +284,8 @@ bool TReader::Run(TRtfDocument &Doc) {
             const char16_t N = S[Pos];
             if ((N >= u'a' && N <= u'z') || (N >= u'A' && N <= u'Z')) {
                 const size_t B = Pos;
-                while (Pos < S.size() && Pos - B < 32 && ((S[Pos] >= u'a' && S[Pos] <= u'z') || (S[Pos] >= u'A' && S[Pos] <= u'Z')))
+                while (Pos < S.size() && Pos - B < 32 &&
+                       ((S[Pos] >= u'a' && S[Pos] <= u'z') || (S[Pos] >= u'A' && S[Pos] <= u'Z')))
                     ++Pos;
                 const std::u16string_view W = S.substr(B, Pos - B);
                 bool Neg = false, HasNum = false;
@@ -295,11 +317,24 @@ bool TReader::Run(TRtfDocument &Doc) {
                     if (St.Dest != dsSkip) Char(Cp1252(static_cast<unsigned char>(V)));
                 } else if (St.Dest != dsSkip) {
                     switch (N) {
-                    case u'\\': case u'{': case u'}': Char(N); break;
-                    case u'~': Char(0x00A0); break;
-                    case u'_': Char(0x2011); break;
-                    case u'\r': case u'\n': Word(u"par", false, 0); break;
-                    case u'\t': Char(u'\t'); break;
+                    case u'\\':
+                    case u'{':
+                    case u'}':
+                        Char(N);
+                        break;
+                    case u'~':
+                        Char(0x00A0);
+                        break;
+                    case u'_':
+                        Char(0x2011);
+                        break;
+                    case u'\r':
+                    case u'\n':
+                        Word(u"par", false, 0);
+                        break;
+                    case u'\t':
+                        Char(u'\t');
+                        break;
                     default: // \- (optional hyphen), \| and \: (formula and index marks) show nothing
                         if (SkipChars > 0) --SkipChars;
                         break;
@@ -411,7 +446,7 @@ std::u16string RtfWrite(const TRtfDocument &Doc) {
             AppendEscaped(Body, R.Text);
             Body += u'}';
         }
-        Body += u"\\par\r\n";
+        Body += u"\\par";
     }
     std::u16string Out = u"{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil Tahoma;}";
     for (size_t I = 0; I < Fonts.size(); ++I) {
@@ -433,7 +468,6 @@ std::u16string RtfWrite(const TRtfDocument &Doc) {
         }
         Out += u'}';
     }
-    Out += u"\r\n";
     Out += Body;
     Out += u'}';
     return Out;
@@ -444,13 +478,15 @@ std::u16string RtfPlainText(const TRtfDocument &Doc) {
     for (size_t I = 0; I < Doc.Paragraphs.size(); ++I) {
         if (I > 0) Out += u'\n';
         for (const TRtfRun &R : Doc.Paragraphs[I].Runs)
-            for (const char16_t C : R.Text) Out += C == 0x2028 ? u'\n' : C;
+            for (const char16_t C : R.Text)
+                Out += C == 0x2028 ? u'\n' : C;
     }
     return Out;
 }
 
 std::u16string RtfBytesToText(std::string_view Bytes) {
     std::u16string Out(Bytes.size(), u'\0');
-    for (size_t I = 0; I < Bytes.size(); ++I) Out[I] = Cp1252(static_cast<unsigned char>(Bytes[I]));
+    for (size_t I = 0; I < Bytes.size(); ++I)
+        Out[I] = Cp1252(static_cast<unsigned char>(Bytes[I]));
     return Out;
 }

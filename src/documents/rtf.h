@@ -23,10 +23,10 @@ enum TRtfAlign : uint8_t { raLeft = 0, raCenter = 1, raRight = 2, raJustify = 3 
 struct TRtfRun {
     std::u16string Text; // U+2028 is a line break inside the paragraph, \t a tab
     bool Bold = false, Italic = false, Underline = false;
-    int32_t HalfPoints = 0;          // font size in half points; 0 = the default
-    uint32_t Color = kRtfNoColor;    // 0xRRGGBB
-    uint32_t Back = kRtfNoColor;     // highlight, 0xRRGGBB
-    std::u16string Font;             // empty = the default
+    int32_t HalfPoints = 0;       // font size in half points; 0 = the default
+    uint32_t Color = kRtfNoColor; // 0xRRGGBB
+    uint32_t Back = kRtfNoColor;  // highlight, 0xRRGGBB
+    std::u16string Font;          // empty = the default
     bool SameFormat(const TRtfRun &O) const {
         return Bold == O.Bold && Italic == O.Italic && Underline == O.Underline && HalfPoints == O.HalfPoints &&
                Color == O.Color && Back == O.Back && Font == O.Font;

@@ -209,7 +209,9 @@ void TfoDialog::cb1Click() {
 
 TfoDialog *foDialog() {
     static QPointer<TfoDialog> Dialog;
-    if (!Dialog) Dialog = new TfoDialog(QApplication::activeWindow());
+    // Owned by no window: a window that closes (and is deleted once the event loop turns) must not take the one
+    // message window with it, perhaps while that is showing. Qt still shows it over the active window.
+    if (!Dialog) Dialog = new TfoDialog(nullptr);
     return Dialog;
 }
 
@@ -609,6 +611,7 @@ void CopyToClipboard(std::u16string_view Text) {
 }
 
 TXEditRxHook XEditRxHook;
+TRichEditHook RichEditDialogHook;
 
 bool XEditRx(TRxP &P, int32_t Params) {
     if (XEditRxHook) return XEditRxHook(P, Params);

@@ -148,6 +148,10 @@ enum TPlaceSlot : int32_t {
     psSettings = 29,    // the settings
     psCookbooks = 30,   // the cookbook manager
     psBookEdit = 31,    // one cookbook's properties
+    psTextEdit = 32,    // the text editor of the data tools
+    psRxView = 33,      // the record viewer and editor
+    psVxDialog = 34,    // a frame's dialog without a placement of its own
+    psRichEdit = 35,    // the formatted text dialog
 };
 
 struct TFormPlace {
@@ -176,6 +180,10 @@ void MenuByKeys(QToolButton *Button);
 using TXEditRxHook = std::function<bool(TRxP &P, int32_t Params)>;
 extern TXEditRxHook XEditRxHook;
 bool XEditRx(TRxP &P, int32_t Params);
+
+// The formatted text dialog (read only), installed by the rich text frame's unit.
+using TRichEditHook = std::function<void(std::u16string &Text, std::u16string_view Caption, int32_t Para)>;
+extern TRichEditHook RichEditDialogHook;
 
 // The idle dispatcher: one deferred action per turn of the event loop once it has nothing else to do.
 void IdleFree(QObject *Object);

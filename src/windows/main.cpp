@@ -19,8 +19,11 @@
 #include "online/service.h"
 #include "widgets/desktop.h"
 #include "widgets/dialog.h"
+#include "widgets/rich_edit.h"
+#include "widgets/vx.h"
 #include "windows/mail_window.h"
 #include "windows/main_window.h"
+#include "windows/rx_viewer.h"
 
 namespace {
 
@@ -61,6 +64,9 @@ int main(int argc, char **argv) {
     InstallDesktopHooks(App);
     InstallMailWindow();
     InstallOnlineDocuments();
+    InstallRxViewer();
+    InstallRichEdit();
+    VxStart();
     if (!InitProgram(Args)) {
         DlgError(LastError);
         return 1;

@@ -40,7 +40,8 @@ TEST(Rtf, EveryFormatComesBackUnchanged) {
     Doc.Paragraphs = {Title, TRtfParagraph(), Body, Bullet, TRtfParagraph()};
 
     const std::u16string Text = RtfWrite(Doc);
-    for (const char16_t C : Text) ASSERT_LT(C, 0x80);
+    for (const char16_t C : Text)
+        ASSERT_LT(C, 0x80);
     TRtfDocument Back;
     ASSERT_TRUE(RtfRead(Text, Back));
     EXPECT_EQ(Back, Doc);
@@ -62,7 +63,8 @@ TEST(Rtf, WordProcessorFileReadToItsTextAndFormats) {
         "\\pard\\qc\\b\\f0\\fs28 Pannenkoeken\\b0\\par\r\n"
         "\\pard\\sa200\\sl276\\slmult1\\fs22 Meng \\i bloem\\i0  en \\ul melk\\ulnone , \\cf1 roer\\cf0  "
         "\\highlight2 goed\\highlight0 .\\par\r\n"
-        "{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720 \\f1 Eieren\\par\r\n"
+        "{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720 \\f1 "
+        "Eieren\\par\r\n"
         "\\pard caf\\'e9 \\'80 5\\u8211?6\\line {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt site}}"
         "{\\pict\\pngblip 89504e47}\\par\r\n}\r\n";
     TRtfDocument Doc;

@@ -131,10 +131,13 @@ bool TfoTextEdit::eventFilter(QObject *Watched, QEvent *Event) {
             return true;
         }
     }
-    if (Watched == re1->viewport() && !RO && (Event->type() == QEvent::DragEnter || Event->type() == QEvent::Drop)) {
+    const QEvent::Type T = Event->type();
+    // Drops on the text area reach the viewport or, when that takes none, the editor itself.
+    if ((Watched == re1 || Watched == re1->viewport()) && !RO &&
+        (T == QEvent::DragEnter || T == QEvent::DragMove || T == QEvent::Drop)) {
         auto *D = static_cast<QDropEvent *>(Event);
         if (!D->mimeData()->hasUrls()) return false;
-        if (Event->type() == QEvent::DragEnter) {
+        if (T != QEvent::Drop) {
             D->acceptProposedAction();
             return true;
         }

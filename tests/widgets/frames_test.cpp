@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -305,6 +306,21 @@ TEST(TextEditor, WrapHidesTheCounterAndIsKept) {
         W->buCan->click();
     });
     EXPECT_FALSE(TextEditWrap);
+}
+
+TEST(TextEditor, DroppedFilesAreAddedAsLines) {
+    std::u16string Text = u"begin";
+    EXPECT_TRUE(RunTextEdit(Text, true, 0, [](TfoTextEdit *W) {
+        QMimeData Data;
+        Data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/soep en brood.txt"))});
+        QDropEvent Drop(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, {});
+        // As the desktop delivers a drop: entering first, which makes the editor the target.
+        QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, {});
+        QApplication::sendEvent(W->re1->viewport(), &Enter);
+        QApplication::sendEvent(W->re1->viewport(), &Drop);
+        W->buOk->click();
+    }));
+    EXPECT_EQ(Text, u"begin\n/tmp/soep en brood.txt");
 }
 
 TEST(TextEditor, ReadOnlyNeverChangesTheText) {

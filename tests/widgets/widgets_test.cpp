@@ -216,12 +216,15 @@ TEST(Widgets, ReadOnlyAndRxEditorHook) {
     SetReadOnly(&Form, true, 0);
     EXPECT_TRUE(Line->isReadOnly());
     EXPECT_FALSE(Box->isEnabled());
+    // Without a viewer installed the hook says so.
+    const TXEditRxHook Installed = std::exchange(XEditRxHook, nullptr);
     TRxP P;
     WhenModal([](QWidget *W) {
         EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("XEditRx undefined"));
         Press(W, Qt::Key_Return);
     });
     EXPECT_FALSE(XEditRx(P, 0));
+    XEditRxHook = Installed;
 }
 
 TEST(CountFrame, BoundsButtonsAndNotifications) {

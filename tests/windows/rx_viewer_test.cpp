@@ -61,6 +61,16 @@ void DClick(TkoGrid *G, int Col, int Row) {
     QTest::mouseDClick(G->viewport(), Qt::LeftButton, {}, At);
 }
 
+// A container of the given lines and ids, not marked as changed.
+TRxP Container(uint8_t Flags, std::initializer_list<std::pair<std::u16string_view, uint32_t>> Lines) {
+    TRxP P;
+    RxNew(P, Flags, 0);
+    for (const auto &[Text, Id] : Lines)
+        RxAddLine(P, Text, Id);
+    P->rModif = false;
+    return P;
+}
+
 TRxP Lines(int N) {
     TRxP P;
     RxNew(P, rxNoIds, 0);
@@ -91,11 +101,7 @@ TEST(RxViewer, TextViewBelowAThousandLines) {
 }
 
 TEST(RxViewer, ReadOnlyChangesNothingAndNeverAsks) {
-    TRxP P;
-    RxNew(P, rxIds2, 0);
-    RxAddLine(P, u"Bloem\001500\002g", 3);
-    RxAddLine(P, u"Melk\0011\002l", 2);
-    P->rModif = false;
+    TRxP P = Container(rxIds2, {{u"Bloem\001500\002g", 3}, {u"Melk\0011\002l", 2}});
     const TNoQuestion Question;
     EXPECT_FALSE(View(P, false, [](TfoRxView *V) {
         auto *File = qobject_cast<QMenu *>(V->miLoad->parent());
@@ -134,11 +140,9 @@ TEST(RxViewer, ReadOnlyChangesNothingAndNeverAsks) {
 }
 
 TEST(RxViewer, OneEditedFieldComesBackAlone) {
-    TRxP P;
-    RxNew(P, rxIds4, 0);
-    RxAddLine(P, u"Erwtensoep\0016\001Soep\002Winter", 2);
-    RxAddLine(P, u"Pannenkoeken\0014\001Zoet", 2);
-    RxAddLine(P, u"Bloem\001250\001g", 3);
+    TRxP P = Container(
+        rxIds4,
+        {{u"Erwtensoep\0016\001Soep\002Winter", 2}, {u"Pannenkoeken\0014\001Zoet", 2}, {u"Bloem\001250\001g", 3}});
     P->rRecordId = 2;
     TRxP Expected;
     RxDuplicate(P, Expected);
@@ -174,11 +178,7 @@ TEST(RxViewer, OneEditedFieldComesBackAlone) {
 }
 
 TEST(RxViewer, LinesIdsAndOrderByTheMenu) {
-    TRxP P;
-    RxNew(P, rxIds1, 0);
-    RxAddLine(P, u"b\00110", 1);
-    RxAddLine(P, u"a\0019", 2);
-    RxAddLine(P, u"c\001100", 1);
+    TRxP P = Container(rxIds1, {{u"b\00110", 1}, {u"a\0019", 2}, {u"c\001100", 1}});
     QString Question;
     EXPECT_TRUE(View(P, true, [&Question](TfoRxView *V) {
         V->SortField(1, 2); // numeric: 9, 10, 100

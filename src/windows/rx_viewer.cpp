@@ -34,9 +34,14 @@ bool ViewOpen = false;
 
 constexpr int kHeadWidth = 56, kIdWidth = 80;
 
+// A number as it is, 0 included.
+std::u16string Num(uint32_t V) {
+    return UStr(QString::number(V));
+}
+
 // A header value: a stamp (above 99,999) as its date and time, else the number.
 std::u16string HeaderValue(uint32_t V) {
-    return V > 99999 ? DateTimeStr(3, StampToDateTime(V)) : IdStr(V);
+    return V > 99999 ? DateTimeStr(3, StampToDateTime(V)) : Num(V);
 }
 
 // The items of one field of a line's text, each shown on a row of its own.
@@ -189,8 +194,8 @@ TfoRxView::TfoRxView(TRxP &Copy, bool Editable) : Rx(Copy), Edit(Editable) {
 }
 
 void TfoRxView::UpdateLabels() {
-    setWindowTitle(QStr(u"Rx " + IdStr(Rx->rRecordId) + u"   Channel " + IdStr(Rx->rDataId & 7)));
-    laIdSize->setText(QStr(u" Id." + IdStr(Rx->rIDSize) + u" generator "));
+    setWindowTitle(QStr(u"Rx " + IdStr(Rx->rRecordId) + u"   Channel " + Num(Rx->rDataId & 7)));
+    laIdSize->setText(QStr(u" Id." + Num(Rx->rIDSize) + u" generator "));
     IdGL->setText(QString::number(Rx->rSerial));
     IdGL->setStyleSheet((Rx->rFlags & rfSerials) ? QStringLiteral("color: black;") : QStringLiteral("color: grey;"));
     IdGL->setAccessibleName((Rx->rFlags & rfSerials) ? QStringLiteral("Id generator on")
@@ -360,16 +365,22 @@ void TfoRxView::GridMenu() {
             0, u"Delete id lines", {}, -1, false, false, Facts.HasIds);
         PopAdd([this, Line](int32_t) { InsertLine(Line); }, 0, u"Insert line", {}, -1, false, false, OnRow);
         PopAdd([this](int32_t) { InsertLine(-1); }, 0, u"Add line");
-        if (Field >= 0) {
-            PopSeparator = true;
-            PopSub(u"Sort field " + IdStr(Field));
-            PopAdd([this, Field](int32_t) { SortField(Field, smText); }, 0, u"Nocase");
-            PopAdd([this, Field](int32_t) { SortField(Field, smLoose); }, 0, u"Alpha");
-            PopAdd([this, Field](int32_t) { SortField(Field, smNumber); }, 0, u"Numeric");
-            PopAdd([this, Field](int32_t) { SortField(Field, smId); }, 0, u"lineId");
-            PopAdd([this, Field](int32_t) { SortField(Field, -1); }, 0, u"Inverted");
+        const auto SortMenu = [this](int32_t F) {
+            PopSub(u"Sort field " + Num(F));
+            PopAdd([this, F](int32_t) { SortField(F, smText); }, 0, u"Nocase");
+            PopAdd([this, F](int32_t) { SortField(F, smLoose); }, 0, u"Alpha");
+            PopAdd([this, F](int32_t) { SortField(F, smNumber); }, 0, u"Numeric");
+            PopAdd([this, F](int32_t) { SortField(F, smId); }, 0, u"lineId");
+            PopAdd([this, F](int32_t) { SortField(F, -1); }, 0, u"Inverted");
             PopEnd();
-        }
+        };
+        PopSeparator = true;
+        // Over a field its own sort; from the keyboard (no field aimed at) one for each of the first fields.
+        if (Field >= 0)
+            SortMenu(Field);
+        else
+            for (int32_t F = 0; F < std::min(Facts.MaxFields, 16) && OnRow; ++F)
+                SortMenu(F);
     }
     if (G.PopupPos) {
         const QPoint At = *G.PopupPos;
@@ -396,7 +407,7 @@ void TfoRxView::EditField(int32_t Line, int32_t Field) {
 }
 
 bool TfoRxView::AskId(uint32_t &Id, const char16_t *Prompt) {
-    std::u16string Text = Id ? IdStr(Id) : u"";
+    std::u16string Text = Id ? Num(Id) : u"";
     if (!DlgInput(Text, Prompt, 0)) return false;
     const std::string Digits = TextToUtf8(Text);
     char *End = nullptr;

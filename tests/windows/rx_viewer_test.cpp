@@ -198,9 +198,14 @@ TEST(RxViewer, LinesIdsAndOrderByTheMenu) {
         V->Grid->setFocus();
         QTest::keyClick(V->Grid, Qt::Key_Menu);
         QAction *Add = nullptr;
-        for (QAction *A : PopMenu()->actions())
+        QStringList Sorts;
+        for (QAction *A : PopMenu()->actions()) {
             if (A->text() == QStringLiteral("Add line")) Add = A;
+            if (A->menu()) Sorts << A->text();
+        }
         PopMenu()->close();
+        // From the keyboard no field is aimed at: each field has its sort.
+        EXPECT_EQ(Sorts, QStringList({QStringLiteral("Sort field 0"), QStringLiteral("Sort field 1")}));
         ASSERT_NE(Add, nullptr);
         Add->trigger();
         Answer(Question, Qt::Key_Return);

@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Mandolo needs, only when some are missing (quiet and quick otherwise).
 #   scripts/deps.sh build   what building and starting the program needs
+#   scripts/deps.sh package that, plus what making the Debian package needs
 #   scripts/deps.sh test    that, plus the test and benchmark libraries, the tools the tests compare with and the
 #                           browser the page test opens
 #   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n fonts-crosextra-carlito)
-test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium curl)
+# dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies.
+package=(dpkg-dev file)
+test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium curl desktop-file-utils appstream "${package[@]}")
 # The page test drives Chromium from Node.js; a machine that has its own Node.js keeps it.
 command -v node >/dev/null || test+=(nodejs npm)
 fuzz=(clang libclang-rt-14-dev)
 
 case "${1:-build}" in
 build) wanted=("${build[@]}") ;;
+package) wanted=("${build[@]}" "${package[@]}") ;;
 test) wanted=("${build[@]}" "${test[@]}") ;;
 fuzz) wanted=("${build[@]}" "${test[@]}" "${fuzz[@]}") ;;
 *)
-    echo "usage: $0 build|test|fuzz" >&2
+    echo "usage: $0 build|package|test|fuzz" >&2
     exit 2
     ;;
 esac

@@ -270,10 +270,17 @@ int main(int Argc, char **Argv) {
         if (Req.has_file("file1")) WriteAll(Box / "files" / Attachment, Req.get_file_value("file1").content);
         Reply(Res, "Mail verzonden #ok#");
     });
-    S.Get(R"(/help/?)", [](const httplib::Request &, httplib::Response &Res) {
-        Res.set_content("<!DOCTYPE html><html lang=\"nl\"><meta charset=\"utf-8\"><title>Mandolo</title>"
-                        "<h1>Mandolo</h1><p>De hulp bij Mandolo staat in de map docs van het programma.</p></html>",
-                        "text/html; charset=utf-8");
+    // The user guide the program shows offline, the same pages and pictures for a browser.
+    S.Get(R"(/help/?([a-z]+\.htm|[A-Z0-9]+\.png)?)", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Name = Req.matches[1].length() ? Req.matches[1].str() : "index.htm";
+        const bool Picture = Name.ends_with(".png");
+        const TResource *R = Picture ? FindResource(Utf8ToText(Name.substr(0, Name.size() - 4)), TResourceType::Image)
+                                     : FindResource(Utf8ToText("help/" + Name), TResourceType::String);
+        if (!R) {
+            Res.status = 404;
+            return;
+        }
+        Res.set_content(std::string(reinterpret_cast<const char *>(R->Data), R->Size), TypeOf(Name));
     });
 
     const int Backend = S.bind_to_any_port("127.0.0.1");

@@ -80,7 +80,7 @@ bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use) {
     // A new data folder is set up as a first start of the program does, by whoever gets its lock first.
     if (DataFolderIsNew() && LockDataFolder(dhTool, kToolLockWaitMs) && DataFolderIsNew()) {
         DeployBooks();
-        CopyDeployFolder(ExecutableFolder + u"deployz/");
+        CopyDeployFolder(DeployFolder());
     }
     if (Use == kuRead) UnlockDataFolder();
     LoadAllData();

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -41,6 +42,15 @@ bool InitProgram(const std::vector<std::u16string> &Args) {
     }
     DataFolder = ProgramFolder + u"Data/";
     return ParseCommandLine(Args, ProgramArgs);
+}
+
+std::u16string DeployFolder() {
+    const std::u16string Beside = ExecutableFolder + u"deployz/";
+    if (FolderExists(Beside)) return Beside;
+    const std::filesystem::path Installed =
+        (std::filesystem::path(TextToUtf8(ExecutableFolder)) / "../share/mandolo/deployz/").lexically_normal();
+    const std::u16string Shared = Utf8ToText(Installed.string());
+    return FolderExists(Shared) ? Shared : Beside;
 }
 
 std::u16string ProfileFolder() {

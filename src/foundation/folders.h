@@ -21,6 +21,10 @@ extern TCommandLine ProgramArgs;     // the command line, folder parameters take
 // executable. False, with LastError, when a folder parameter lacks its folder.
 bool InitProgram(const std::vector<std::u16string> &Args);
 
+// The sample data a new data folder starts with: "deployz/" beside the executable (a build, a portable copy), else
+// the installed "<prefix>/share/mandolo/deployz/" for an executable in "<prefix>/bin/". The first when neither exists.
+std::u16string DeployFolder();
+
 // The per-user data folder $XDG_DATA_HOME/<ProductName>/ (default ~/.local/share/<ProductName>/).
 std::u16string ProfileFolder();
 // The per-user settings folder $XDG_CONFIG_HOME/Korvane/ (default ~/.config/Korvane/); empty without a home.

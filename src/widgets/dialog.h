@@ -152,6 +152,7 @@ enum TPlaceSlot : int32_t {
     psRxView = 33,      // the record viewer and editor
     psVxDialog = 34,    // a frame's dialog without a placement of its own
     psRichEdit = 35,    // the formatted text dialog
+    psHelp = 36,        // the user guide
 };
 
 struct TFormPlace {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -52,11 +53,20 @@ QPixmap SplashPicture() {
     return P;
 }
 
+QIcon ProgramIcon() {
+    const TResource *R = FindResource(u"ICON", TResourceType::Image);
+    return R ? QIcon(QPixmap::fromImage(QImage::fromData(R->Data, static_cast<int>(R->Size)))) : QIcon();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication App(argc, argv);
     App.setApplicationName(QStringLiteral("Mandolo"));
+    // The desktop entry's name ties the windows to the menu entry and its icon (Wayland); the icon theme's icon
+    // when installed, else the one compiled in.
+    App.setDesktopFileName(QStringLiteral("org.mandolo.Mandolo"));
+    App.setWindowIcon(QIcon::fromTheme(QStringLiteral("org.mandolo.Mandolo"), ProgramIcon()));
     std::vector<std::u16string> Args;
     for (int I = 1; I < argc; ++I)
         Args.push_back(UStr(QString::fromLocal8Bit(argv[I])));

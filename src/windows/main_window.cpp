@@ -231,7 +231,7 @@ void TfoMain::BindGrids() {
 void TfoMain::OpenData() {
     ProgramVersion = kProgramVersion;
     ProductName = u"Mandolo";
-    const std::u16string Deploy = ExecutableFolder + u"deployz/";
+    const std::u16string Deploy = DeployFolder();
     InitDataFolder(fmAuto, u"");
     // A later copy of the program wakes this one: the window comes to the front.
     SetWakeUpHandler([] {

@@ -36,6 +36,7 @@
 #include "windows/page_view.h"
 #include "windows/product_windows.h"
 #include "windows/settings_window.h"
+#include "windows/help_window.h"
 #include "windows/viewer.h"
 
 using namespace mainwin;
@@ -283,7 +284,7 @@ QWidget *TfoMain::BuildRightColumn() {
     meNotaz->setFixedHeight(80);
     L->addWidget(meNotaz);
     connect(buSP, &QPushButton::clicked, this, [this] { SwitchPage(pc1->currentIndex() == 0 ? 1 : 0); });
-    connect(buHelp, &QPushButton::clicked, this, [] { ShellOpen(HelpUrl()); });
+    connect(buHelp, &QPushButton::clicked, this, [] { OpenHelp(); });
     connect(buProdMan, &QPushButton::clicked, this, [] { ShowProducts(); });
     connect(buBooks, &QPushButton::clicked, this, [this] { OpenCookbooks(); });
     connect(buSetup, &QPushButton::clicked, this, [this] {

@@ -214,6 +214,17 @@ TEST_F(Folders, DataPathParameter) {
     EXPECT_EQ(DataFolder, Path("data/Mandolo/Data/"));
 }
 
+TEST_F(Folders, SampleDataBesideTheProgramOrInstalled) {
+    const std::u16string Saved = ExecutableFolder;
+    ExecutableFolder = Path("usr/bin/");
+    EXPECT_EQ(DeployFolder(), Path("usr/bin/deployz/")); // neither: where a build has it
+    ForceDir(Path("usr/share/mandolo/deployz/"));
+    EXPECT_EQ(DeployFolder(), Path("usr/share/mandolo/deployz/"));
+    ForceDir(Path("usr/bin/deployz/"));
+    EXPECT_EQ(DeployFolder(), Path("usr/bin/deployz/"));
+    ExecutableFolder = Saved;
+}
+
 TEST_F(Folders, DefaultsFollowTheExecutable) {
     ASSERT_TRUE(InitProgram({}));
     EXPECT_EQ(ProgramName, u"foundation_test");

@@ -1,5 +1,6 @@
 // Draws the pictures the pages embed and writes them as PNG files: STAR0 ... STAR5 (a rating as five stars, N of them
-// filled) and LOGO (a leaf on a plate beside the word "Mandolo"). They are drawn at twice the size the pages show
+// filled), LOGO (a leaf on a plate beside the word "Mandolo") and icon-N (the leaf on its plate, N x N pixels, the
+// program's icon in the sizes a desktop asks for). They are drawn at twice the size the pages show
 // them, so that they stay sharp on dense screens and on paper.
 //   draw_pictures OUTDIR
 #include <zlib.h>
@@ -183,21 +184,34 @@ bool InStroke(const TStroke &S, double X, double Y, double Half) {
     return false;
 }
 
-bool DrawLogo(const std::string &Dir) {
-    constexpr int W = 324, H = 80; // shown at 162 x 40
-    TCanvas C(W, H);
+// The mark: a leaf on a plate, drawn in a square of 80 x 80 units of Scale pixels each.
+void DrawMark(TCanvas &C, double Scale) {
+    const auto At = [Scale](auto Inside) { return [=](double X, double Y) { return Inside(X / Scale, Y / Scale); }; };
     // The plate, and on it a leaf: the overlap of two discs, with its vein left open.
     const TPoint Plate{40, 40};
-    C.Fill([&](double X, double Y) { return std::hypot(X - Plate.X, Y - Plate.Y) <= 36; }, kGreen);
-    C.Fill([&](double X, double Y) { return std::hypot(X - Plate.X, Y - Plate.Y) <= 31.5; }, {0.30, 0.58, 0.34});
+    C.Fill(At([&](double X, double Y) { return std::hypot(X - Plate.X, Y - Plate.Y) <= 36; }), kGreen);
+    C.Fill(At([&](double X, double Y) { return std::hypot(X - Plate.X, Y - Plate.Y) <= 31.5; }), {0.30, 0.58, 0.34});
     auto InLeaf = [&](double X, double Y) {
         const double U = (X - Plate.X + Y - Plate.Y) / std::sqrt(2.0), V = (X - Plate.X - (Y - Plate.Y)) / std::sqrt(2.0);
         return std::hypot(U, V - 15) <= 21 && std::hypot(U, V + 15) <= 21;
     };
-    C.Fill(InLeaf, kLeaf);
-    C.Fill([&](double X, double Y) { return InLeaf(X, Y) && SegmentDistance({26, 54}, {53, 27}, X, Y) <= 1.1; },
+    C.Fill(At(InLeaf), kLeaf);
+    C.Fill(At([&](double X, double Y) { return InLeaf(X, Y) && SegmentDistance({26, 54}, {53, 27}, X, Y) <= 1.1; }),
            {0.30, 0.58, 0.34});
-    C.Fill([&](double X, double Y) { return SegmentDistance({18, 62}, {28, 52}, X, Y) <= 2; }, kLeaf);
+    C.Fill(At([&](double X, double Y) { return SegmentDistance({18, 62}, {28, 52}, X, Y) <= 2; }), kLeaf);
+}
+
+// The program's icon at Size x Size pixels: the mark alone.
+bool DrawIcon(const std::string &Dir, int Size) {
+    TCanvas C(Size, Size);
+    DrawMark(C, Size / 80.0);
+    return C.WritePng(Dir + "/icon-" + std::to_string(Size) + ".png");
+}
+
+bool DrawLogo(const std::string &Dir) {
+    constexpr int W = 324, H = 80; // shown at 162 x 40
+    TCanvas C(W, H);
+    DrawMark(C, 1);
     // The word, x-height 30 pixels, base line at 58.
     constexpr double Scale = 30, Left = 92, Base = 58, Half = 0.105;
     double Pen = Left;
@@ -224,6 +238,8 @@ int main(int Argc, char **Argv) {
         return 2;
     }
     bool Ok = DrawLogo(Argv[1]);
+    for (int Size : {16, 24, 32, 48, 64, 128, 256})
+        Ok = DrawIcon(Argv[1], Size) && Ok;
     for (int K = 0; K <= 5; ++K)
         Ok = DrawStars(Argv[1], K) && Ok;
     if (!Ok) std::fprintf(stderr, "draw_pictures: cannot write into %s\n", Argv[1]);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -69,4 +70,12 @@ inline bool SaveShot(QWidget *W, const char *Name) {
     const QString Dir = QString::fromUtf8(MANDOLO_SHOTS);
     QDir().mkpath(Dir);
     return W->grab().save(Dir + "/" + Name);
+}
+
+// Also saves it Width pixels wide in readme/ beside screenshots/: the README's pictures (scripts/screenshots.sh).
+inline bool SaveReadmeShot(QWidget *W, const char *Name, int Width = 800) {
+    const QString Dir = QString::fromUtf8(MANDOLO_SHOTS) + QStringLiteral("/../readme");
+    QDir().mkpath(Dir);
+    const QImage Small = W->grab().toImage().scaledToWidth(Width, Qt::SmoothTransformation);
+    return SaveShot(W, Name) && Small.convertToFormat(QImage::Format_RGB888).save(Dir + "/" + Name, "PNG", 9);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A fresh data folder against the stand-in service, through mandolo-cli: it receives the deploy books, sees a new
 # book in the web list, gets a published book's new revision while keeping the person's stars, sends the cloud copy
-# that a browser then opens from the service, and mails a dish into the outbox.
+# that a browser then opens from the service, shows the guide, and mails a dish into the outbox.
 #   online_cli_test.sh MANDOLO_CLI MANDOLO_SERVICE DEPLOYZ_DIR
 set -u
 cli=$1 service=$2 deployz=$3
@@ -56,6 +56,11 @@ check "a new book is downloaded" sh -c "'$cli' ${m[*]} books download Nieuw.brx 
 check "the cloud copy opens in a browser from the service" sh -c \
     "'$cli' ${m[*]} cloud > '$work/cloud.txt' && grep -qx 'Cloud shoplist updated.' '$work/cloud.txt' &&
      curl -sf \"\$(tail -1 '$work/cloud.txt')\" | grep -q 'Spliterwten'"
+check "the service shows the program's guide and its pictures to a browser" sh -c \
+    "curl -sf http://127.0.0.1:$port/help/ | grep -q 'Aan de slag' &&
+     curl -sf http://127.0.0.1:$port/help/planning.htm | grep -q 'Klaar!' &&
+     curl -sf http://127.0.0.1:$port/help/LOGO.png | head -c 4 | grep -q PNG &&
+     ! curl -sf http://127.0.0.1:$port/help/weg.htm >/dev/null"
 "$cli" "${m[@]}" render dish 46000.5 1 -o "$work/dish.htm"
 check "a dish is mailed into the outbox" sh -c \
     "'$cli' ${m[*]} mail '$work/dish.htm' --to kok@example.nl --kind 3 | grep -qx 'Mail verzonden' &&

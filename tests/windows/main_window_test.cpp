@@ -80,7 +80,7 @@ TEST_F(MainWindow, DishesToThePlanning) {
     EXPECT_FALSE(ShopListKept);
     EXPECT_NE(FieldStr(RxLineAt(rxPlanning, 0), plPersons), Before);
     W->edXDFilt->clear();
-    SaveShot(W.get(), "main_window.png");
+    SaveReadmeShot(W.get(), "main_window.png");
 }
 
 TEST_F(MainWindow, NothingSelectedNothingToClearOrComment) {
@@ -342,7 +342,7 @@ TEST_F(ShopListWindow, OkWithoutChangesKeepsNothing) {
         EXPECT_EQ(D->findChild<TShopMatrix *>()->CurrentShop, 0);
         EXPECT_GT(Grid(D, "Benodigde artikels")->RowCount, 5);
         EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
-        SaveShot(D, "shop_list.png");
+        SaveReadmeShot(D, "shop_list.png");
         Named<QPushButton>(D, "Ok")->click();
     });
     Result = ShowShopList();

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -285,6 +286,9 @@ QWidget *TfoMain::BuildRightColumn() {
     L->addWidget(meNotaz);
     connect(buSP, &QPushButton::clicked, this, [this] { SwitchPage(pc1->currentIndex() == 0 ? 1 : 0); });
     connect(buHelp, &QPushButton::clicked, this, [] { OpenHelp(); });
+    // F1, as help opens in every desktop program.
+    buHelp->setToolTip(QStringLiteral("de handleiding (F1)"));
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [] { OpenHelp(); });
     connect(buProdMan, &QPushButton::clicked, this, [] { ShowProducts(); });
     connect(buBooks, &QPushButton::clicked, this, [this] { OpenCookbooks(); });
     connect(buSetup, &QPushButton::clicked, this, [this] {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -72,7 +73,7 @@ TEST(Help, EveryPageOpensAndNoLinkIsBroken) {
     Window->close();
 }
 
-// No service answered: "Hulp" shows the guide; with the service's help address it opens that in the browser.
+// No service answered: "Hulp" (F1) shows the guide; with the service's help address it opens that in the browser.
 TEST_F(MainWindow, HelpWithoutAndWithTheService) {
     Opened.clear();
     const TShellOpenHook Old = SetShellOpenHook([](std::u16string_view Target) {
@@ -80,7 +81,9 @@ TEST_F(MainWindow, HelpWithoutAndWithTheService) {
         return true;
     });
     ASSERT_TRUE(ServiceParams.help_url.empty());
-    W->buHelp->click();
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    QTest::keyClick(W->meNotaz, Qt::Key_F1);
     EXPECT_TRUE(Opened.empty());
     QWidget *Guide = nullptr;
     for (QWidget *T : QApplication::topLevelWidgets())

@@ -36,9 +36,10 @@ set(CPACK_PACKAGE_NAME mandolo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Mandolo developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kitchen planner: cookbooks, meal planning and a shopping list by shop")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Mandolo keeps cookbooks of dishes, plans what you will cook for how many persons, and makes a shopping list
-walked shop by shop and aisle by aisle, to print, mail or tick off on a phone. Dutch user interface and help.")
+# The long description in lines a package manager shows as they are.
+set(CPACK_PACKAGE_DESCRIPTION "Mandolo keeps cookbooks of dishes, plans what you will cook for how many
+persons, and makes a shopping list walked shop by shop and aisle by aisle,
+to print, mail or tick off on a phone. Dutch user interface and help.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Mandolo developers <mandolo@localhost>")

@@ -12,34 +12,36 @@ struct TUnitWord {
     Quantity Factor;           // kQuantityOne: the same unit
     std::u16string_view Shown; // the conversion told to the person; empty when none
 };
+// clang-format off
 const TUnitWord kUnits[] = {
-    // unit words                                               program unit      factor   conversion shown
-    {u"g|gr|gram|grams|grammen|gramme", u"g", 10000, u""},
-    {u"kg|kilo|kilos|kilogram|kilograms|kilogramme", u"kg", 10000, u""},
-    {u"mg|milligram|milligrams", u"g", 10, u"1 mg = 0,001 g"},
-    {u"ml|milliliter|milliliters|millilitre|millilitres", u"ml", 10000, u""},
-    {u"cl|centiliter|centiliters", u"cl", 10000, u""},
-    {u"dl|deciliter|deciliters", u"dl", 10000, u""},
-    {u"l|liter|liters|litre|litres", u"l", 10000, u""},
-    {u"el|eetlepel|eetlepels|eetl|tbsp|tbs|tablespoon|tablespoons|tb", u"el", 10000, u""},
-    {u"tl|theelepel|theelepels|theel|tsp|teaspoon|teaspoons|ts", u"tl", 10000, u""},
-    {u"cup|cups|c|kop|kopje|kopjes", u"ml", 2400000, u"1 cup = 240 ml"},
-    {u"oz|ounce|ounces", u"g", 283500, u"1 oz = 28,35 g"},
-    {u"lb|lbs|pound|pounds", u"g", 4536000, u"1 lb = 453,6 g"},
-    {u"floz|fl.oz", u"ml", 295700, u"1 fl oz = 29,57 ml"},
-    {u"pint|pints|pt", u"ml", 4732000, u"1 pint = 473,2 ml"},
-    {u"quart|quarts|qt", u"ml", 9464000, u"1 quart = 946,4 ml"},
-    {u"stuk|stuks|piece|pieces|st", u"stuk,stuks", 10000, u""},
-    {u"blik|blikken|blikje|blikjes|can|cans|tin|tins", u"blik,blikken", 10000, u""},
-    {u"pak|pakken|pakje|pakjes|pack|packs|package|packages|packet|packets", u"pak,pakken", 10000, u""},
-    {u"bos|bossen|bosje|bosjes|bunch|bunches", u"bos,bossen", 10000, u""},
-    {u"teen|tenen|teentje|teentjes|clove|cloves", u"teen,tenen", 10000, u""},
-    {u"plak|plakken|plakje|plakjes|slice|slices", u"plak,plakken", 10000, u""},
-    {u"zakje|zakjes|sachet|sachets", u"zakje,zakjes", 10000, u""},
-    {u"snuf|snufje|snufjes|pinch|pinches", u"snuf", 10000, u""},
-    {u"mespunt|mespuntje", u"mespunt", 10000, u""},
-    {u"scheut|scheutje|dash|dashes", u"scheut", 10000, u""},
+    // unit words                                                           unit             factor   conversion shown
+    {u"g|gr|gram|grams|grammen|gramme",                                     u"g",            10000,   u""},
+    {u"kg|kilo|kilos|kilogram|kilograms|kilogramme",                        u"kg",           10000,   u""},
+    {u"mg|milligram|milligrams",                                            u"g",            10,      u"1 mg = 0,001 g"},
+    {u"ml|milliliter|milliliters|millilitre|millilitres",                   u"ml",           10000,   u""},
+    {u"cl|centiliter|centiliters",                                          u"cl",           10000,   u""},
+    {u"dl|deciliter|deciliters",                                            u"dl",           10000,   u""},
+    {u"l|liter|liters|litre|litres",                                        u"l",            10000,   u""},
+    {u"el|eetlepel|eetlepels|eetl|tbsp|tbs|tablespoon|tablespoons|tb",      u"el",           10000,   u""},
+    {u"tl|theelepel|theelepels|theel|tsp|teaspoon|teaspoons|ts",            u"tl",           10000,   u""},
+    {u"cup|cups|c|kop|kopje|kopjes",                                        u"ml",           2400000, u"1 cup = 240 ml"},
+    {u"oz|ounce|ounces",                                                    u"g",            283500,  u"1 oz = 28,35 g"},
+    {u"lb|lbs|pound|pounds",                                                u"g",            4536000, u"1 lb = 453,6 g"},
+    {u"floz|fl.oz",                                                         u"ml",           295700,  u"1 fl oz = 29,57 ml"},
+    {u"pint|pints|pt",                                                      u"ml",           4732000, u"1 pint = 473,2 ml"},
+    {u"quart|quarts|qt",                                                    u"ml",           9464000, u"1 quart = 946,4 ml"},
+    {u"stuk|stuks|piece|pieces|st",                                         u"stuk,stuks",   10000,   u""},
+    {u"blik|blikken|blikje|blikjes|can|cans|tin|tins",                      u"blik,blikken", 10000,   u""},
+    {u"pak|pakken|pakje|pakjes|pack|packs|package|packages|packet|packets", u"pak,pakken",   10000,   u""},
+    {u"bos|bossen|bosje|bosjes|bunch|bunches",                              u"bos,bossen",   10000,   u""},
+    {u"teen|tenen|teentje|teentjes|clove|cloves",                           u"teen,tenen",   10000,   u""},
+    {u"plak|plakken|plakje|plakjes|slice|slices",                           u"plak,plakken", 10000,   u""},
+    {u"zakje|zakjes|sachet|sachets",                                        u"zakje,zakjes", 10000,   u""},
+    {u"snuf|snufje|snufjes|pinch|pinches",                                  u"snuf",         10000,   u""},
+    {u"mespunt|mespuntje",                                                  u"mespunt",      10000,   u""},
+    {u"scheut|scheutje|dash|dashes",                                        u"scheut",       10000,   u""},
 };
+// clang-format on
 
 // Words of size, kept out of the product ("3 large eggs": eggs).
 const std::u16string_view kSizes[] = {u"large",       u"medium",      u"small", u"big",    u"groot",       u"grote",

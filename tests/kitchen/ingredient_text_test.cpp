@@ -12,30 +12,32 @@ struct SplitCase {
     Quantity amount;
     std::u16string_view unit, product, note;
 };
+// clang-format off
 const SplitCase kSplits[] = {
-    {"DutchGrams", u"200 g bloem", 2000000, u"g", u"bloem", u""},
-    {"GluedUnit", u"200g bloem", 2000000, u"g", u"bloem", u""},
-    {"Spoons", u"2 el olijfolie", 20000, u"el", u"olijfolie", u""},
-    {"Fraction", u"1/2 tl zout", 5000, u"tl", u"zout", u""},
-    {"UnicodeFraction", u"½ theelepel kaneel", 5000, u"tl", u"kaneel", u""},
-    {"MixedFraction", u"1 1/2 cups milk", 3600000, u"ml", u"milk", u"1 cup = 240 ml"},
-    {"GluedFraction", u"1½ kg aardappelen", 15000, u"kg", u"aardappelen", u""},
-    {"DecimalComma", u"0,5 l melk", 5000, u"l", u"melk", u""},
-    {"DecimalPoint", u"1.5 kg potatoes", 15000, u"kg", u"potatoes", u""},
-    {"DutchThousands", u"1.500 g bloem", 15000000, u"g", u"bloem", u""},
-    {"SizeWord", u"3 large eggs", 30000, u"", u"eggs", u"large"},
-    {"CupOf", u"1 cup of milk", 2400000, u"ml", u"milk", u"1 cup = 240 ml"},
-    {"Range", u"2-3 uien, gesnipperd", 30000, u"", u"uien", u"gesnipperd; 2-3"},
-    {"RangeWords", u"2 to 3 cloves garlic", 30000, u"teen,tenen", u"garlic", u"2 to 3"},
-    {"Ounces", u"8 oz cheddar", 2270000, u"g", u"cheddar", u"1 oz = 28,35 g"},
-    {"Pound", u"1 lb ground beef", 4540000, u"g", u"ground beef", u"1 lb = 453,6 g"},
-    {"FluidOunce", u"4 fl oz cream", 1180000, u"ml", u"cream", u"1 fl oz = 29,57 ml"},
-    {"Tins", u"2 blikken tomaten", 20000, u"blik,blikken", u"tomaten", u""},
-    {"NoUnit", u"4 eieren", 40000, u"", u"eieren", u""},
-    {"NoAmount", u"zout naar smaak", 0, u"", u"zout naar smaak", u""},
-    {"Brackets", u"1 blik (400 g) kikkererwten", 10000, u"blik,blikken", u"kikkererwten", u"400 g"},
-    {"SpoonWithPoint", u"1 tbsp. honey", 10000, u"el", u"honey", u""},
+    {"DutchGrams",      u"200 g bloem",                 2000000,  u"g",            u"bloem",           u""},
+    {"GluedUnit",       u"200g bloem",                  2000000,  u"g",            u"bloem",           u""},
+    {"Spoons",          u"2 el olijfolie",              20000,    u"el",           u"olijfolie",       u""},
+    {"Fraction",        u"1/2 tl zout",                 5000,     u"tl",           u"zout",            u""},
+    {"UnicodeFraction", u"½ theelepel kaneel",          5000,     u"tl",           u"kaneel",          u""},
+    {"MixedFraction",   u"1 1/2 cups milk",             3600000,  u"ml",           u"milk",            u"1 cup = 240 ml"},
+    {"GluedFraction",   u"1½ kg aardappelen",           15000,    u"kg",           u"aardappelen",     u""},
+    {"DecimalComma",    u"0,5 l melk",                  5000,     u"l",            u"melk",            u""},
+    {"DecimalPoint",    u"1.5 kg potatoes",             15000,    u"kg",           u"potatoes",        u""},
+    {"DutchThousands",  u"1.500 g bloem",               15000000, u"g",            u"bloem",           u""},
+    {"SizeWord",        u"3 large eggs",                30000,    u"",             u"eggs",            u"large"},
+    {"CupOf",           u"1 cup of milk",               2400000,  u"ml",           u"milk",            u"1 cup = 240 ml"},
+    {"Range",           u"2-3 uien, gesnipperd",        30000,    u"",             u"uien",            u"gesnipperd; 2-3"},
+    {"RangeWords",      u"2 to 3 cloves garlic",        30000,    u"teen,tenen",   u"garlic",          u"2 to 3"},
+    {"Ounces",          u"8 oz cheddar",                2270000,  u"g",            u"cheddar",         u"1 oz = 28,35 g"},
+    {"Pound",           u"1 lb ground beef",            4540000,  u"g",            u"ground beef",     u"1 lb = 453,6 g"},
+    {"FluidOunce",      u"4 fl oz cream",               1180000,  u"ml",           u"cream",           u"1 fl oz = 29,57 ml"},
+    {"Tins",            u"2 blikken tomaten",           20000,    u"blik,blikken", u"tomaten",         u""},
+    {"NoUnit",          u"4 eieren",                    40000,    u"",             u"eieren",          u""},
+    {"NoAmount",        u"zout naar smaak",             0,        u"",             u"zout naar smaak", u""},
+    {"Brackets",        u"1 blik (400 g) kikkererwten", 10000,    u"blik,blikken", u"kikkererwten",    u"400 g"},
+    {"SpoonWithPoint",  u"1 tbsp. honey",               10000,    u"el",           u"honey",           u""},
 };
+// clang-format on
 
 class SplitCases : public testing::TestWithParam<SplitCase> {};
 

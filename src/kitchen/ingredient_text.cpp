@@ -30,6 +30,7 @@ const TUnitWord kUnits[] = {
     {u"floz|fl.oz",                                                         u"ml",           295700,  u"1 fl oz = 29,57 ml"},
     {u"pint|pints|pt",                                                      u"ml",           4732000, u"1 pint = 473,2 ml"},
     {u"quart|quarts|qt",                                                    u"ml",           9464000, u"1 quart = 946,4 ml"},
+    {u"gallon|gallons|ga",                                                  u"ml",           37854000, u"1 gallon = 3785,4 ml"},
     {u"stuk|stuks|piece|pieces|st",                                         u"stuk,stuks",   10000,   u""},
     {u"blik|blikken|blikje|blikjes|can|cans|tin|tins",                      u"blik,blikken", 10000,   u""},
     {u"pak|pakken|pakje|pakjes|pack|packs|package|packages|packet|packets", u"pak,pakken",   10000,   u""},

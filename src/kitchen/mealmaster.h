@@ -12,20 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kitchen/units.h"
-
-struct TImportedLine {
-    bool IsText = false; // a heading inside the ingredients ("DOUGH"), kept as a text line
-    std::u16string Text; // an ingredient as SplitIngredientText takes it ("1 1/2 cup flour"), or the heading
-};
-
-struct TImportedRecipe {
-    std::u16string Name;
-    Quantity Persons = 0; // 0: the recipe says none
-    std::vector<std::u16string> Categories;
-    std::vector<TImportedLine> Lines;
-    std::u16string Text; // the directions, paragraphs separated by an empty line
-};
+#include "kitchen/recipe_import.h"
 
 // Limits on untrusted files: more is refused.
 inline constexpr size_t kMealMasterMaxSize = 16u << 20;

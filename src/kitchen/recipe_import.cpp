@@ -1,0 +1,82 @@
+#include "kitchen/recipe_import.h"
+
+#include "foundation/fields.h"
+#include "foundation/text.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/products.h"
+
+namespace {
+
+constexpr int32_t kProductName = 2; // field of a product line
+
+std::u16string IngLine(int32_t Kind, std::u16string_view Name, Quantity Amount, std::u16string_view Unit) {
+    std::u16string L = Kind ? u"1" : u""; // kind 0 is stored empty
+    L += kFieldSep;
+    L += Name;
+    if (Amount || !Unit.empty()) {
+        L += kFieldSep;
+        L += QuantityStr(Amount);
+        if (!Unit.empty()) {
+            L += kFieldSep;
+            L += Unit;
+        }
+    }
+    return L;
+}
+
+// Separators would split the line's fields: an imported text never carries them.
+std::u16string Clean(std::u16string_view S) {
+    std::u16string R;
+    for (const char16_t C : S)
+        R += C < 0x20 && C != u'\r' && C != u'\n' ? u' ' : C;
+    return R;
+}
+
+} // namespace
+
+std::u16string MatchProduct(std::u16string_view Name) {
+    if (Name.empty()) return {};
+    const std::u16string Exact(Name);
+    if (const int32_t I = FindProduct(TTextPtr(Exact.c_str())); I >= 0)
+        return RxItemStr(rxProducts, I, kProductName, -1);
+    const std::u16string Key = ProductKey(Name);
+    if (Key.empty()) return {};
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        const std::u16string Product = RxItemStr(rxProducts, I, kProductName, -1);
+        if (ProductKey(Product) == Key) return Product;
+    }
+    return {};
+}
+
+TImportResult DraftOfRecipe(const TImportedRecipe &R) {
+    TImportResult Out;
+    TDishDraft &D = Out.Draft;
+    D.Name = Clean(R.Name);
+    D.Persons = QuantityStr(R.Persons > 0 ? R.Persons : 4 * kQuantityOne);
+    for (const std::u16string &C : R.Categories)
+        D.Categories.push_back(Clean(C));
+    D.Text = Clean(R.Text);
+    D.Description = Clean(R.Source);
+    for (const TImportedLine &L : R.Lines) {
+        TImportLine Line;
+        Line.Source = Clean(L.Text);
+        Line.IsText = L.IsText;
+        if (!L.IsText) Line.Split = SplitIngredientText(Line.Source);
+        if (L.IsText || !Line.Split.Understood) {
+            // A heading, or a line the person has to make sense of: its text as it was.
+            if (!L.IsText) ++Out.Unsplit;
+            D.Ings.push_back(IngLine(1, Line.Source, 0, u""));
+        } else {
+            if (const std::u16string Known = MatchProduct(Line.Split.Product); !Known.empty()) {
+                Line.Split.Product = Known;
+                Line.Known = true;
+            } else {
+                ++Out.Unknown;
+            }
+            D.Ings.push_back(IngLine(0, Line.Split.Product, Line.Split.Amount, Line.Split.Unit));
+        }
+        Out.Lines.push_back(std::move(Line));
+    }
+    return Out;
+}

@@ -1,0 +1,50 @@
+// Recipes from other sources (MealMaster files, web pages) made into dishes: each ingredient text split, its product
+// looked up in the catalogue, and the lines that need the person's eye told.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kitchen/book_files.h"
+#include "kitchen/ingredient_text.h"
+#include "kitchen/units.h"
+
+struct TImportedLine {
+    bool IsText = false; // a heading inside the ingredients ("DOUGH"), kept as a text line
+    std::u16string Text; // an ingredient as SplitIngredientText takes it ("1 1/2 cup flour"), or the heading
+};
+
+// A recipe as read, before the program's dish is made of it.
+struct TImportedRecipe {
+    std::u16string Name;
+    Quantity Persons = 0; // 0: the recipe says none
+    std::vector<std::u16string> Categories;
+    std::vector<TImportedLine> Lines;
+    std::u16string Text;       // the directions, paragraphs separated by an empty line
+    std::u16string Source;     // the page's address or the file's name
+    std::u16string PictureUrl; // a web page's picture, to be fetched; empty for none
+};
+
+// How one ingredient line came over.
+struct TImportLine {
+    std::u16string Source; // the text as the recipe had it
+    TIngredientSplit Split;
+    bool IsText = false;
+    bool Known = false; // the product is in the catalogue (Split.Product then holds the catalogue's name)
+};
+
+struct TImportResult {
+    TDishDraft Draft;
+    std::vector<TImportLine> Lines;
+    int32_t Unknown = 0; // products the catalogue lacks
+    int32_t Unsplit = 0; // lines kept as text because no product was found in them
+};
+
+// The catalogue's name of the product called Name: the same name, else the same ProductKey; empty when none.
+std::u16string MatchProduct(std::u16string_view Name);
+// The dish draft of R: persons (4 when the recipe gives none), categories, ingredient lines (a product line for each
+// split one, with the catalogue's name when it has the product; a text line for headings and for lines without a
+// product), the directions, and the source as the description.
+TImportResult DraftOfRecipe(const TImportedRecipe &R);

@@ -1,0 +1,19 @@
+// The recipe of a web page: the schema.org Recipe of its JSON-LD scripts (also inside "@graph", lists and other
+// objects) or, where it has none, of its microdata (itemscope, itemtype schema.org/Recipe, itemprop).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "kitchen/recipe_import.h"
+
+// Limits on untrusted pages: a larger page is refused, a script nested deeper is passed over.
+inline constexpr size_t kWebPageMaxSize = 8u << 20;
+inline constexpr int kJsonMaxDepth = 64;
+
+// Reads the first recipe of the page Html, whose address (or file name) is Address: name, persons from
+// recipeYield, ingredient lines, directions (a step a line, a section's name before its steps), categories from
+// recipeCategory and keywords (three at most), the picture's address made absolute, and Address as the source.
+// False with LastError "Geen recept gevonden op deze pagina" or "Pagina te groot".
+bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImportedRecipe &R);

@@ -1,0 +1,119 @@
+// Recipes of web pages and the dishes made of them. The pages are written for these tests.
+#include "kitchen/web_recipe.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/fields.h"
+#include "foundation/last_error.h"
+#include "foundation/text.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+#include "records/rx_search.h"
+
+namespace {
+
+std::vector<std::string> Ingredients(const TImportedRecipe &R) {
+    std::vector<std::string> Out;
+    for (const TImportedLine &L : R.Lines)
+        Out.push_back(TextToUtf8(L.Text));
+    return Out;
+}
+
+TEST(WebRecipe, JsonLdObjectWithSteps) {
+    const std::string Page = R"(<!DOCTYPE html><html><head><title>Soep</title>
+<script type="application/ld+json">{"@context":"https://schema.org","@type":"Recipe","name":"Tomatensoep &amp; balletjes",
+ "recipeYield":"4 porties","recipeCategory":"Soep","keywords":"snel, vegetarisch, winter, feest",
+ "image":["/img/soep.jpg"],
+ "recipeIngredient":["1 kg tomaten","2 uien, gesnipperd","1 l bouillon"],
+ "recipeInstructions":[{"@type":"HowToStep","text":"Fruit de <b>uien</b>."},{"@type":"HowToStep","text":"Kook alles 20 minuten."}]}
+</script></head><body><h1>Tomatensoep</h1></body></html>)";
+    TImportedRecipe R;
+    ASSERT_TRUE(ReadWebRecipe(Page, u"https://koken.example/recepten/soep.html", R));
+    EXPECT_EQ(TextToUtf8(R.Name), "Tomatensoep & balletjes");
+    EXPECT_EQ(R.Persons, 4 * kQuantityOne);
+    EXPECT_EQ(Ingredients(R), (std::vector<std::string>{"1 kg tomaten", "2 uien, gesnipperd", "1 l bouillon"}));
+    EXPECT_EQ(TextToUtf8(R.Text), "Fruit de uien.\r\nKook alles 20 minuten.");
+    ASSERT_EQ(R.Categories.size(), 3u);
+    EXPECT_EQ(TextToUtf8(R.Categories[0]), "Soep");
+    EXPECT_EQ(TextToUtf8(R.Categories[2]), "vegetarisch");
+    EXPECT_EQ(TextToUtf8(R.PictureUrl), "https://koken.example/img/soep.jpg");
+    EXPECT_EQ(TextToUtf8(R.Source), "https://koken.example/recepten/soep.html");
+}
+
+TEST(WebRecipe, GraphListOfTypesAndSections) {
+    const std::string Page = R"(<html><head>
+<script type="application/ld+json">[{"@type":"WebSite","name":"Site"}]</script>
+<script type='application/ld+json'>{"@context":"https://schema.org","@graph":[{"@type":"WebPage","name":"Pagina"},
+ {"@type":["Recipe","NewsArticle"],"name":"Pancakes","recipeYield":[4,"4 servings"],
+  "image":{"@type":"ImageObject","url":"https://cdn.example/p.jpg"},
+  "recipeIngredient":["1 1/2 cups flour","3 large eggs"],
+  "recipeInstructions":[{"@type":"HowToSection","name":"Batter","itemListElement":[{"@type":"HowToStep","text":"Mix."}]},
+   {"@type":"HowToSection","name":"Baking","itemListElement":[{"@type":"HowToStep","text":"Bake thin."}]}]}]}</script>
+</head></html>)";
+    TImportedRecipe R;
+    ASSERT_TRUE(ReadWebRecipe(Page, u"https://pancakes.example/", R));
+    EXPECT_EQ(TextToUtf8(R.Name), "Pancakes");
+    EXPECT_EQ(R.Persons, 4 * kQuantityOne);
+    EXPECT_EQ(Ingredients(R), (std::vector<std::string>{"1 1/2 cups flour", "3 large eggs"}));
+    EXPECT_EQ(TextToUtf8(R.Text), "Batter\r\nMix.\r\nBaking\r\nBake thin.");
+    EXPECT_EQ(TextToUtf8(R.PictureUrl), "https://cdn.example/p.jpg");
+}
+
+TEST(WebRecipe, MicrodataWhereThereIsNoJsonLd) {
+    const std::string Page = R"(<html><body><div itemscope itemtype="https://schema.org/Recipe">
+<h1 itemprop="name">Appeltaart</h1><span itemprop="author" itemscope itemtype="https://schema.org/Person">
+<span itemprop="name">Oma</span></span><meta itemprop="recipeYield" content="8">
+<ul><li itemprop="recipeIngredient">1 kg appels</li><li itemprop="recipeIngredient">200 g   boter</li></ul>
+<div itemprop="recipeInstructions">Schil de appels.</div><img itemprop="image" src="taart.jpg"></div></body></html>)";
+    TImportedRecipe R;
+    ASSERT_TRUE(ReadWebRecipe(Page, u"https://oma.example/taart/index.html", R));
+    EXPECT_EQ(TextToUtf8(R.Name), "Appeltaart");
+    EXPECT_EQ(R.Persons, 8 * kQuantityOne);
+    EXPECT_EQ(Ingredients(R), (std::vector<std::string>{"1 kg appels", "200 g boter"}));
+    EXPECT_EQ(TextToUtf8(R.Text), "Schil de appels.");
+    EXPECT_EQ(TextToUtf8(R.PictureUrl), "https://oma.example/taart/taart.jpg");
+}
+
+TEST(WebRecipe, PagesWithoutARecipe) {
+    const std::string Deep = "<script type=\"application/ld+json\">" + std::string(100, '[') +
+                             "{\"@type\":\"Recipe\",\"name\":\"x\"}" + std::string(100, ']') + "</script>";
+    for (const std::string &Page :
+         {std::string("<html><body><p>Geen recept hier.</p></body></html>"),
+          std::string("<script type=\"application/ld+json\">{kapot</script>"), Deep, std::string()}) {
+        TImportedRecipe R;
+        EXPECT_FALSE(ReadWebRecipe(Page, u"https://x.example/", R)) << Page.substr(0, 40);
+        EXPECT_EQ(LastError, u"Geen recept gevonden op deze pagina");
+    }
+}
+
+// The dish made of a recipe: products the catalogue has under another form take its name; the rest is told.
+TEST(RecipeImport, DraftWithCatalogueNames) {
+    RxClear(rxProducts, 0);
+    RxAddLine(rxProducts, u"\001\001Ui", 1);
+    RxAddLine(rxProducts, u"\001\001Tomaat", 2);
+    TImportedRecipe R;
+    R.Name = u"Soep";
+    R.Source = u"https://koken.example/soep";
+    R.Lines = {{false, u"1 kg tomaten"},
+               {false, u"2 uien, gesnipperd"},
+               {true, u"Garnering"},
+               {false, u"1 bos peterselie"},
+               {false, u"(naar smaak)"}};
+    const TImportResult D = DraftOfRecipe(R);
+    EXPECT_EQ(TextToUtf8(D.Draft.Persons), "4");
+    EXPECT_EQ(TextToUtf8(D.Draft.Description), "https://koken.example/soep");
+    ASSERT_EQ(D.Draft.Ings.size(), 5u);
+    EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igName)), "Tomaat");
+    EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igUnit)), "kg");
+    EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[1].c_str()), igName)), "Ui");
+    EXPECT_EQ(FieldInt(TTextPtr(D.Draft.Ings[2].c_str()), igKind), 1);
+    EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[3].c_str()), igName)), "peterselie");
+    EXPECT_EQ(FieldInt(TTextPtr(D.Draft.Ings[4].c_str()), igKind), 1);
+    EXPECT_EQ(D.Unknown, 1);
+    EXPECT_EQ(D.Unsplit, 1);
+    EXPECT_TRUE(D.Lines[0].Known);
+    EXPECT_FALSE(D.Lines[3].Known);
+    RxClear(rxProducts, 0);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 //                    without it a standard set pointing at this server is used
 //   books/           published cookbooks (.brx); the web book list is made from them on each request
 //   pub/             the news pages
+//   site/            pages and pictures open to every browser (no user token), such as recipes to import
 //   messages.txt     lines "number text": the messages every new user starts with
 //   users/<token>/   per user: memo.txt (the messages left), cloud/ (the cloud list), listid
 //   lists/<listid>   the user behind a public cloud list address
@@ -208,7 +209,8 @@ int main(int Argc, char **Argv) {
     S.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Every request of the program names its user.
     S.set_pre_routing_handler([](const httplib::Request &Req, httplib::Response &Res) {
-        if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0 || Req.path.rfind("/site/", 0) == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
         if (ValidToken(Token(Req))) return httplib::Server::HandlerResponse::Unhandled;
         Res.status = Req.method == "POST" ? 200 : 403;
         Reply(Res, "#9# Geen toegang");
@@ -232,9 +234,16 @@ int main(int Argc, char **Argv) {
         if (!PlainName(Name)) return void(Res.status = 404);
         ServeFile(Res, Root / "pub" / Name, TypeOf(Name));
     });
+    // A web site of the household's own (recipes to import, say): open to every browser, like the help.
+    S.Get(R"(/site/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Name = Req.matches[1];
+        if (!PlainName(Name)) return void(Res.status = 404);
+        ServeFile(Res, Root / "site" / Name, Name.ends_with(".jpg") ? "image/jpeg" : TypeOf(Name));
+    });
     S.Post("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Name = Req.has_file("fname1") ? Req.get_file_value("fname1").content : "";
-        if (!PlainName(Name) || !(Name.ends_with(".rx") || Name.ends_with(".htm"))) return Reply(Res, "#3# Ongeldige naam");
+        if (!PlainName(Name) || !(Name.ends_with(".rx") || Name.ends_with(".htm")))
+            return Reply(Res, "#3# Ongeldige naam");
         if (!Req.has_file("file1")) return Reply(Res, "#4# Geen bestand");
         const std::string T = Token(Req);
         WriteAll(UserFolder(T) / "cloud" / Name, Req.get_file_value("file1").content);

@@ -22,10 +22,13 @@
 #include "kitchen/book_files.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
+#include "kitchen/mealmaster.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
+#include "kitchen/web_recipe.h"
 #include "online/cloud_mail.h"
+#include "online/http.h"
 #include "online/service.h"
 #include "online/web_books.h"
 #include "records/rx_make_line.h"
@@ -401,16 +404,91 @@ int BookCommand(const TArgs &W) {
     return 0;
 }
 
+constexpr size_t kPictureCap = 4u << 20;
+
+// The recipes of a web address, a saved page or a MealMaster file.
+bool ReadRecipes(const std::u16string &Source, std::vector<TImportedRecipe> &Recipes) {
+    Recipes.clear();
+    const bool Web = Source.starts_with(u"http://") || Source.starts_with(u"https://");
+    std::string Bytes;
+    if (Web) {
+        if (!HttpGetPage(Source, Bytes, kWebPageMaxSize)) return false;
+    } else {
+        TMemPtr Data;
+        size_t Size = 0;
+        if (!LoadFileToMem(Data, Size, AbsolutePath(Source))) return false;
+        Bytes.assign(reinterpret_cast<const char *>(Data.get()), Size);
+    }
+    const std::u16string Ext = ExtractFileExt(Source);
+    const bool Page = Web || Ext == u".htm" || Ext == u".html" || Bytes.find("<html") != std::string::npos ||
+                      Bytes.find("<HTML") != std::string::npos;
+    if (!Page) return ReadMealMaster(Bytes, Recipes);
+    TImportedRecipe R;
+    if (!ReadWebRecipe(Bytes, Web ? Source : AbsolutePath(Source), R)) return false;
+    Recipes.push_back(std::move(R));
+    return true;
+}
+
+// The page's picture as the dish's, when it is one of the kinds a dish keeps; a note of why not otherwise.
+std::u16string FetchPicture(const std::u16string &Url, TDishDraft &D) {
+    std::string Bytes;
+    if (!HttpGetPage(Url, Bytes, kPictureCap)) return u"afbeelding niet opgehaald: " + LastError;
+    const TPictureFormat F = PictureFormatOf(Bytes.data(), Bytes.size());
+    const char16_t *Type = F == TPictureFormat::Jpeg  ? u"jpg"
+                           : F == TPictureFormat::Png ? u"png"
+                           : F == TPictureFormat::Gif ? u"gif"
+                                                      : nullptr;
+    if (!Type) return u"afbeelding niet gebruikt: geen JPEG, PNG of GIF";
+    D.PicType = Type;
+    D.PicData = StreamToBase64(Bytes.data(), Bytes.size());
+    return {};
+}
+
+// import URL|FILE --book BOOKKEY [--dry-run]: recipes of a web page or a MealMaster file made into dishes of a book
+// of the person's own. Prints each dish and its lines: "ok" (a product of the catalogue), "nieuw" (a product the
+// catalogue does not have yet), "tekst" (kept as a text line: a heading, or no product found) and what was changed.
+int ImportCommand(const TArgs &W) {
+    const bool DryRun = W.size() == 5 && W[4] == u"--dry-run";
+    if ((W.size() != 4 && !DryRun) || W[2] != u"--book") return Usage("import URL|FILE --book BOOKKEY [--dry-run]");
+    const std::u16string Key = BookKeyFor(W[3]);
+    uint32_t Book = 0;
+    for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
+        if (RxItemStr(rxBooks, I, bkKey, -1) == Key) Book = RxLineId(rxBooks, I);
+    if (!Book) return Fail(u"no book " + W[3]);
+    if (BookReadOnly(Book)) return Fail(u"Boek is niet wijzigbaar!");
+    std::vector<TImportedRecipe> Recipes;
+    if (!ReadRecipes(W[1], Recipes)) return Fail(LastError);
+    for (const TImportedRecipe &R : Recipes) {
+        TImportResult Result = DraftOfRecipe(R);
+        std::u16string PictureNote;
+        if (!DryRun && !R.PictureUrl.empty()) PictureNote = FetchPicture(R.PictureUrl, Result.Draft);
+        std::printf("dish\t%s\t%s\n", U8(Result.Draft.Name).c_str(), U8(Result.Draft.Persons).c_str());
+        for (const TImportLine &L : Result.Lines) {
+            const char *State = L.IsText || !L.Split.Understood ? "tekst" : L.Known ? "ok" : "nieuw";
+            std::u16string Made;
+            if (!L.IsText && L.Split.Understood)
+                Made = QuantityText(L.Split.Unit, L.Split.Amount) + (L.Split.Amount ? u" " : u"") + L.Split.Product;
+            std::printf("  %s\t%s\t%s\t%s\n", State, U8(L.Source).c_str(), U8(Made).c_str(), U8(L.Split.Note).c_str());
+        }
+        if (!PictureNote.empty()) std::printf("  %s\n", U8(PictureNote).c_str());
+        if (DryRun) continue;
+        const uint32_t Id = StoreDish(0, Book, Result.Draft, true);
+        std::printf("stored\t%s\t%d\n", U8(Key).c_str(), FieldInt(FindDish(Id), dsNumber));
+    }
+    return 0;
+}
+
 } // namespace
 
 int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string &C = W[0];
     Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render" ||
-              C == u"dish" || C == u"book";
+              C == u"dish" || C == u"book" || C == u"import";
     if (!Handled) return 0;
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book";
+                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book" ||
+                         (C == u"import" && (W.size() < 5 || W[4] != u"--dry-run"));
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
     if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
@@ -429,6 +507,8 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = DishCommand(W);
     else if (C == u"book")
         Status = BookCommand(W);
+    else if (C == u"import")
+        Status = ImportCommand(W);
     else
         Status = Render(W);
     return CloseKitchen(Status, Use);

@@ -140,7 +140,8 @@ void TReader::Ingredient(TImportedRecipe &R, std::u16string_view Line) {
         if (!ColumnIngredient(Col, Amount, Unit, Text)) continue;
         if (Amount.empty() && Unit.empty() && Text.starts_with(u"-") && !R.Lines.empty() && !R.Lines.back().IsText) {
             const size_t Rest = Text.find_first_not_of(u"- ");
-            if (Rest != std::u16string::npos) R.Lines.back().Text += u' ' + Text.substr(Rest);
+            // As a remark after a comma: the splitter keeps it out of the product.
+            if (Rest != std::u16string::npos) R.Lines.back().Text += u", " + Text.substr(Rest);
             continue;
         }
         R.Lines.push_back({false, IngredientText(Amount, Unit, Text)});

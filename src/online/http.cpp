@@ -77,7 +77,7 @@ std::u16string LastPart(std::u16string_view Url) {
 }
 
 // One request. Form nil: GET. Every failure sets LastError.
-bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink) {
+bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token = true) {
     CURL *C = Client();
     if (!C) {
         LastError = u"HTTP client not available";
@@ -114,8 +114,9 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink) {
     curl_easy_setopt(C, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(C, CURLOPT_XFERINFODATA, &Sink);
     curl_easy_setopt(C, CURLOPT_FAILONERROR, 1L);
-    const std::string Header = std::string(kUserHeader) + ": " + UserToken();
-    curl_slist *Headers = curl_slist_append(nullptr, Header.c_str());
+    // The token is for the service alone: another site's page is fetched without it.
+    const std::string Header = Token ? std::string(kUserHeader) + ": " + UserToken() : std::string();
+    curl_slist *Headers = Token ? curl_slist_append(nullptr, Header.c_str()) : nullptr;
     curl_easy_setopt(C, CURLOPT_HTTPHEADER, Headers);
     if (Form) curl_easy_setopt(C, CURLOPT_MIMEPOST, Form);
     Sink.Label = LastPart(Url);
@@ -178,6 +179,14 @@ bool HttpGet(std::u16string_view Url, std::string &Body, size_t Cap) {
     S.Memory = &Body;
     S.Cap = Cap;
     return Transfer(Url, nullptr, S);
+}
+
+bool HttpGetPage(std::u16string_view Url, std::string &Body, size_t Cap) {
+    Body.clear();
+    TSink S;
+    S.Memory = &Body;
+    S.Cap = Cap;
+    return Transfer(Url, nullptr, S, false);
 }
 
 bool HttpGetFile(std::u16string_view Url, std::u16string_view FileName, size_t Cap) {

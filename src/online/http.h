@@ -21,6 +21,8 @@ inline constexpr char kUserHeader[] = "X-Mandolo-User";
 
 // GET into Body (at most Cap bytes).
 bool HttpGet(std::u16string_view Url, std::string &Body, size_t Cap = kBookAnswer);
+// GET of another site's page (a recipe, a picture) into Body, without the user's token: it is the service's alone.
+bool HttpGetPage(std::u16string_view Url, std::string &Body, size_t Cap);
 // GET into FileName + ".tmp", renamed over FileName when complete; on any failure the ".tmp" file is removed and
 // FileName is untouched.
 bool HttpGetFile(std::u16string_view Url, std::u16string_view FileName, size_t Cap = kBookAnswer);

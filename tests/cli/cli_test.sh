@@ -78,5 +78,13 @@ check "book new makes a book of your own" sh -c "'$cli' book new 'Mijn keuken' I
 check "dish import adds it to that book with the next number" sh -c "test \"\$('$cli' dish import erwtensoep.drx --book \$(cut -f2 new.txt) $k | cut -f2-)\" = '1	Erwtensoep' && '$cli' books $k | grep -q '	Mijn keuken	Ik	1$'"
 check "dish import of a file that is no dish fails" sh -c "'$cli' dish import abc.txt --book hp $k 2>/dev/null; test \$? -eq 1"
 
-echo "$((33 - failures)) passed, $failures failed"
+cat >page.htm <<'PAGE'
+<html><head><script type="application/ld+json">{"@type":"Recipe","name":"Uiensoep","recipeYield":"2 porties",
+"recipeIngredient":["3 uien, in ringen","1 l bouillon","snufje liefde"],"recipeInstructions":"Fruit de uien."}</script></head></html>
+PAGE
+check "import --dry-run tells each line and stores nothing" sh -c "'$cli' import page.htm --book \$(cut -f2 new.txt) --dry-run $k > dry.txt && grep -qx 'dish	Uiensoep	2' dry.txt && grep -q '^  ok	3 uien, in ringen	3 Ui	in ringen$' dry.txt && grep -q '^  nieuw	1 l bouillon	1 l bouillon' dry.txt && '$cli' books $k | grep -q '	Mijn keuken	Ik	1$'"
+check "import of a MealMaster file stores its three dishes" sh -c "'$cli' import '$data/kitchen/data/three.mmf' --book \$(cut -f2 new.txt) $k | grep -c '^stored' | grep -qx 3 && '$cli' books $k | grep -q '	Mijn keuken	Ik	4$' && '$cli' dishes pancakes $k | grep -q 'Pancakes'"
+check "import into an unknown book or of a page without a recipe fails" sh -c "! '$cli' import page.htm --book geen $k 2>/dev/null && ! '$cli' import own.htm --book \$(cut -f2 new.txt) $k 2>/dev/null"
+
+echo "$((36 - failures)) passed, $failures failed"
 exit $((failures > 0))

@@ -31,7 +31,7 @@ TEST(MealMaster, ThreeRecipesInEveryLayout) {
     ASSERT_EQ(R[0].Categories.size(), 2u);
     EXPECT_EQ(TextToUtf8(R[0].Categories[1]), "Winter");
     EXPECT_EQ(LineTexts(R[0]),
-              (std::vector<std::string>{"500 g Spliterwten", "2 l Water", "1 Rookworst", "2 large Uien gesnipperd",
+              (std::vector<std::string>{"500 g Spliterwten", "2 l Water", "1 Rookworst", "2 large Uien, gesnipperd",
                                         "1/2 tsp Zout", "== GARNERING", "1 bunch Peterselie"}));
     EXPECT_EQ(TextToUtf8(R[0].Text),
               "Was de erwten en kook ze in het water. Voeg de groenten toe.\r\n\r\nServeer met roggebrood.");
@@ -50,7 +50,8 @@ TEST(MealMaster, ThreeRecipesInEveryLayout) {
     EXPECT_EQ(Flour.Amount, 360 * kQuantityOne);
     EXPECT_EQ(TextToUtf8(Flour.Unit), "ml");
     const TIngredientSplit Onions = SplitIngredientText(R[0].Lines[3].Text);
-    EXPECT_EQ(TextToUtf8(Onions.Product), "Uien gesnipperd");
+    EXPECT_EQ(TextToUtf8(Onions.Product), "Uien");
+    EXPECT_EQ(TextToUtf8(Onions.Note), "gesnipperd; large");
 }
 
 TEST(MealMaster, NoRecipeAndAnUnendedOne) {

@@ -61,6 +61,15 @@ check "the service shows the program's guide and its pictures to a browser" sh -
      curl -sf http://127.0.0.1:$port/help/planning.htm | grep -q 'Klaar!' &&
      curl -sf http://127.0.0.1:$port/help/LOGO.png | head -c 4 | grep -q PNG &&
      ! curl -sf http://127.0.0.1:$port/help/weg.htm >/dev/null"
+# A recipe page of another site and its picture: fetched without the user's token, the picture kept with the dish.
+mkdir -p "$work/root/site"
+cp "$deployz/../pictures/LOGO.png" "$work/root/site/soep.png"
+printf '<html><head><script type="application/ld+json">{"@type":"Recipe","name":"WebSoep","image":"soep.png","recipeIngredient":["2 uien"]}</script></head></html>' >"$work/root/site/soep.htm"
+own=$("$cli" "${m[@]}" book new "Van het web" | cut -f2)
+check "a recipe page is imported with its picture" sh -c \
+    "'$cli' ${m[*]} import http://127.0.0.1:$port/site/soep.htm --book $own | grep -q '^stored' &&
+     '$cli' ${m[*]} dish export $own 1 '$work/websoep.drx' && '$cli' rx dump '$work/websoep.drx' | grep -q '^5	png'"
+check "a page that is not there fails the import" sh -c "! '$cli' ${m[*]} import http://127.0.0.1:$port/site/weg.htm --book $own 2>/dev/null"
 "$cli" "${m[@]}" render dish 46000.5 1 -o "$work/dish.htm"
 check "a dish is mailed into the outbox" sh -c \
     "'$cli' ${m[*]} mail '$work/dish.htm' --to kok@example.nl --kind 3 | grep -qx 'Mail verzonden' &&

@@ -28,7 +28,7 @@
 #include "kitchen/shop_list.h"
 #include "kitchen/web_recipe.h"
 #include "online/cloud_mail.h"
-#include "online/http.h"
+#include "online/recipe_sources.h"
 #include "online/service.h"
 #include "online/web_books.h"
 #include "records/rx_make_line.h"
@@ -404,46 +404,6 @@ int BookCommand(const TArgs &W) {
     return 0;
 }
 
-constexpr size_t kPictureCap = 4u << 20;
-
-// The recipes of a web address, a saved page or a MealMaster file.
-bool ReadRecipes(const std::u16string &Source, std::vector<TImportedRecipe> &Recipes) {
-    Recipes.clear();
-    const bool Web = Source.starts_with(u"http://") || Source.starts_with(u"https://");
-    std::string Bytes;
-    if (Web) {
-        if (!HttpGetPage(Source, Bytes, kWebPageMaxSize)) return false;
-    } else {
-        TMemPtr Data;
-        size_t Size = 0;
-        if (!LoadFileToMem(Data, Size, AbsolutePath(Source))) return false;
-        Bytes.assign(reinterpret_cast<const char *>(Data.get()), Size);
-    }
-    const std::u16string Ext = ExtractFileExt(Source);
-    const bool Page = Web || Ext == u".htm" || Ext == u".html" || Bytes.find("<html") != std::string::npos ||
-                      Bytes.find("<HTML") != std::string::npos;
-    if (!Page) return ReadMealMaster(Bytes, Recipes);
-    TImportedRecipe R;
-    if (!ReadWebRecipe(Bytes, Web ? Source : AbsolutePath(Source), R)) return false;
-    Recipes.push_back(std::move(R));
-    return true;
-}
-
-// The page's picture as the dish's, when it is one of the kinds a dish keeps; a note of why not otherwise.
-std::u16string FetchPicture(const std::u16string &Url, TDishDraft &D) {
-    std::string Bytes;
-    if (!HttpGetPage(Url, Bytes, kPictureCap)) return u"afbeelding niet opgehaald: " + LastError;
-    const TPictureFormat F = PictureFormatOf(Bytes.data(), Bytes.size());
-    const char16_t *Type = F == TPictureFormat::Jpeg  ? u"jpg"
-                           : F == TPictureFormat::Png ? u"png"
-                           : F == TPictureFormat::Gif ? u"gif"
-                                                      : nullptr;
-    if (!Type) return u"afbeelding niet gebruikt: geen JPEG, PNG of GIF";
-    D.PicType = Type;
-    D.PicData = StreamToBase64(Bytes.data(), Bytes.size());
-    return {};
-}
-
 // import URL|FILE --book BOOKKEY [--dry-run]: recipes of a web page or a MealMaster file made into dishes of a book
 // of the person's own. Prints each dish and its lines: "ok" (a product of the catalogue), "nieuw" (a product the
 // catalogue does not have yet), "tekst" (kept as a text line: a heading, or no product found) and what was changed.
@@ -461,7 +421,7 @@ int ImportCommand(const TArgs &W) {
     for (const TImportedRecipe &R : Recipes) {
         TImportResult Result = DraftOfRecipe(R);
         std::u16string PictureNote;
-        if (!DryRun && !R.PictureUrl.empty()) PictureNote = FetchPicture(R.PictureUrl, Result.Draft);
+        if (!DryRun && !R.PictureUrl.empty()) PictureNote = FetchRecipePicture(R.PictureUrl, Result.Draft);
         std::printf("dish\t%s\t%s\n", U8(Result.Draft.Name).c_str(), U8(Result.Draft.Persons).c_str());
         for (const TImportLine &L : Result.Lines) {
             const char *State = L.IsText || !L.Split.Understood ? "tekst" : L.Known ? "ok" : "nieuw";

@@ -56,8 +56,9 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R) {
     D.Persons = QuantityStr(R.Persons > 0 ? R.Persons : 4 * kQuantityOne);
     for (const std::u16string &C : R.Categories)
         D.Categories.push_back(Clean(C));
+    // The source goes with the preparation: the description field is the word of the persons number.
     D.Text = Clean(R.Text);
-    D.Description = Clean(R.Source);
+    if (!R.Source.empty()) D.Text += (D.Text.empty() ? u"" : u"\r\n\r\n") + (u"Bron: " + Clean(R.Source));
     for (const TImportedLine &L : R.Lines) {
         TImportLine Line;
         Line.Source = Clean(L.Text);
@@ -77,6 +78,16 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R) {
             D.Ings.push_back(IngLine(0, Line.Split.Product, Line.Split.Amount, Line.Split.Unit));
         }
         Out.Lines.push_back(std::move(Line));
+    }
+    return Out;
+}
+
+std::u16string ImportAttention(const TImportResult &Result) {
+    std::u16string Out;
+    for (const TImportLine &L : Result.Lines) {
+        if (L.IsText || L.Known) continue;
+        if (!Out.empty()) Out += u"\r\n";
+        Out += L.Split.Understood ? u"nieuw product: " + L.Split.Product : u"geen product gevonden: " + L.Source;
     }
     return Out;
 }

@@ -46,5 +46,8 @@ struct TImportResult {
 std::u16string MatchProduct(std::u16string_view Name);
 // The dish draft of R: persons (4 when the recipe gives none), categories, ingredient lines (a product line for each
 // split one, with the catalogue's name when it has the product; a text line for headings and for lines without a
-// product), the directions, and the source as the description.
+// product), the directions with "Bron: " and the source after them.
 TImportResult DraftOfRecipe(const TImportedRecipe &R);
+// What the person should look at before keeping the dish, a line each ("nieuw product: peterselie", "geen product
+// gevonden: naar smaak"); empty when nothing.
+std::u16string ImportAttention(const TImportResult &Result);

@@ -101,7 +101,9 @@ TEST(RecipeImport, DraftWithCatalogueNames) {
                {false, u"(naar smaak)"}};
     const TImportResult D = DraftOfRecipe(R);
     EXPECT_EQ(TextToUtf8(D.Draft.Persons), "4");
-    EXPECT_EQ(TextToUtf8(D.Draft.Description), "https://koken.example/soep");
+    EXPECT_TRUE(D.Draft.Description.empty()); // the persons word stays the usual one
+    EXPECT_EQ(TextToUtf8(D.Draft.Text), "Bron: https://koken.example/soep");
+    EXPECT_EQ(TextToUtf8(ImportAttention(D)), "nieuw product: peterselie\r\ngeen product gevonden: (naar smaak)");
     ASSERT_EQ(D.Draft.Ings.size(), 5u);
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igName)), "Tomaat");
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igUnit)), "kg");

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,14 +14,18 @@
 #include <QVBoxLayout>
 
 #include "foundation/fields.h"
+#include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
+#include "foundation/xbuzz.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
 #include "kitchen/book_files.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/recipe_import.h"
 #include "kitchen/units.h"
+#include "online/recipe_sources.h"
 #include "records/rx_make_line.h"
 #include "widgets/dialog.h"
 #include "windows/ingredient_editor.h"
@@ -52,7 +57,8 @@ struct TfoDishEdit : QDialog {
     QPushButton *buIngAdd = new QPushButton(QStringLiteral("+ ing")),
                 *buTxtAdd = new QPushButton(QStringLiteral("+ txt")),
                 *buIngDel = new QPushButton(QStringLiteral("Wis")),
-                *buImport = new QPushButton(QStringLiteral("Importeer")), *buOk = new QPushButton,
+                *buImport = new QPushButton(QStringLiteral("Importeer")),
+                *buWebImport = new QPushButton(QStringLiteral("Importeren van &web...")), *buOk = new QPushButton,
                 *buCan = new QPushButton;
     QPlainTextEdit *meTxt1 = new QPlainTextEdit;
     TGx gx_Ingrid;
@@ -79,6 +85,7 @@ struct TfoDishEdit : QDialog {
                                {img1, "img1"},
                                {grid_Ingrid, "grid_Ingrid"},
                                {buImport, "buImport"},
+                               {buWebImport, "buWebImport"},
                                {buOk, "buOk"},
                                {buCan, "buCan"},
                                {laQDesc, "laQDesc"},
@@ -109,7 +116,10 @@ struct TfoDishEdit : QDialog {
         buTxtAdd->setAccessibleName(QStringLiteral("Tekstregel toevoegen"));
         buIngDel->setAccessibleName(QStringLiteral("Wis regel"));
         buIngDel->setToolTip(QStringLiteral("de gekozen regel verwijderen"));
-        buImport->setToolTip(QStringLiteral("een gerecht uit een gerechtbestand (.drx) overnemen"));
+        buImport->setToolTip(
+            QStringLiteral("een gerecht overnemen uit een gerechtbestand (.drx), een MealMaster-bestand of een "
+                           "bewaarde webpagina"));
+        buWebImport->setToolTip(QStringLiteral("het recept van een webpagina overnemen"));
         laQDesc->installEventFilter(this);
 
         auto *Top = new QGridLayout;
@@ -158,6 +168,7 @@ struct TfoDishEdit : QDialog {
         Middle->addWidget(Prep, 1);
         auto *Bottom = new QHBoxLayout;
         Bottom->addWidget(buImport);
+        Bottom->addWidget(buWebImport);
         Bottom->addStretch();
         Bottom->addWidget(buOk);
         Bottom->addWidget(buCan);
@@ -194,6 +205,7 @@ struct TfoDishEdit : QDialog {
         connect(buTxtAdd, &QPushButton::clicked, this, [this] { AddText(); });
         connect(buIngDel, &QPushButton::clicked, this, [this] { DeleteLine(); });
         connect(buImport, &QPushButton::clicked, this, [this] { Import(); });
+        connect(buWebImport, &QPushButton::clicked, this, [this] { WebImport(); });
         for (QLineEdit *E : {edName, edRPQ, edPage})
             connect(E, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(meTxt1, &QPlainTextEdit::textChanged, this, [this] { Modif1(); });
@@ -344,13 +356,73 @@ struct TfoDishEdit : QDialog {
     }
     void Import() {
         std::u16string Path;
-        if (!DlgOpenFile(Path, u"Selecteer bestand.", u"Gerechten|*.drx", false)) return;
+        if (!DlgOpenFile(Path, u"Selecteer bestand.",
+                         u"Gerechten en recepten|*.drx;*.mmf;*.txt;*.htm;*.html|Gerechten|*.drx|"
+                         u"MealMaster|*.mmf;*.txt|Webpagina's|*.htm;*.html",
+                         false))
+            return;
+        if (ExtractFileExt(Path) != u".drx") {
+            ImportRecipes(Path);
+            return;
+        }
         TDishDraft D;
         if (!ReadDishFile(Path, D)) {
             DlgError(LastError);
             return;
         }
         rxLP = D.Products;
+        FillFromDraft(D);
+    }
+    // A web page's recipe: the address asked for, the page and its picture fetched in the busy window.
+    void WebImport() {
+        std::u16string Address;
+        if (!DlgInput(Address, u"Webadres van het recept:", diNeedsText)) return;
+        if (!Address.starts_with(u"http://") && !Address.starts_with(u"https://")) Address = u"https://" + Address;
+        ImportRecipes(Address);
+    }
+    void ImportRecipes(const std::u16string &Source) {
+        std::vector<TImportedRecipe> Recipes;
+        TImportResult Result;
+        std::u16string Error, PictureNote;
+        const bool Web = Source.starts_with(u"http");
+        XBuzzRun(
+            [&] {
+                XBuzzLabel(Web ? u"Recept ophalen" : u"Recept lezen", 1);
+                XBuzzLabel(Source, 2);
+                if (!ReadRecipes(Source, Recipes)) Error = LastError;
+            },
+            u"");
+        if (!Error.empty()) return DlgError(Error);
+        size_t Chosen = 0;
+        if (Recipes.size() > 1) {
+            QStringList Names;
+            for (const TImportedRecipe &R : Recipes)
+                Names << QStr(R.Name);
+            bool Ok = false;
+            const QString Name =
+                QInputDialog::getItem(this, QStr(ProductName),
+                                      QStringLiteral("Het bestand heeft %1 recepten. Welk recept?").arg(Recipes.size()),
+                                      Names, 0, false, &Ok);
+            if (!Ok) return;
+            Chosen = static_cast<size_t>(std::max<qsizetype>(0, Names.indexOf(Name)));
+        }
+        Result = DraftOfRecipe(Recipes[Chosen]);
+        if (!Recipes[Chosen].PictureUrl.empty())
+            XBuzzRun(
+                [&] {
+                    XBuzzLabel(u"Afbeelding ophalen", 1);
+                    PictureNote = FetchRecipePicture(Recipes[Chosen].PictureUrl, Result.Draft);
+                },
+                u"");
+        rxLP.clear();
+        FillFromDraft(Result.Draft);
+        std::u16string Attention = ImportAttention(Result);
+        if (!PictureNote.empty()) Attention += (Attention.empty() ? u"" : u"\r\n") + PictureNote;
+        // Lines to look at before keeping the dish: a double click opens them in the ingredient editor, which also
+        // completes a new product with its area.
+        if (!Attention.empty()) DlgInfo(u"Nakijken voor het bewaren:\r\n" + Attention);
+    }
+    void FillFromDraft(const TDishDraft &D) {
         edName->setText(QStr(D.Name));
         edRPQ->setText(QStr(TypedQuantityText(ItemQuantity(D.Persons.c_str(), 0))));
         FillCategories(D.Categories);
@@ -457,6 +529,7 @@ bool EditDish(uint32_t &DishId, bool Editable) {
         W->Reload(3);
         W->Modif = W->ImgModif = false;
         W->buImport->setVisible(DishId == 0 && !W->RO);
+        W->buWebImport->setVisible(DishId == 0 && !W->RO);
         DlgOkCan(W->buOk, W->buCan, DishId == 0, true);
         W->OkRule();
         --W->FLock;

@@ -23,6 +23,7 @@
 #include "kitchen/kitchen.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
+#include "online/servers.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
 #include "test_text.h"
@@ -223,6 +224,52 @@ TEST_F(DishEditor, AnImportedDishKeepsItsPictureAndABadPictureChangesNothing) {
     ASSERT_EQ(Ids.size(), 1u);
     EXPECT_EQ(U8(RxFindLine(rxDishPics, Ids[0], 0)), U8(RxFindLine(rxDishPics, Source, 0)));
     EXPECT_EQ(DishIngredientLines(Ids[0]).size(), 1u);
+}
+
+// A recipe page of another site through "Importeren van web...": the page and its picture come in the busy window,
+// the lines that need a look are told, and the dish is stored like any other.
+TEST_F(DishEditor, AWebRecipeIsImportedWithItsPictureAndItsDoubtfulLinesTold) {
+    std::filesystem::create_directories(Path8("root/site"));
+    QImage Picture(24, 16, QImage::Format_RGB32);
+    Picture.fill(Qt::green);
+    ASSERT_TRUE(Picture.save(QString::fromStdString(Path8("root/site/soep.png"))));
+    Write("root/site/soep.htm",
+          R"PAGE(<html><head><script type="application/ld+json">{"@type":"Recipe","name":"Uiensoep","recipeYield":"2",
+"image":"soep.png","recipeIngredient":["3 uien, in ringen","1 l bouillon","(naar smaak)"],
+"recipeInstructions":"Fruit de uien."}</script></head></html>)PAGE");
+    TServiceProcess Service(Path8("root"));
+    ASSERT_GT(Service.Port, 0);
+    OwnBook(u"Mijn keuken");
+    QString Told;
+    WhenModal([&](QWidget *E) {
+        const std::string Address = U8(Service.Url("site/soep.htm"));
+        Type(Address.c_str());
+        WhenModal(
+            [&](QWidget *D) {
+                Told = Message(D);
+                QTest::keyClick(D, Qt::Key_Return);
+            },
+            [](QWidget *D) { return Message(D).startsWith(QStringLiteral("Nakijken")); });
+        Child<QPushButton>(E, "buWebImport")->click();
+        EXPECT_EQ(Child<QLineEdit>(E, "edName")->text(), QStringLiteral("Uiensoep"));
+        EXPECT_EQ(Child<QLineEdit>(E, "edRPQ")->text(), QStringLiteral("2"));
+        EXPECT_EQ(Child<TPictureView>(E, "img1")->Picture().pixel(0, 0), QColor(Qt::green).rgb());
+        EXPECT_TRUE(
+            Child<QPlainTextEdit>(E, "meTxt1")->toPlainText().endsWith(QStr(u"Bron: " + Service.Url("site/soep.htm"))));
+        auto *Books = Child<QComboBox>(E, "cbBooks");
+        Books->setCurrentIndex(Books->findText(QStringLiteral("Mijn keuken")));
+        Child<QPushButton>(E, "buOk")->click();
+    });
+    W->buDishNew->click();
+    EXPECT_EQ(Told.toStdString(),
+              "Nakijken voor het bewaren:\nnieuw product: bouillon\ngeen product gevonden: (naar smaak)");
+    const std::vector<uint32_t> Ids = DishesNamed(u"Uiensoep");
+    ASSERT_EQ(Ids.size(), 1u);
+    EXPECT_TRUE(RxFindLine(rxDishPics, Ids[0], 0));
+    // The onions are the catalogue's "Ui".
+    const std::vector<int32_t> Lines = DishIngredientLines(Ids[0]);
+    ASSERT_EQ(Lines.size(), 3u);
+    EXPECT_EQ(U8(RxItemStr(rxIngs, Lines[0], igName, -1)), "Ui");
 }
 
 TEST_F(DishEditor, APublishedDishIsNotEditedAndClosingAfterTypingAsksFirst) {

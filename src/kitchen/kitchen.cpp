@@ -25,4 +25,5 @@ bool SaveAllData() {
 void ApplyKitchenSettings() {
     DefaultPersons = QuantityFromFloat(GetSettingFloat(kSettingDefaultPersons, 0));
     ShowMemo = GetSetting(kSettingShowMemo, 0, 0) != 0;
+    WholePieces = GetSetting(kSettingWholePieces, 0, 0) != 0;
 }

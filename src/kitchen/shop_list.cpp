@@ -1,5 +1,6 @@
 #include "kitchen/shop_list.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,23 @@
 #include "records/rx_search.h"
 
 bool ShowMemo = false;
+bool WholePieces = false;
+
+bool CountableUnit(std::u16string_view UnitText) {
+    static const std::u16string_view Countable[] = {
+        u"stuk", u"stuks",   u"blik",   u"blikje", u"pak",    u"pakje",   u"bos",     u"bosje", u"zak",  u"zakje",
+        u"fles", u"flesje",  u"pot",    u"potje",  u"krop",   u"teen",    u"teentje", u"bol",   u"doos", u"doosje",
+        u"rol",  u"tros",    u"kuipje", u"bakje",  u"blok",   u"stengel", u"ei",      u"piece", u"can",  u"tin",
+        u"pack", u"package", u"bunch",  u"bag",    u"bottle", u"jar",     u"head",    u"clove", u"box",  u"stick"};
+    // The singular word decides: "blik,blikken" counts as "blik".
+    std::u16string First(UnitText.substr(0, UnitText.find(u',')));
+    First.erase(0, First.find_first_not_of(u' '));
+    First.erase(First.find_last_not_of(u' ') + 1);
+    if (First.empty()) return true;
+    for (char16_t &C : First)
+        if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
+    return std::find(std::begin(Countable), std::end(Countable), First) != std::end(Countable);
+}
 
 namespace {
 
@@ -140,6 +158,9 @@ void AppendQtyText(TTextPtr Line, std::u16string &Text) {
     Quantity Shown;
     std::u16string Unit;
     ShowUnit(Type, ItemQuantity(Line, slBase), Shown, Unit);
+    // Whole pieces: a shop sells no third of a celeriac. Weights and volumes keep their sums.
+    if (WholePieces && (Type == utNone || Type >= utUser) && CountableUnit(Unit) && Shown % kQuantityOne != 0)
+        Shown = (Shown / kQuantityOne + (Shown > 0 ? 1 : 0)) * kQuantityOne;
     const std::u16string P = QuantityText(Unit, Shown);
     if (P.empty()) return;
     if (Text.empty())

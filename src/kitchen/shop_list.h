@@ -16,7 +16,12 @@ inline constexpr int32_t slMemo = 1;     // needed, not to be bought
 inline constexpr int32_t slByHand = 2;   // changed by hand
 inline constexpr int32_t slCombined = 4; // made of several needs
 
-extern bool ShowMemo; // memo lines are shown (setting 6)
+extern bool ShowMemo;    // memo lines are shown (setting 6)
+extern bool WholePieces; // countable amounts are rounded up to whole ones on the list (setting 14)
+
+// Whether a unit counts things a shop sells whole: none (pieces), or a word such as "stuk", "blik", "pak", "bos",
+// "zak", "fles", "pot", "krop", "teen" (and their English words). Weights, volumes and spoons do not.
+bool CountableUnit(std::u16string_view UnitText);
 
 // Rebuilds rxShopList from the planning and the extra needs; the list is no longer kept.
 void ComputeShopList();
@@ -24,6 +29,7 @@ void ComputeShopList();
 // never listed (unless it is an extra need).
 uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32_t UnitType);
 // Adds the display text of a computed line to a combined quantity text: standard units first, user units after.
+// With WholePieces a countable amount is rounded up to a whole number ("0,33 stuks" is bought as 1 stuk).
 void AppendQtyText(TTextPtr Line, std::u16string &Text);
 // Adds a line typed in the list window (need layout: kind, name, amount, unit); the line id.
 uint32_t AddListItem(TTextPtr NeedLine);

@@ -18,6 +18,7 @@
 #include "foundation/settings.h"
 #include "foundation/user_interface.h"
 #include "kitchen/kitchen.h"
+#include "kitchen/shop_list.h"
 #include "kitchen/units.h"
 #include "online/cloud_mail.h"
 #include "online/service.h"
@@ -34,6 +35,7 @@ struct TfoConfig : QDialog {
     QLineEdit *edDefMPQ = new QLineEdit;
     QPlainTextEdit *meInfo = new QPlainTextEdit;
     QCheckBox *cbBooksAU = new QCheckBox(QStringLiteral("Books auto update"));
+    QCheckBox *cbWhole = new QCheckBox(QStringLiteral("&Hele stuks op de lijst"));
     QPushButton *buCan = new QPushButton(QStringLiteral("Sluit"));
     bool Modif = false;
     int FLock = 0;
@@ -44,6 +46,9 @@ struct TfoConfig : QDialog {
         cbDishDC->setObjectName(QStringLiteral("cbDishDC"));
         edDefMPQ->setObjectName(QStringLiteral("edDefMPQ"));
         cbBooksAU->setObjectName(QStringLiteral("cbBooksAU"));
+        cbWhole->setObjectName(QStringLiteral("cbWhole"));
+        cbWhole->setToolTip(QStringLiteral("stuks, blikken, pakken en bossen naar boven afgerond op hele: "
+                                           "0,33 knolselderij wordt 1; gewichten en inhoud blijven zoals ze zijn"));
         meInfo->setObjectName(QStringLiteral("meInfo"));
         cbDishDC->addItems({QStringLiteral("Bekijken"), QStringLiteral("Bewerken"), QStringLiteral("Beoordeling"),
                             QStringLiteral("Toevoegen aan menu")});
@@ -57,6 +62,7 @@ struct TfoConfig : QDialog {
         Form->addRow(BuddyLabel(QStringLiteral("&Dubbelclick lijst gerechten:"), cbDishDC), cbDishDC);
         Form->addRow(BuddyLabel(QStringLiteral("Gerecht aan planning toevoegen, aantal &personen:"), edDefMPQ),
                      edDefMPQ);
+        Form->addRow(cbWhole);
         auto *Info = new QGroupBox(QStringLiteral(" Info "));
         auto *IL = new QVBoxLayout(Info);
         IL->addWidget(meInfo);
@@ -73,6 +79,7 @@ struct TfoConfig : QDialog {
         connect(cbDishDC, &QComboBox::currentIndexChanged, this, [this] { Modif1(); });
         connect(edDefMPQ, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(cbBooksAU, &QCheckBox::clicked, this, [this] { Modif1(); });
+        connect(cbWhole, &QCheckBox::clicked, this, [this] { Modif1(); });
     }
     void Modif1() {
         if (!FLock) Modif = true;
@@ -107,6 +114,7 @@ bool ShowSettings() {
     W->cbDishDC->setCurrentIndex(std::clamp(GetSetting(kDoubleClickSetting, 0, 0), 0, 3));
     W->cbBooksAU->setChecked(GetSetting(kUpdateSetting, 0, 0) == 0);
     W->cbBooksAU->setVisible(DeveloperMode);
+    W->cbWhole->setChecked(WholePieces);
     W->Modif = false;
     W->meInfo->setPlainText(QStr(InfoText()));
     --W->FLock;
@@ -118,6 +126,8 @@ bool ShowSettings() {
         SetSettingText(QuantityStr(Q), kSettingDefaultPersons, 0);
         SetSetting(W->cbDishDC->currentIndex(), kDoubleClickSetting, 0);
         SetSetting(W->cbBooksAU->isChecked() ? 0 : 1, kUpdateSetting, 0);
+        WholePieces = W->cbWhole->isChecked();
+        SetSetting(WholePieces ? 1 : 0, kSettingWholePieces, 0);
         if (!SaveSettings(false)) DlgError(LastError);
     }
     FormRelease(SettingsPlace);

@@ -304,6 +304,7 @@ public:
     QLabel *laShopName = new QLabel;
     QCheckBox *cbShopEna = new QCheckBox(QStringLiteral("Actief")),
               *cbShowMemo = new QCheckBox(QStringLiteral("Toon memo")),
+              *cbWhole = new QCheckBox(QStringLiteral("&Hele stuks")),
               *cbMulti = new QCheckBox(QStringLiteral("&Multi shop"));
     THtmlView *htViewer = new THtmlView;
     QPushButton *buAdd = new QPushButton(QStringLiteral("&Artikel")),
@@ -373,7 +374,11 @@ TfoSList::TfoSList() {
     auto *PageBox = new QGroupBox(QStringLiteral(" Shoplijst "));
     auto *PL = new QVBoxLayout(PageBox);
     PL->addWidget(htViewer, 1);
-    PL->addWidget(cbShowMemo);
+    auto *PageChecks = new QHBoxLayout;
+    PageChecks->addWidget(cbShowMemo);
+    PageChecks->addWidget(cbWhole);
+    PageChecks->addStretch();
+    PL->addLayout(PageChecks);
     auto *Row = new QHBoxLayout;
     Row->addWidget(ListBox, 4);
     Row->addWidget(dg1);
@@ -435,6 +440,23 @@ TfoSList::TfoSList() {
         ShowMemo = On;
         SetSetting(On ? 1 : 0, kSettingShowMemo, 0);
         Render();
+    });
+    // Whole pieces change the amounts, which the list keeps as texts: a list without changes by hand is computed
+    // again; one with them keeps its texts, and the choice counts from the next list on.
+    cbWhole->setObjectName(QStringLiteral("cbWhole"));
+    cbWhole->setToolTip(QStringLiteral("stuks, blikken, pakken en bossen naar boven afgerond op hele"));
+    connect(cbWhole, &QCheckBox::toggled, this, [this](bool On) {
+        if (FLock) return;
+        WholePieces = On;
+        SetSetting(On ? 1 : 0, kSettingWholePieces, 0);
+        if (ListModified || ShopListKept) {
+            DlgInfo(u"De lijst is met de hand gewijzigd en blijft zoals hij is; hele stuks gelden vanaf de "
+                    u"volgende lijst.");
+            return;
+        }
+        ComputeShopList();
+        GxUpdateSel(gx_List, 4, 0);
+        ApplyShopMode();
     });
     connect(buAdd, &QPushButton::clicked, this, [this] {
         do {
@@ -581,6 +603,7 @@ int32_t TfoSList::Run() {
     popView->actions().at(View == 1 || View == 2 ? View : 0)->trigger();
     cbMulti->setChecked(MultiShop);
     cbShowMemo->setChecked(ShowMemo);
+    cbWhole->setChecked(WholePieces);
     dg1->CurrentShop = -1;
     ApplyShopMode();
     ListModified = false;

@@ -26,6 +26,7 @@ protected:
         for (TRxP *P : {&rxPlanning, &rxExtraNeeds})
             RxNew(*P, rxNoIds, 0);
         ShowMemo = false;
+        WholePieces = false;
         MultiShop = false;
     }
     // A product with its list mode and area.
@@ -98,6 +99,22 @@ TEST_F(ShopList, PersonsScaleTheDish) {
     Plan(4, "6", {"Bloem¹500¹g"}, "4");
     ComputeShopList();
     EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹333,33 g", "¹¹Ei¹6", "¹¹Suiker¹50 g"}));
+}
+
+// A shop sells no third of a celeriac: with whole pieces countable amounts are rounded up, weights keep their sums.
+TEST_F(ShopList, WholePiecesOnAndOff) {
+    Plan(1, "6", {"Knolselderij¹1¹stuk,stuks", "Prei¹5", "Tomaten¹1¹blik,blikken", "Bloem¹500¹g", "Olie¹1¹el"}, "2");
+    ComputeShopList();
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹0,33 stuks",
+                                                           "¹¹Olie¹0,33 el", "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blikken"}));
+    WholePieces = true;
+    ComputeShopList();
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹1 stuk",
+                                                           "¹¹Olie¹0,33 el", "¹¹Prei¹2", "¹¹Tomaten¹1 blik"}));
+    for (const char *Unit : {"", "stuk,stuks", "Blik", "zak", "clove,cloves"})
+        EXPECT_TRUE(CountableUnit(T(Unit))) << Unit;
+    for (const char *Unit : {"el", "tl", "snuf", "g", "l"})
+        EXPECT_FALSE(CountableUnit(T(Unit))) << Unit;
 }
 
 TEST_F(ShopList, OneShop) {

@@ -1,6 +1,7 @@
 #include "windows/dish_editor.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -312,6 +313,7 @@ TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
     QString Said;
     WhenModal([&](QWidget *S) {
         Child<QComboBox>(S, "cbDishDC")->setCurrentIndex(1);
+        Child<QCheckBox>(S, "cbWhole")->click();
         auto *Persons = Child<QLineEdit>(S, "edDefMPQ");
         Persons->setText(QStringLiteral("2,5,5"));
         Answer(Said);
@@ -325,6 +327,9 @@ TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
     EXPECT_EQ(GetSetting(2, 0, 0), 1);
     EXPECT_EQ(U8(GetSettingText(kSettingDefaultPersons, 0)), "2.5");
     EXPECT_EQ(W->gx_Dishes.gDClickAct, 33); // applied: a double click edits
+    EXPECT_TRUE(WholePieces);
+    EXPECT_EQ(GetSetting(kSettingWholePieces, 0, 0), 1);
+    WholePieces = false;
     // An empty number: dishes keep their own number of persons.
     WhenModal([](QWidget *S) {
         Child<QLineEdit>(S, "edDefMPQ")->clear();

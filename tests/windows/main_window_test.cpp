@@ -353,6 +353,29 @@ TEST_F(ShopListWindow, OkWithoutChangesKeepsNothing) {
     EXPECT_EQ(ShowShopList(), 4);
 }
 
+// "Hele stuks" beside "Toon memo": the list is computed again with whole pieces, and the page shows them.
+TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
+    WhenModal([&](QWidget *D) {
+        const auto TextOf = [](const char16_t *Name) {
+            const int32_t I = RxFindText(rxShopList, Name, slName, 0);
+            return I < 0 ? std::string("(weg)") : U8(FieldStr(RxLineAt(rxShopList, I), slText));
+        };
+        EXPECT_EQ(TextOf(u"Knolselderij"), "0,5 stuks");
+        const std::string Spliterwten = TextOf(u"Spliterwten");
+        auto *Whole = D->findChild<QCheckBox *>(QStringLiteral("cbWhole"));
+        ASSERT_NE(Whole, nullptr);
+        Whole->click();
+        EXPECT_EQ(TextOf(u"Knolselderij"), "1 stuk");
+        EXPECT_EQ(TextOf(u"Spliterwten"), Spliterwten); // weights keep their sums
+        EXPECT_TRUE(D->findChild<THtmlView *>()->toPlainText().contains(QStringLiteral("1 stuk")));
+        Whole->click();
+        EXPECT_EQ(TextOf(u"Knolselderij"), "0,5 stuks");
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    ShowShopList();
+    EXPECT_FALSE(WholePieces);
+}
+
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     WhenModal([&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");

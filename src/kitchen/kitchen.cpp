@@ -2,6 +2,7 @@
 
 #include "foundation/last_error.h"
 #include "foundation/settings.h"
+#include "foundation/text.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
@@ -26,4 +27,5 @@ void ApplyKitchenSettings() {
     DefaultPersons = QuantityFromFloat(GetSettingFloat(kSettingDefaultPersons, 0));
     ShowMemo = GetSetting(kSettingShowMemo, 0, 0) != 0;
     WholePieces = GetSetting(kSettingWholePieces, 0, 0) != 0;
+    OwnCountableUnits = TextStr(GetSettingText(kSettingCountableUnits, 0));
 }

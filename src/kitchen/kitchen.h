@@ -4,7 +4,8 @@
 // Setting ids the kitchen data reads and writes.
 inline constexpr unsigned kSettingDefaultPersons = 3;
 inline constexpr unsigned kSettingShowMemo = 6;
-inline constexpr unsigned kSettingWholePieces = 14; // "Hele stuks op de lijst"
+inline constexpr unsigned kSettingWholePieces = 14;    // "Hele stuks op de lijst"
+inline constexpr unsigned kSettingCountableUnits = 15; // the person's own countable units, separated by commas
 
 // Products, then every active cookbook, then the planning. Writes nothing; what could not be read is in LoadProblems.
 void LoadAllData();

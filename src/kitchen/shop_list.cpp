@@ -20,6 +20,7 @@
 
 bool ShowMemo = false;
 bool WholePieces = false;
+std::u16string OwnCountableUnits;
 
 bool CountableUnit(std::u16string_view UnitText) {
     static const std::u16string_view Countable[] = {
@@ -34,7 +35,19 @@ bool CountableUnit(std::u16string_view UnitText) {
     if (First.empty()) return true;
     for (char16_t &C : First)
         if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
-    return std::find(std::begin(Countable), std::end(Countable), First) != std::end(Countable);
+    if (std::find(std::begin(Countable), std::end(Countable), First) != std::end(Countable)) return true;
+    // The person's own: "krat, tray" marks those words countable.
+    for (size_t B = 0; B < OwnCountableUnits.size();) {
+        const size_t E = std::min(OwnCountableUnits.find(u',', B), OwnCountableUnits.size());
+        std::u16string Own = OwnCountableUnits.substr(B, E - B);
+        Own.erase(0, Own.find_first_not_of(u' '));
+        Own.erase(Own.find_last_not_of(u' ') + 1);
+        for (char16_t &C : Own)
+            if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
+        if (!Own.empty() && Own == First) return true;
+        B = E + 1;
+    }
+    return false;
 }
 
 namespace {

@@ -16,11 +16,13 @@ inline constexpr int32_t slMemo = 1;     // needed, not to be bought
 inline constexpr int32_t slByHand = 2;   // changed by hand
 inline constexpr int32_t slCombined = 4; // made of several needs
 
-extern bool ShowMemo;    // memo lines are shown (setting 6)
-extern bool WholePieces; // countable amounts are rounded up to whole ones on the list (setting 14)
+extern bool ShowMemo;                    // memo lines are shown (setting 6)
+extern bool WholePieces;                 // countable amounts are rounded up to whole ones on the list (setting 14)
+extern std::u16string OwnCountableUnits; // the person's own countable unit words, separated by commas (setting 15)
 
 // Whether a unit counts things a shop sells whole: none (pieces), or a word such as "stuk", "blik", "pak", "bos",
-// "zak", "fles", "pot", "krop", "teen" (and their English words). Weights, volumes and spoons do not.
+// "zak", "fles", "pot", "krop", "teen" (and their English words), or one of OwnCountableUnits. Weights, volumes and
+// spoons do not.
 bool CountableUnit(std::u16string_view UnitText);
 
 // Rebuilds rxShopList from the planning and the extra needs; the list is no longer kept.

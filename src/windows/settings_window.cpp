@@ -36,6 +36,7 @@ struct TfoConfig : QDialog {
     QPlainTextEdit *meInfo = new QPlainTextEdit;
     QCheckBox *cbBooksAU = new QCheckBox(QStringLiteral("Books auto update"));
     QCheckBox *cbWhole = new QCheckBox(QStringLiteral("&Hele stuks op de lijst"));
+    QLineEdit *edCount = new QLineEdit;
     QPushButton *buCan = new QPushButton(QStringLiteral("Sluit"));
     bool Modif = false;
     int FLock = 0;
@@ -47,6 +48,9 @@ struct TfoConfig : QDialog {
         edDefMPQ->setObjectName(QStringLiteral("edDefMPQ"));
         cbBooksAU->setObjectName(QStringLiteral("cbBooksAU"));
         cbWhole->setObjectName(QStringLiteral("cbWhole"));
+        edCount->setObjectName(QStringLiteral("edCount"));
+        edCount->setPlaceholderText(QStringLiteral("bijvoorbeeld: krat, tray"));
+        edCount->setToolTip(QStringLiteral("uw eigen eenheden die in hele stuks gekocht worden, met komma's ertussen"));
         cbWhole->setToolTip(QStringLiteral("stuks, blikken, pakken en bossen naar boven afgerond op hele: "
                                            "0,33 knolselderij wordt 1; gewichten en inhoud blijven zoals ze zijn"));
         meInfo->setObjectName(QStringLiteral("meInfo"));
@@ -63,6 +67,7 @@ struct TfoConfig : QDialog {
         Form->addRow(BuddyLabel(QStringLiteral("Gerecht aan planning toevoegen, aantal &personen:"), edDefMPQ),
                      edDefMPQ);
         Form->addRow(cbWhole);
+        Form->addRow(BuddyLabel(QStringLiteral("Eigen &telbare eenheden:"), edCount), edCount);
         auto *Info = new QGroupBox(QStringLiteral(" Info "));
         auto *IL = new QVBoxLayout(Info);
         IL->addWidget(meInfo);
@@ -80,6 +85,7 @@ struct TfoConfig : QDialog {
         connect(edDefMPQ, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(cbBooksAU, &QCheckBox::clicked, this, [this] { Modif1(); });
         connect(cbWhole, &QCheckBox::clicked, this, [this] { Modif1(); });
+        connect(edCount, &QLineEdit::textChanged, this, [this] { Modif1(); });
     }
     void Modif1() {
         if (!FLock) Modif = true;
@@ -115,6 +121,7 @@ bool ShowSettings() {
     W->cbBooksAU->setChecked(GetSetting(kUpdateSetting, 0, 0) == 0);
     W->cbBooksAU->setVisible(DeveloperMode);
     W->cbWhole->setChecked(WholePieces);
+    W->edCount->setText(QStr(OwnCountableUnits));
     W->Modif = false;
     W->meInfo->setPlainText(QStr(InfoText()));
     --W->FLock;
@@ -128,6 +135,11 @@ bool ShowSettings() {
         SetSetting(W->cbBooksAU->isChecked() ? 0 : 1, kUpdateSetting, 0);
         WholePieces = W->cbWhole->isChecked();
         SetSetting(WholePieces ? 1 : 0, kSettingWholePieces, 0);
+        // Separators of the stored form would split the setting: typed text never carries them.
+        OwnCountableUnits.clear();
+        for (const char16_t C : UStr(W->edCount->text().trimmed()))
+            OwnCountableUnits += C < 0x20 ? u' ' : C;
+        SetSettingText(OwnCountableUnits, kSettingCountableUnits, 0);
         if (!SaveSettings(false)) DlgError(LastError);
     }
     FormRelease(SettingsPlace);

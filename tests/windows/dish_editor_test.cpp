@@ -314,6 +314,7 @@ TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
     WhenModal([&](QWidget *S) {
         Child<QComboBox>(S, "cbDishDC")->setCurrentIndex(1);
         Child<QCheckBox>(S, "cbWhole")->click();
+        Child<QLineEdit>(S, "edCount")->setText(QStringLiteral("krat, tray"));
         auto *Persons = Child<QLineEdit>(S, "edDefMPQ");
         Persons->setText(QStringLiteral("2,5,5"));
         Answer(Said);
@@ -329,6 +330,7 @@ TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
     EXPECT_EQ(W->gx_Dishes.gDClickAct, 33); // applied: a double click edits
     EXPECT_TRUE(WholePieces);
     EXPECT_EQ(GetSetting(kSettingWholePieces, 0, 0), 1);
+    EXPECT_TRUE(CountableUnit(u"krat"));
     WholePieces = false;
     // An empty number: dishes keep their own number of persons.
     WhenModal([](QWidget *S) {

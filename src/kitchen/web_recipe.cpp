@@ -19,6 +19,9 @@ using nlohmann::json;
 constexpr size_t kMaxCategories = 3;
 constexpr size_t kMaxLines = 500;
 
+// Pages are read as they come: what the parser has to say of their faults is not the person's business.
+void Silent(void *, const char *, ...) {}
+
 struct TDocFree {
     void operator()(xmlDoc *D) const { xmlFreeDoc(D); }
 };
@@ -331,6 +334,11 @@ bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImported
         LastError = u"Pagina te groot";
         return false;
     }
+    static const bool Quiet = [] {
+        xmlSetGenericErrorFunc(nullptr, Silent);
+        return true;
+    }();
+    (void)Quiet;
     const TDoc Doc(htmlReadMemory(Html.data(), static_cast<int>(Html.size()), nullptr, nullptr,
                                   HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     xmlNode *Root = Doc ? xmlDocGetRootElement(Doc.get()) : nullptr;

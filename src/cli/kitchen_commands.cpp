@@ -366,6 +366,17 @@ int Render(const TArgs &W) {
     return 0;
 }
 
+// The loaded book with Key, which the person may write into (Name as typed, for the message): 0 and its id in Book,
+// else the failure status.
+int WritableBook(const std::u16string &Key, const std::u16string &Name, uint32_t &Book) {
+    Book = 0;
+    for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
+        if (RxItemStr(rxBooks, I, bkKey, -1) == Key) Book = RxLineId(rxBooks, I);
+    if (!Book) return Fail(u"no book " + Name);
+    if (BookReadOnly(Book)) return Fail(u"Boek is niet wijzigbaar!");
+    return 0;
+}
+
 // dish export BOOKKEY DISHNUMBER FILE.drx | dish import FILE.drx --book BOOKKEY: a dish between books and folders,
 // as the dish list's "Exporteren" and the dish editor's "Importeer" move it.
 int DishCommand(const TArgs &W) {
@@ -381,10 +392,7 @@ int DishCommand(const TArgs &W) {
         if (!ReadDishFile(AbsolutePath(W[2]), D)) return Fail(LastError);
         const std::u16string Key = BookKeyFor(W[4]);
         uint32_t Book = 0;
-        for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
-            if (RxItemStr(rxBooks, I, bkKey, -1) == Key) Book = RxLineId(rxBooks, I);
-        if (!Book) return Fail(u"no book " + W[4]);
-        if (BookReadOnly(Book)) return Fail(u"Boek is niet wijzigbaar!");
+        if (const int Status = WritableBook(Key, W[4], Book)) return Status;
         const uint32_t Id = StoreDish(0, Book, D, true);
         const TTextPtr Dish = FindDish(Id);
         std::printf("%s\t%d\t%s\n", U8(Key).c_str(), FieldInt(Dish, dsNumber), U8(FieldStr(Dish, dsName)).c_str());
@@ -412,10 +420,7 @@ int ImportCommand(const TArgs &W) {
     if ((W.size() != 4 && !DryRun) || W[2] != u"--book") return Usage("import URL|FILE --book BOOKKEY [--dry-run]");
     const std::u16string Key = BookKeyFor(W[3]);
     uint32_t Book = 0;
-    for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
-        if (RxItemStr(rxBooks, I, bkKey, -1) == Key) Book = RxLineId(rxBooks, I);
-    if (!Book) return Fail(u"no book " + W[3]);
-    if (BookReadOnly(Book)) return Fail(u"Boek is niet wijzigbaar!");
+    if (const int Status = WritableBook(Key, W[3], Book)) return Status;
     std::vector<TImportedRecipe> Recipes;
     if (!ReadRecipes(W[1], Recipes)) return Fail(LastError);
     for (const TImportedRecipe &R : Recipes) {

@@ -228,11 +228,19 @@ std::string ImageOf(const json &V, int Depth) {
     return {};
 }
 
-// An address relative to the page made absolute; only web addresses are kept.
+// An address relative to the page made absolute; only web addresses are kept, and for a page saved on disk a file
+// in its folder or below (as a browser saves a page's pictures), never one elsewhere.
 std::u16string Absolute(const std::u16string &Url, std::u16string_view Page) {
     if (Url.starts_with(u"http://") || Url.starts_with(u"https://")) return Url;
     const size_t Scheme = Page.find(u"://");
-    if (Scheme == std::u16string_view::npos || Url.empty()) return {};
+    if (Scheme == std::u16string_view::npos) {
+        if (Url.empty() || Url[0] == u'/' || Url.find(u':') != std::u16string::npos ||
+            Url.find(u"..") != std::u16string::npos || Url.find(u'\\') != std::u16string::npos)
+            return {};
+        const size_t Slash = Page.rfind(u'/');
+        return Slash == std::u16string_view::npos ? std::u16string() : std::u16string(Page.substr(0, Slash + 1)) + Url;
+    }
+    if (Url.empty()) return {};
     const size_t HostEnd = std::min(Page.find(u'/', Scheme + 3), Page.size());
     if (Url.starts_with(u"//")) return std::u16string(Page.substr(0, Scheme + 1)) + Url;
     if (Url.starts_with(u"/")) return std::u16string(Page.substr(0, HostEnd)) + Url;

@@ -14,6 +14,7 @@ inline constexpr int kJsonMaxDepth = 64;
 
 // Reads the first recipe of the page Html, whose address (or file name) is Address: name, persons from
 // recipeYield, ingredient lines, directions (a step a line, a section's name before its steps), categories from
-// recipeCategory and keywords (three at most), the picture's address made absolute, and Address as the source.
+// recipeCategory and keywords (three at most), the picture's address made absolute (for a page on disk: a file in
+// its folder or below), and Address as the source.
 // False with LastError "Geen recept gevonden op deze pagina" or "Pagina te groot".
 bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImportedRecipe &R);

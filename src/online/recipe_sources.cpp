@@ -34,7 +34,16 @@ bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recip
 
 std::u16string FetchRecipePicture(std::u16string_view Url, TDishDraft &D) {
     std::string Bytes;
-    if (!HttpGetPage(Url, Bytes, kRecipePictureCap)) return u"afbeelding niet opgehaald: " + LastError;
+    if (Url.starts_with(u"http://") || Url.starts_with(u"https://")) {
+        if (!HttpGetPage(Url, Bytes, kRecipePictureCap)) return u"afbeelding niet opgehaald: " + LastError;
+    } else {
+        // A saved page's picture beside it.
+        TMemPtr Data;
+        size_t Size = 0;
+        if (!LoadFileToMem(Data, Size, Url)) return u"afbeelding niet gelezen: " + LastError;
+        if (Size > kRecipePictureCap) return u"afbeelding niet gebruikt: te groot";
+        Bytes.assign(reinterpret_cast<const char *>(Data.get()), Size);
+    }
     const TPictureFormat F = PictureFormatOf(Bytes.data(), Bytes.size());
     const char16_t *Type = F == TPictureFormat::Jpeg  ? u"jpg"
                            : F == TPictureFormat::Png ? u"png"

@@ -13,6 +13,6 @@ inline constexpr size_t kRecipePictureCap = 4u << 20;
 // The recipes of Source: an address ("http://", "https://") or a file; a page (an address, ".htm", ".html", or a
 // file that holds "<html") gives its recipe, any other file its MealMaster recipes. False with LastError.
 bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recipes);
-// The picture at Url as D's picture when it is a JPEG, PNG or GIF; else a note of why it was not taken (empty when
-// it was).
+// The picture at Url (a web address, or a saved page's file beside it) as D's picture when it is a JPEG, PNG or GIF;
+// else a note of why it was not taken (empty when it was).
 std::u16string FetchRecipePicture(std::u16string_view Url, TDishDraft &D);

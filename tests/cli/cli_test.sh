@@ -86,5 +86,9 @@ check "import --dry-run tells each line and stores nothing" sh -c "'$cli' import
 check "import of a MealMaster file stores its three dishes" sh -c "'$cli' import '$data/kitchen/data/three.mmf' --book \$(cut -f2 new.txt) $k | grep -c '^stored' | grep -qx 3 && '$cli' books $k | grep -q '	Mijn keuken	Ik	4$' && '$cli' dishes pancakes $k | grep -q 'Pancakes'"
 check "import into an unknown book or of a page without a recipe fails" sh -c "! '$cli' import page.htm --book geen $k 2>/dev/null && ! '$cli' import own.htm --book \$(cut -f2 new.txt) $k 2>/dev/null"
 
-echo "$((36 - failures)) passed, $failures failed"
+mkdir -p saved/soep_files && cp "$(dirname "$cli")/pictures/LOGO.png" saved/soep_files/foto.png
+printf '<html><script type="application/ld+json">{"@type":"Recipe","name":"Fotosoep","image":"soep_files/foto.png","recipeIngredient":["1 ui"]}</script></html>' >saved/soep.htm
+check "a saved page's picture beside it comes along" sh -c "'$cli' import saved/soep.htm --book \$(cut -f2 new.txt) $k | grep '^stored' | cut -f3 > nr.txt && '$cli' dish export \$(cut -f2 new.txt) \$(cat nr.txt) foto.drx $k && '$cli' rx dump foto.drx | grep -q '^5	png'"
+
+echo "$((37 - failures)) passed, $failures failed"
 exit $((failures > 0))

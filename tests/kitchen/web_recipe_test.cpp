@@ -74,6 +74,22 @@ TEST(WebRecipe, MicrodataWhereThereIsNoJsonLd) {
     EXPECT_EQ(TextToUtf8(R.PictureUrl), "https://oma.example/taart/taart.jpg");
 }
 
+// A page saved on disk: its picture is a file in its folder or below, never one elsewhere.
+TEST(WebRecipe, PicturesOfASavedPage) {
+    const auto Picture = [](const char *Src) {
+        TImportedRecipe R;
+        const std::string Page =
+            std::string(R"(<script type="application/ld+json">{"@type":"Recipe","name":"x","image":")") + Src +
+            "\"}</script>";
+        EXPECT_TRUE(ReadWebRecipe(Page, u"/home/ik/Recepten/soep.htm", R));
+        return TextToUtf8(R.PictureUrl);
+    };
+    EXPECT_EQ(Picture("soep_files/foto.jpg"), "/home/ik/Recepten/soep_files/foto.jpg");
+    EXPECT_EQ(Picture("https://cdn.example/f.jpg"), "https://cdn.example/f.jpg");
+    for (const char *Elsewhere : {"/etc/passwd", "../geheim.jpg", "file:///etc/passwd", "C:/x.jpg"})
+        EXPECT_EQ(Picture(Elsewhere), "") << Elsewhere;
+}
+
 TEST(WebRecipe, PagesWithoutARecipe) {
     const std::string Deep = "<script type=\"application/ld+json\">" + std::string(100, '[') +
                              "{\"@type\":\"Recipe\",\"name\":\"x\"}" + std::string(100, ']') + "</script>";

@@ -4,7 +4,7 @@
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli man; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/deps.sh test)"; exit 77; }
 done
 work=$(mktemp -d)
@@ -38,8 +38,10 @@ done
 dpkg -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/org.mandolo.Mandolo.desktop"
 appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/org.mandolo.Mandolo.metainfo.xml"
-man -l "$work/root/usr/share/man/man1/mandolo-cli.1.gz" >/dev/null 2>"$work/man.log" || fail "manual page"
-! grep -q . "$work/man.log" || { cat "$work/man.log"; fail "manual page warnings"; }
+for page in mandolo-cli mandolo-service; do
+    LC_ALL=C.UTF-8 man -l "$work/root/usr/share/man/man1/$page.1.gz" >/dev/null 2>"$work/man.log" || fail "$page(1)"
+    ! grep -i warning "$work/man.log" || fail "$page(1) has formatting warnings"
+done
 
 cli=$work/root/usr/bin/mandolo-cli
 "$cli" --version | grep -q "Mandolo 1\.3" || fail "mandolo-cli --version"

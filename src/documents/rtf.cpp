@@ -4,20 +4,9 @@
 #include <map>
 
 #include "foundation/last_error.h"
+#include "foundation/text.h"
 
 namespace {
-
-// Code page 1252 where it differs from Latin-1 (0x80 - 0x9F); 0 for the five unused bytes, read as themselves.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char16_t Cp1252(unsigned char B) {
-    if (B >= 0x80 && B < 0xA0 && kCp1252High[B - 0x80]) return kCp1252High[B - 0x80];
-    return B;
-}
 
 // Where the characters of a group go.
 enum TDest : uint8_t {
@@ -314,7 +303,7 @@ bool TReader::Run(TRtfDocument &Doc) {
                         if (D < 0) break;
                         V = V * 16 + D;
                     }
-                    if (St.Dest != dsSkip) Char(Cp1252(static_cast<unsigned char>(V)));
+                    if (St.Dest != dsSkip) Char(Cp1252Char(static_cast<unsigned char>(V)));
                 } else if (St.Dest != dsSkip) {
                     switch (N) {
                     case u'\\':
@@ -485,8 +474,5 @@ std::u16string RtfPlainText(const TRtfDocument &Doc) {
 }
 
 std::u16string RtfBytesToText(std::string_view Bytes) {
-    std::u16string Out(Bytes.size(), u'\0');
-    for (size_t I = 0; I < Bytes.size(); ++I)
-        Out[I] = Cp1252(static_cast<unsigned char>(Bytes[I]));
-    return Out;
+    return Cp1252ToText(Bytes);
 }

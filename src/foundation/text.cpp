@@ -98,6 +98,36 @@ std::string TextToUtf8(std::u16string_view S) {
     return R;
 }
 
+namespace {
+
+// Code page 1252 where it differs from Latin-1; 0 for the five unused bytes, read as themselves.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+} // namespace
+
+char16_t Cp1252Char(unsigned char B) {
+    return B >= 0x80 && B < 0xA0 && kCp1252High[B - 0x80] ? kCp1252High[B - 0x80] : B;
+}
+
+std::u16string Cp1252ToText(std::string_view S) {
+    std::u16string R(S.size(), u'\0');
+    for (size_t I = 0; I < S.size(); ++I)
+        R[I] = Cp1252Char(static_cast<unsigned char>(S[I]));
+    return R;
+}
+
+std::u16string FileBytesToText(std::string_view S) {
+    if (S.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToText(S.substr(3));
+    std::u16string U = Utf8ToText(S);
+    // A replacement character the file did not hold itself: the bytes are no UTF-8.
+    if (U.find(u'\uFFFD') == std::u16string::npos || S.find("\xEF\xBF\xBD") != std::string_view::npos) return U;
+    return Cp1252ToText(S);
+}
+
 std::u16string Latin1ToText(std::string_view S) {
     std::u16string R(S.size(), u'\0');
     for (size_t I = 0; I < S.size(); ++I)

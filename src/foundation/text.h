@@ -75,3 +75,8 @@ std::u16string Utf8ToText(std::string_view S);
 std::string TextToUtf8(std::u16string_view S);
 // Each byte becomes the code unit of the same value (Latin-1).
 std::u16string Latin1ToText(std::string_view S);
+// A byte, and each byte, as code page 1252 (Latin-1 with the printable characters of 0x80 - 0x9F).
+char16_t Cp1252Char(unsigned char B);
+std::u16string Cp1252ToText(std::string_view S);
+// The text of a file's bytes: UTF-8 (its mark dropped) when they read as such, else code page 1252.
+std::u16string FileBytesToText(std::string_view S);

@@ -223,9 +223,7 @@ bool ReadMealMaster(std::string_view Bytes, std::vector<TImportedRecipe> &Recipe
         return false;
     }
     // UTF-8 when it reads as such, else the 8-bit text of older collections.
-    std::u16string Text = Utf8ToText(Bytes);
-    if (Text.find(u'\uFFFD') != std::u16string::npos && Bytes.find("\xEF\xBF\xBD") == std::string_view::npos)
-        Text = Latin1ToText(Bytes);
+    const std::u16string Text = FileBytesToText(Bytes);
     std::vector<std::u16string> Lines;
     size_t B = 0;
     while (B <= Text.size()) {

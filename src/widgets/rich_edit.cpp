@@ -41,14 +41,6 @@ uint32_t Rgb(const QBrush &B) {
     return B.style() == Qt::NoBrush ? kRtfNoColor : (B.color().rgb() & 0xFFFFFF);
 }
 
-// Plain text of a file: UTF-8 when it reads as such, else code page 1252.
-std::u16string PlainOfBytes(std::string_view Bytes) {
-    if (Bytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToText(Bytes.substr(3));
-    const std::u16string U = Utf8ToText(Bytes);
-    if (U.find(u'\uFFFD') == std::u16string::npos || Bytes.find("\xEF\xBF\xBD") != std::string_view::npos) return U;
-    return RtfBytesToText(Bytes);
-}
-
 // The small pictures of the alignment and bullet buttons: lines as text is set.
 QIcon LinesIcon(int Kind) {
     QPixmap P(16, 16);
@@ -432,7 +424,7 @@ std::u16string TfrRichEd::LoadFile(std::u16string_view FileName, bool Edit) {
     const std::u16string Wide = RtfBytesToText(Data);
     if (!PlainText && IsRtf(Wide)) return ShowText(Wide);
     FLock = true;
-    RiEd->setPlainText(QStr(PlainOfBytes(Data)));
+    RiEd->setPlainText(QStr(FileBytesToText(Data)));
     RiEd->moveCursor(QTextCursor::Start);
     FLock = false;
     Modif = false;

@@ -109,7 +109,8 @@ void TfoTextEdit::ContextMenu(const QPoint &Pos) {
                 DlgError(LastError);
                 return;
             }
-            re1->setPlainText(QStr(Utf8ToText(std::string_view(reinterpret_cast<const char *>(Bytes.get()), Size))));
+            re1->setPlainText(
+                QStr(FileBytesToText(std::string_view(reinterpret_cast<const char *>(Bytes.get()), Size))));
         },
         5, u"Load from file", {}, -1, false, false, !RO);
     PopAdd(

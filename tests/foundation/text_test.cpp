@@ -33,4 +33,24 @@ TEST(Text, PositionsAndCopies) {
     EXPECT_EQ(Latin1ToText("\xe9"), u"é");
 }
 
+// A file's bytes: UTF-8 when they read as such, else the 8-bit text of older programs.
+TEST(Text, FileBytesReadAsUtf8OrCodePage1252) {
+    struct TCase {
+        std::string Bytes;
+        std::u16string Text;
+    };
+    // clang-format off
+    const TCase Cases[] = {
+        {"Cr\xc3\xa8me",                  u"Crème"},     // UTF-8
+        {"\xef\xbb\xbf" "Cr\xc3\xa8me",    u"Crème"},     // with its mark
+        {"Cr\xe8me \x80 \x96",            u"Crème € –"}, // 8-bit: 0x80 - 0x9F are printable
+        {"\x81",                          u"\x81"},      // an unused byte reads as itself
+        {"a \xef\xbf\xbd b",              u"a \ufffd b"}, // a replacement the file holds itself stays
+        {"",                              u""},
+    };
+    // clang-format on
+    for (const TCase &C : Cases)
+        EXPECT_EQ(FileBytesToText(C.Bytes), C.Text) << C.Bytes;
+}
+
 } // namespace

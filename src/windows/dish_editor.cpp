@@ -57,7 +57,7 @@ struct TfoDishEdit : QDialog {
     QPushButton *buIngAdd = new QPushButton(QStringLiteral("+ ing")),
                 *buTxtAdd = new QPushButton(QStringLiteral("+ txt")),
                 *buIngDel = new QPushButton(QStringLiteral("Wis")),
-                *buImport = new QPushButton(QStringLiteral("Importeer")),
+                *buImport = new QPushButton(QStringLiteral("&Importeer")),
                 *buWebImport = new QPushButton(QStringLiteral("Importeren van &web...")), *buOk = new QPushButton,
                 *buCan = new QPushButton;
     QPlainTextEdit *meTxt1 = new QPlainTextEdit;

@@ -194,7 +194,8 @@ TfrRichEd::TfrRichEd(QWidget *Owner) : QWidget(Owner) {
         B->setToolTip(Hint);
         B->setAccessibleName(Hint);
         B->setCheckable(Check);
-        B->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab from the font boxes, so every format is at hand without a mouse.
+        B->setFocusPolicy(Qt::TabFocus);
         return B;
     };
     buSizeUp = Button("buSizeUp", QStringLiteral("▲"), QStringLiteral("Larger"), false);

@@ -263,6 +263,35 @@ TEST(RichText, EditDialogGivesTheTextBack) {
     EXPECT_EQ(RtfPlainText(Doc), u"Soep van de dag");
 }
 
+// Every format is reached from the keyboard: Shift+Tab leaves the text for the toolbar, Space presses a button.
+TEST(RichText, FormatsAreReachedByKeyboard) {
+    std::u16string Text = u"{\\rtf1 Soep}";
+    WhenModal([](QWidget *D) {
+        auto *Dialog = qobject_cast<TfoVxDialog *>(D);
+        auto *F = Dialog->findChild<TfrRichEd *>();
+        Dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Dialog));
+        F->RiEd->setFocus();
+        F->RiEd->selectAll();
+        QStringList Seen;
+        for (int I = 0; I < 12 && QApplication::focusWidget() && QApplication::focusWidget() != F->buBold; ++I) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            Seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), F->buBold) << Seen.join(u' ').toStdString();
+        if (QApplication::focusWidget() == F->buBold) QTest::keyClick(F->buBold, Qt::Key_Space);
+        EXPECT_TRUE(Dialog->buOk->isEnabled()); // a format is a change
+        Dialog->buOk->setEnabled(true);         // (closes the window whatever went wrong)
+        Dialog->buOk->click();
+    });
+    ASSERT_TRUE(VxDialog(u"Opmerking", RichEdFactory, nullptr, 0, &Text, true));
+    TRtfDocument Doc;
+    ASSERT_TRUE(RtfRead(Text, Doc));
+    ASSERT_FALSE(Doc.Paragraphs.empty());
+    ASSERT_FALSE(Doc.Paragraphs[0].Runs.empty());
+    EXPECT_TRUE(Doc.Paragraphs[0].Runs[0].Bold);
+}
+
 // Runs TextEdit with Act answering its window.
 bool RunTextEdit(std::u16string &Text, bool Edit, char16_t Sep, std::function<void(TfoTextEdit *)> Act) {
     WhenModal([Act](QWidget *D) { Act(qobject_cast<TfoTextEdit *>(D)); },

@@ -165,8 +165,7 @@ int32_t FontSizeOfText(const QString &Text) {
     return static_cast<int32_t>(std::clamp<int64_t>(N, 1, 999));
 }
 
-// --- The frame
-// --------------------------------------------------------------------------------------------------------
+// --- The frame -------------------------------------------------------------------------------------------------------
 
 TfrRichEd::TfrRichEd(QWidget *Owner) : QWidget(Owner) {
     setObjectName(QStringLiteral("TfrRichEd"));

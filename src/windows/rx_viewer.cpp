@@ -21,6 +21,7 @@
 #include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/text_utils.h"
 #include "grid/ko_grid.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
@@ -42,25 +43,6 @@ std::u16string Num(uint32_t V) {
 // A header value: a stamp (above 99,999) as its date and time, else the number.
 std::u16string HeaderValue(uint32_t V) {
     return V > 99999 ? DateTimeStr(3, StampToDateTime(V)) : Num(V);
-}
-
-// The items of one field of a line's text, each shown on a row of its own.
-std::vector<std::u16string> Items(std::u16string_view Line, int32_t Field) {
-    size_t B = 0;
-    for (int32_t F = 0; F < Field; ++F) {
-        B = Line.find(kFieldSep, B);
-        if (B == std::u16string_view::npos) return {};
-        ++B;
-    }
-    const size_t E = std::min(Line.find(kFieldSep, B), Line.size());
-    std::vector<std::u16string> R;
-    for (size_t I = B;;) {
-        const size_t J = std::min(Line.find(kItemSep, I), E);
-        R.emplace_back(Line.substr(I, J - I));
-        if (J >= E) break;
-        I = J + 1;
-    }
-    return R;
 }
 
 // Lines may lie at odd addresses: a copy.
@@ -188,7 +170,6 @@ TfoRxView::TfoRxView(TRxP &Copy, bool Editable) : Rx(Copy), Edit(Editable) {
     L->addWidget(Pages, 1);
     connect(IdGB, &QPushButton::clicked, this, &TfoRxView::EditSerial);
 
-    Facts = RxViewFactsOf(Rx);
     Rebuild();
     SetTextView(Facts.TextPossible && Rx->rCount < kRxTextViewMaxLines);
 }
@@ -263,13 +244,8 @@ void TfoRxView::SetTextView(bool On) {
     if (On) {
         std::vector<std::u16string> Lines;
         RxToStrings(Rx, Lines);
-        std::u16string All;
-        for (size_t I = 0; I < Lines.size(); ++I) {
-            if (I) All += u'\n';
-            All += Lines[I];
-        }
         ++FLock;
-        meText->setPlainText(QStr(All));
+        meText->setPlainText(QStr(StringsToSep(Lines, u'\n')));
         --FLock;
         TextDirty = false;
         Pages->setCurrentWidget(meText);
@@ -288,7 +264,6 @@ void TfoRxView::StoreText() {
         for (const QString &L : Text.split(u'\n'))
             Lines.push_back(UStr(L));
     RxFromStrings(Lines, Rx);
-    Facts = RxViewFactsOf(Rx);
     Rebuild();
 }
 
@@ -301,10 +276,8 @@ QString TfoRxView::CellText(int Col, int Row) const {
     const int32_t Line = Grid->RowLine(Row);
     if (Col == 0) return QString::number(Line);
     if (Col < Fixed) return QStr(IdStr(RxLineId(Rx, Line)));
-    QStringList Parts;
-    for (const std::u16string &Item : Items(LineText(Rx, Line), Col - Fixed))
-        Parts << QStr(Item);
-    return Parts.join(u'\n');
+    // Each item of the field on a row of its own.
+    return QStr(ReplaceChar(FieldStr(RxLineAt(Rx, Line), Col - Fixed), kItemSep, u'\n'));
 }
 
 void TfoRxView::DrawCell(const QRect &R, bool Head) {

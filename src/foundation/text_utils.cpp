@@ -19,6 +19,13 @@ std::u16string ReplaceChar(std::u16string_view S, char16_t From, char16_t To) {
     return R;
 }
 
+std::u16string ControlsToSpaces(std::u16string_view S, bool KeepLines) {
+    std::u16string R(S);
+    for (char16_t &C : R)
+        if (C < 0x20 && !(KeepLines && (C == u'\r' || C == u'\n'))) C = u' ';
+    return R;
+}
+
 std::u16string LinesToSep(std::u16string_view S, char16_t Sep) {
     std::u16string R;
     R.reserve(S.size());

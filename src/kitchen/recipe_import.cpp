@@ -2,6 +2,7 @@
 
 #include "foundation/fields.h"
 #include "foundation/text.h"
+#include "foundation/text_utils.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/products.h"
@@ -27,10 +28,7 @@ std::u16string IngLine(int32_t Kind, std::u16string_view Name, Quantity Amount, 
 
 // Separators would split the line's fields: an imported text never carries them.
 std::u16string Clean(std::u16string_view S) {
-    std::u16string R;
-    for (const char16_t C : S)
-        R += C < 0x20 && C != u'\r' && C != u'\n' ? u' ' : C;
-    return R;
+    return ControlsToSpaces(S, true);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
 #include "foundation/settings.h"
+#include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/shop_list.h"
@@ -136,9 +137,7 @@ bool ShowSettings() {
         WholePieces = W->cbWhole->isChecked();
         SetSetting(WholePieces ? 1 : 0, kSettingWholePieces, 0);
         // Separators of the stored form would split the setting: typed text never carries them.
-        OwnCountableUnits.clear();
-        for (const char16_t C : UStr(W->edCount->text().trimmed()))
-            OwnCountableUnits += C < 0x20 ? u' ' : C;
+        OwnCountableUnits = ControlsToSpaces(UStr(W->edCount->text().trimmed()), false);
         SetSettingText(OwnCountableUnits, kSettingCountableUnits, 0);
         if (!SaveSettings(false)) DlgError(LastError);
     }

@@ -19,6 +19,12 @@ std::u16string ReplaceChar(std::u16string_view S, char16_t From, char16_t To) {
     return R;
 }
 
+std::u16string TrimText(std::u16string_view S, std::u16string_view Blanks) {
+    const size_t B = S.find_first_not_of(Blanks);
+    if (B == std::u16string_view::npos) return {};
+    return std::u16string(S.substr(B, S.find_last_not_of(Blanks) - B + 1));
+}
+
 std::u16string ControlsToSpaces(std::u16string_view S, bool KeepLines) {
     std::u16string R(S);
     for (char16_t &C : R)

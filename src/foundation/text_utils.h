@@ -10,6 +10,8 @@
 // S when it has at most MaxLen code units, else its first MaxLen followed by "...".
 std::u16string Ellipsis(std::u16string_view S, int32_t MaxLen);
 std::u16string ReplaceChar(std::u16string_view S, char16_t From, char16_t To);
+// S without the Blanks at either end.
+std::u16string TrimText(std::u16string_view S, std::u16string_view Blanks = u" \t");
 // Control characters (the separators of the stored form among them) as spaces; CR and LF kept when KeepLines.
 std::u16string ControlsToSpaces(std::u16string_view S, bool KeepLines);
 // Multi-line text into one line: LF removed, CR replaced by Sep.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/text_utils.h"
+
 namespace {
 
 // Units as recipes write them, and what the program keeps. Factor: program units per written unit, in 1/10000.
@@ -78,11 +80,9 @@ std::u16string LowerText(std::u16string_view S) {
     return R;
 }
 
+// Web pages put no-break spaces where a space would do.
 std::u16string Trim(std::u16string_view S) {
-    const size_t B = S.find_first_not_of(u" \t\u00A0");
-    if (B == std::u16string_view::npos) return {};
-    const size_t E = S.find_last_not_of(u" \t\u00A0");
-    return std::u16string(S.substr(B, E - B + 1));
+    return TrimText(S, u" \t\u00A0");
 }
 
 void AddNote(std::u16string &Note, std::u16string_view Part) {

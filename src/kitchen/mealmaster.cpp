@@ -4,6 +4,7 @@
 
 #include "foundation/last_error.h"
 #include "foundation/text.h"
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ const TCode *FindCode(std::u16string_view Code) {
     return nullptr;
 }
 
-std::u16string Trim(std::u16string_view S) {
-    const size_t B = S.find_first_not_of(u" \t");
-    if (B == std::u16string_view::npos) return {};
-    return std::u16string(S.substr(B, S.find_last_not_of(u" \t") - B + 1));
-}
-
 bool StartsNoCase(std::u16string_view S, std::u16string_view Prefix) {
     if (S.size() < Prefix.size()) return false;
     for (size_t I = 0; I < Prefix.size(); ++I) {
@@ -57,7 +52,7 @@ bool IsHead(std::u16string_view L) {
 }
 
 bool IsEnd(std::u16string_view L) {
-    const std::u16string T = Trim(L);
+    const std::u16string T = TrimText(L);
     return T == u"MMMMM" || T == u"-----";
 }
 
@@ -66,7 +61,7 @@ std::u16string Heading(std::u16string_view L) {
     if (!(L.starts_with(u"MMMMM") || L.starts_with(u"-----"))) return {};
     const size_t B = L.find_first_not_of(u"M-");
     if (B == std::u16string_view::npos) return {};
-    return Trim(L.substr(B, L.find_last_not_of(u"-") - B + 1));
+    return TrimText(L.substr(B, L.find_last_not_of(u"-") - B + 1));
 }
 
 bool AmountChar(char16_t C) {
@@ -79,11 +74,11 @@ bool ColumnIngredient(std::u16string_view Col, std::u16string &Amount, std::u16s
     if (Col.size() < 12 || Col[7] != u' ' || Col[10] != u' ') return false;
     for (size_t I = 0; I < 7; ++I)
         if (!AmountChar(Col[I])) return false;
-    const std::u16string Code = Trim(Col.substr(8, 2));
+    const std::u16string Code = TrimText(Col.substr(8, 2));
     if (!Code.empty() && !FindCode(Code)) return false;
-    Amount = Trim(Col.substr(0, 7));
+    Amount = TrimText(Col.substr(0, 7));
     Unit = Code;
-    Text = Trim(Col.substr(11));
+    Text = TrimText(Col.substr(11));
     return !Text.empty();
 }
 
@@ -161,17 +156,17 @@ size_t TReader::Recipe(size_t I) {
     for (; I < L.size(); ++I) {
         const std::u16string &Line = L[I];
         if (IsEnd(Line) || IsHead(Line)) break;
-        const std::u16string T = Trim(Line);
+        const std::u16string T = TrimText(Line);
         if (State == Header) {
             if (StartsNoCase(T, u"Title:")) {
-                R.Name = Trim(std::u16string_view(T).substr(6));
+                R.Name = TrimText(std::u16string_view(T).substr(6));
                 continue;
             }
             if (StartsNoCase(T, u"Categories:")) {
                 std::u16string_view C = std::u16string_view(T).substr(11);
                 while (!C.empty()) {
                     const size_t Comma = std::min(C.find(u','), C.size());
-                    const std::u16string One = Trim(C.substr(0, Comma));
+                    const std::u16string One = TrimText(C.substr(0, Comma));
                     if (!One.empty() && One != u"None") R.Categories.push_back(One);
                     C.remove_prefix(std::min(Comma + 1, C.size()));
                 }

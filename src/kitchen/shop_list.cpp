@@ -9,6 +9,7 @@
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "foundation/text_compare.h"
+#include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
@@ -28,23 +29,20 @@ bool CountableUnit(std::u16string_view UnitText) {
         u"fles", u"flesje",  u"pot",    u"potje",  u"krop",   u"teen",    u"teentje", u"bol",   u"doos", u"doosje",
         u"rol",  u"tros",    u"kuipje", u"bakje",  u"blok",   u"stengel", u"ei",      u"piece", u"can",  u"tin",
         u"pack", u"package", u"bunch",  u"bag",    u"bottle", u"jar",     u"head",    u"clove", u"box",  u"stick"};
+    const auto Word = [](std::u16string_view S) {
+        std::u16string W = TrimText(S, u" ");
+        for (char16_t &C : W)
+            if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
+        return W;
+    };
     // The singular word decides: "blik,blikken" counts as "blik".
-    std::u16string First(UnitText.substr(0, UnitText.find(u',')));
-    First.erase(0, First.find_first_not_of(u' '));
-    First.erase(First.find_last_not_of(u' ') + 1);
+    const std::u16string First = Word(UnitText.substr(0, UnitText.find(u',')));
     if (First.empty()) return true;
-    for (char16_t &C : First)
-        if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
     if (std::find(std::begin(Countable), std::end(Countable), First) != std::end(Countable)) return true;
     // The person's own: "krat, tray" marks those words countable.
     for (size_t B = 0; B < OwnCountableUnits.size();) {
         const size_t E = std::min(OwnCountableUnits.find(u',', B), OwnCountableUnits.size());
-        std::u16string Own = OwnCountableUnits.substr(B, E - B);
-        Own.erase(0, Own.find_first_not_of(u' '));
-        Own.erase(Own.find_last_not_of(u' ') + 1);
-        for (char16_t &C : Own)
-            if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
-        if (!Own.empty() && Own == First) return true;
+        if (Word(std::u16string_view(OwnCountableUnits).substr(B, E - B)) == First) return true;
         B = E + 1;
     }
     return false;

@@ -16,6 +16,9 @@ TEST(TextUtils, LineEndsAndSeparators) {
     EXPECT_EQ(U8(LinesToSep(u"een\r\ntwee\rdrie\n", 1)), "een¹twee¹drie");
     EXPECT_EQ(U8(SepToLines(T("een¹twee"), 1)), "een\r\ntwee");
     EXPECT_EQ(U8(ReplaceChar(u"a-b-c", u'-', u'+')), "a+b+c");
+    EXPECT_EQ(TrimText(u" \ta b\t "), u"a b");
+    EXPECT_EQ(TrimText(u"\u00A0x\u00A0", u" \u00A0"), u"x");
+    EXPECT_EQ(TrimText(u" \t "), u"");
     EXPECT_EQ(ControlsToSpaces(u"a\001b\tc\r\nd", true), u"a b c\r\nd");
     EXPECT_EQ(ControlsToSpaces(u"a\001b\tc\r\nd", false), u"a b c  d");
 }

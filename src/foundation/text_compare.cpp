@@ -177,6 +177,19 @@ char16_t UpCase(char16_t C) {
     return C;
 }
 
+char16_t LowCase(char16_t C) {
+    if (C >= u'A' && C <= u'Z') return static_cast<char16_t>(C + 32);
+    if (C >= 0xC0 && C <= 0xDE && C != 0xD7) return static_cast<char16_t>(C + 32);
+    return C;
+}
+
+std::u16string LowerText(std::u16string_view S) {
+    std::u16string R(S);
+    for (char16_t &C : R)
+        C = LowCase(C);
+    return R;
+}
+
 bool FindFieldNoCase(std::u16string_view Name, TTextPtr Line, int32_t &Index) {
     Index = -1;
     if (!Line) return false;

@@ -55,3 +55,6 @@ std::u16string WordsToFields(TTextPtr S);
 bool FindFieldNoCase(std::u16string_view Name, TTextPtr Line, int32_t &Index);
 // Upper case of ASCII and Latin-1 letters; every other unit unchanged.
 char16_t UpCase(char16_t C);
+// Lower case of the ASCII and Latin-1 capitals; every other unit unchanged.
+char16_t LowCase(char16_t C);
+std::u16string LowerText(std::u16string_view S);

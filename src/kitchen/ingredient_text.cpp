@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 
 namespace {
@@ -65,19 +66,6 @@ Quantity FractionOf(char16_t C) {
     for (const TFraction &F : kFractions)
         if (F.C == C) return F.Q;
     return -1;
-}
-
-char16_t Lower(char16_t C) {
-    if (C >= u'A' && C <= u'Z') return static_cast<char16_t>(C + 32);
-    if (C >= 0xC0 && C <= 0xDE && C != 0xD7) return static_cast<char16_t>(C + 32);
-    return C;
-}
-
-std::u16string LowerText(std::u16string_view S) {
-    std::u16string R(S);
-    for (char16_t &C : R)
-        C = Lower(C);
-    return R;
 }
 
 // Web pages put no-break spaces where a space would do.
@@ -209,7 +197,7 @@ std::u16string Stem(std::u16string W) {
 char16_t Fold(char16_t C) {
     static const std::u16string_view From = u"àáâãäåçèéêëìíîïñòóôõöøùúûüýÿ";
     static const std::u16string_view To = u"aaaaaaceeeeiiiinoooooouuuuyy";
-    C = Lower(C);
+    C = LowCase(C);
     const size_t I = From.find(C);
     return I == std::u16string_view::npos ? C : To[I];
 }

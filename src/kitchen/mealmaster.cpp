@@ -4,6 +4,7 @@
 
 #include "foundation/last_error.h"
 #include "foundation/text.h"
+#include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 
 namespace {
@@ -31,24 +32,12 @@ const TCode *FindCode(std::u16string_view Code) {
 }
 
 bool StartsNoCase(std::u16string_view S, std::u16string_view Prefix) {
-    if (S.size() < Prefix.size()) return false;
-    for (size_t I = 0; I < Prefix.size(); ++I) {
-        char16_t A = S[I], B = Prefix[I];
-        if (A >= u'A' && A <= u'Z') A = static_cast<char16_t>(A + 32);
-        if (B >= u'A' && B <= u'Z') B = static_cast<char16_t>(B + 32);
-        if (A != B) return false;
-    }
-    return true;
+    return S.size() >= Prefix.size() && LowerText(S.substr(0, Prefix.size())) == LowerText(Prefix);
 }
 
 bool IsHead(std::u16string_view L) {
-    const std::u16string Lower = [&] {
-        std::u16string R(L);
-        for (char16_t &C : R)
-            if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
-        return R;
-    }();
-    return (L.starts_with(u"MMMMM") || L.starts_with(u"-----")) && Lower.find(u"meal-master") != std::u16string::npos;
+    return (L.starts_with(u"MMMMM") || L.starts_with(u"-----")) &&
+           LowerText(L).find(u"meal-master") != std::u16string::npos;
 }
 
 bool IsEnd(std::u16string_view L) {

@@ -29,12 +29,7 @@ bool CountableUnit(std::u16string_view UnitText) {
         u"fles", u"flesje",  u"pot",    u"potje",  u"krop",   u"teen",    u"teentje", u"bol",   u"doos", u"doosje",
         u"rol",  u"tros",    u"kuipje", u"bakje",  u"blok",   u"stengel", u"ei",      u"piece", u"can",  u"tin",
         u"pack", u"package", u"bunch",  u"bag",    u"bottle", u"jar",     u"head",    u"clove", u"box",  u"stick"};
-    const auto Word = [](std::u16string_view S) {
-        std::u16string W = TrimText(S, u" ");
-        for (char16_t &C : W)
-            if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + 32);
-        return W;
-    };
+    const auto Word = [](std::u16string_view S) { return LowerText(TrimText(S, u" ")); };
     // The singular word decides: "blik,blikken" counts as "blik".
     const std::u16string First = Word(UnitText.substr(0, UnitText.find(u',')));
     if (First.empty()) return true;

@@ -31,20 +31,20 @@ std::u16string U(std::string_view S) {
     return Utf8ToText(S);
 }
 
-std::string Attr(xmlNode *N, const char *Name) {
-    xmlChar *V = xmlGetProp(N, reinterpret_cast<const xmlChar *>(Name));
+// A text the parser made for us, freed.
+std::string Owned(xmlChar *V) {
     if (!V) return {};
     std::string R(reinterpret_cast<const char *>(V));
     xmlFree(V);
     return R;
 }
 
+std::string Attr(xmlNode *N, const char *Name) {
+    return Owned(xmlGetProp(N, reinterpret_cast<const xmlChar *>(Name)));
+}
+
 std::string Content(xmlNode *N) {
-    xmlChar *V = xmlNodeGetContent(N);
-    if (!V) return {};
-    std::string R(reinterpret_cast<const char *>(V));
-    xmlFree(V);
-    return R;
+    return Owned(xmlNodeGetContent(N));
 }
 
 bool NameIs(xmlNode *N, const char *Name) {

@@ -145,4 +145,11 @@ TEST(TextCompare, FindFieldNoCase) {
     EXPECT_FALSE(FindFieldNoCase(u"x", nullptr, Index));
 }
 
+// Letters of ASCII and Latin-1 change case; the multiplication sign and everything else stay.
+TEST(TextCompare, CaseOfLetters) {
+    EXPECT_EQ(LowerText(u"ÉÉN Blik ×2 Ÿ"), u"één blik ×2 Ÿ");
+    EXPECT_EQ(UpCase(u'é'), u'É');
+    EXPECT_EQ(LowCase(u'É'), u'é');
+}
+
 } // namespace

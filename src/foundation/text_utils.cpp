@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/fields.h"
+#include "foundation/text_compare.h"
 
 std::u16string Ellipsis(std::u16string_view S, int32_t MaxLen) {
     if (MaxLen < 0) MaxLen = 0;
@@ -103,6 +104,11 @@ std::u16string UrlEncode(std::u16string_view S) {
         }
     }
     return R;
+}
+
+bool IsWebAddress(std::u16string_view S) {
+    const std::u16string Head = LowerText(S.substr(0, 8));
+    return Head.starts_with(u"http://") || Head.starts_with(u"https://");
 }
 
 std::u16string UrlWithSlash(std::u16string_view S) {

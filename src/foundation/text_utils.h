@@ -26,6 +26,8 @@ std::u16string StringsToSep(const std::vector<std::u16string> &Strings, char16_t
 // Keeps A-Z, a-z, 0-9 and - . _ ~; "ë" becomes its UTF-8 form %C3%AB; every other code unit becomes "%" and its
 // value in upper-case hexadecimal with at least two digits (the service decodes exactly this form).
 std::u16string UrlEncode(std::u16string_view S);
+// Whether S is a web address: "http://" or "https://" first, in any case.
+bool IsWebAddress(std::u16string_view S);
 // S with "/" appended unless it already ends with one.
 std::u16string UrlWithSlash(std::u16string_view S);
 // S when empty or ending with "/", else S up to and including its last "/", or empty when it has none.

@@ -11,6 +11,7 @@
 
 #include "foundation/last_error.h"
 #include "foundation/text.h"
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ std::string ImageOf(const json &V, int Depth) {
 // An address relative to the page made absolute; only web addresses are kept, and for a page saved on disk a file
 // in its folder or below (as a browser saves a page's pictures), never one elsewhere.
 std::u16string Absolute(const std::u16string &Url, std::u16string_view Page) {
-    if (Url.starts_with(u"http://") || Url.starts_with(u"https://")) return Url;
+    if (IsWebAddress(Url)) return Url;
     const size_t Scheme = Page.find(u"://");
     if (Scheme == std::u16string_view::npos) {
         if (Url.empty() || Url[0] == u'/' || Url.find(u':') != std::u16string::npos ||

@@ -4,13 +4,14 @@
 #include "foundation/files.h"
 #include "foundation/last_error.h"
 #include "foundation/memory.h"
+#include "foundation/text_utils.h"
 #include "kitchen/mealmaster.h"
 #include "kitchen/web_recipe.h"
 #include "online/http.h"
 
 bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recipes) {
     Recipes.clear();
-    const bool Web = Source.starts_with(u"http://") || Source.starts_with(u"https://");
+    const bool Web = IsWebAddress(Source);
     std::string Bytes;
     std::u16string Name(Source);
     if (Web) {
@@ -34,7 +35,7 @@ bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recip
 
 std::u16string FetchRecipePicture(std::u16string_view Url, TDishDraft &D) {
     std::string Bytes;
-    if (Url.starts_with(u"http://") || Url.starts_with(u"https://")) {
+    if (IsWebAddress(Url)) {
         if (!HttpGetPage(Url, Bytes, kRecipePictureCap)) return u"afbeelding niet opgehaald: " + LastError;
     } else {
         // A saved page's picture beside it.

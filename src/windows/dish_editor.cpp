@@ -17,6 +17,7 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
+#include "foundation/text_utils.h"
 #include "foundation/xbuzz.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
@@ -377,14 +378,14 @@ struct TfoDishEdit : QDialog {
     void WebImport() {
         std::u16string Address;
         if (!DlgInput(Address, u"Webadres van het recept:", diNeedsText)) return;
-        if (!Address.starts_with(u"http://") && !Address.starts_with(u"https://")) Address = u"https://" + Address;
+        if (!IsWebAddress(Address)) Address = u"https://" + Address;
         ImportRecipes(Address);
     }
     void ImportRecipes(const std::u16string &Source) {
         std::vector<TImportedRecipe> Recipes;
         TImportResult Result;
         std::u16string Error, PictureNote;
-        const bool Web = Source.starts_with(u"http");
+        const bool Web = IsWebAddress(Source);
         XBuzzRun(
             [&] {
                 XBuzzLabel(Web ? u"Recept ophalen" : u"Recept lezen", 1);

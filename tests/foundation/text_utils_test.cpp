@@ -67,6 +67,14 @@ TEST(TextUtils, UrlEncode) {
     EXPECT_EQ(U8(UrlEncode(u"\u20ac")), "%20AC");
 }
 
+TEST(TextUtils, IsWebAddress) {
+    EXPECT_TRUE(IsWebAddress(u"https://example.org/soep"));
+    EXPECT_TRUE(IsWebAddress(u"HTTP://example.org"));
+    EXPECT_FALSE(IsWebAddress(u"/home/ik/soep.htm"));
+    EXPECT_FALSE(IsWebAddress(u"httpsoep.mmf"));
+    EXPECT_FALSE(IsWebAddress(u"ftp://example.org"));
+}
+
 TEST(TextUtils, UrlSlashAndDir) {
     EXPECT_EQ(U8(UrlWithSlash(u"http://h/x")), "http://h/x/");
     EXPECT_EQ(U8(UrlWithSlash(u"http://h/x/")), "http://h/x/");

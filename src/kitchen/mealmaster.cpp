@@ -88,15 +88,6 @@ std::u16string IngredientText(const std::u16string &Amount, const std::u16string
     return R + Text;
 }
 
-Quantity FirstNumber(std::u16string_view S) {
-    size_t P = S.find_first_of(u"0123456789");
-    if (P == std::u16string_view::npos) return 0;
-    int64_t N = 0;
-    for (int Digits = 0; P < S.size() && S[P] >= u'0' && S[P] <= u'9' && Digits < 6; ++P, ++Digits)
-        N = N * 10 + (S[P] - u'0');
-    return N * kQuantityOne;
-}
-
 class TReader {
 public:
     TReader(std::vector<std::u16string> Lines, std::vector<TImportedRecipe> &Out) : L(std::move(Lines)), Out(Out) {}
@@ -162,7 +153,7 @@ size_t TReader::Recipe(size_t I) {
                 continue;
             }
             if (StartsNoCase(T, u"Yield:") || StartsNoCase(T, u"Servings:")) {
-                R.Persons = FirstNumber(T);
+                R.Persons = PersonsOfYield(T);
                 continue;
             }
             if (T.empty()) continue;

@@ -33,6 +33,15 @@ std::u16string Clean(std::u16string_view S) {
 
 } // namespace
 
+Quantity PersonsOfYield(std::u16string_view Yield) {
+    size_t P = Yield.find_first_of(u"0123456789");
+    if (P == std::u16string_view::npos) return 0;
+    int64_t N = 0;
+    for (int Digits = 0; P < Yield.size() && Yield[P] >= u'0' && Yield[P] <= u'9' && Digits < 6; ++P, ++Digits)
+        N = N * 10 + (Yield[P] - u'0');
+    return N * kQuantityOne;
+}
+
 std::u16string MatchProduct(std::u16string_view Name) {
     if (Name.empty()) return {};
     const std::u16string Exact(Name);

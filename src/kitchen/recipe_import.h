@@ -42,6 +42,9 @@ struct TImportResult {
     int32_t Unsplit = 0; // lines kept as text because no product was found in them
 };
 
+// The persons of a recipe's yield text: its first whole number of at most six digits ("4 porties", "Serves 6",
+// "Yield: 12 servings"); 0 when it has none.
+Quantity PersonsOfYield(std::u16string_view Yield);
 // The catalogue's name of the product called Name: the same name, else the same ProductKey; empty when none.
 std::u16string MatchProduct(std::u16string_view Name);
 // The dish draft of R: persons (4 when the recipe gives none), categories, ingredient lines (a product line for each

@@ -182,15 +182,6 @@ std::vector<std::u16string> Strings(const json &V, bool Split) {
     return Out;
 }
 
-Quantity YieldOf(const std::u16string &S) {
-    const size_t P = S.find_first_of(u"0123456789");
-    if (P == std::u16string::npos) return 0;
-    int64_t N = 0;
-    for (size_t I = P; I < S.size() && S[I] >= u'0' && S[I] <= u'9' && N < 10000; ++I)
-        N = N * 10 + (S[I] - u'0');
-    return N * kQuantityOne;
-}
-
 void AddStep(std::u16string &Text, const std::u16string &Step) {
     if (Step.empty()) return;
     if (!Text.empty()) Text += u"\r\n";
@@ -265,7 +256,7 @@ bool FromJson(const json &J, std::u16string_view Address, TImportedRecipe &R) {
         const std::vector<std::u16string> Ys =
             Y->is_number() ? std::vector<std::u16string>{U(Str(*Y))} : Strings(*Y, false);
         for (const std::u16string &S : Ys)
-            if (!R.Persons) R.Persons = YieldOf(S);
+            if (!R.Persons) R.Persons = PersonsOfYield(S);
     }
     auto Ing = V.find("recipeIngredient");
     if (Ing == V.end()) Ing = V.find("ingredients");
@@ -314,7 +305,7 @@ void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int 
         } else if (Prop == "recipeInstructions") {
             AddStep(R.Text, Plain(Value));
         } else if (Prop == "recipeYield" && !R.Persons) {
-            R.Persons = YieldOf(Plain(Value));
+            R.Persons = PersonsOfYield(Plain(Value));
         } else if (Prop == "recipeCategory" || Prop == "keywords") {
             AddCategories(R.Categories, Strings(json(Value), true));
         } else if (Prop == "image" && R.PictureUrl.empty()) {

@@ -18,6 +18,7 @@
 #include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
+#include "kitchen/recipe_import.h"
 #include "kitchen/shop_list.h"
 #include "records/rx_files.h"
 #include "records/rx_make_line.h"
@@ -94,6 +95,22 @@ void BM_SaveAllData(benchmark::State &State) {
         SaveAllData();
     }
 }
+
+// One imported recipe of 12 lines made into a dish draft against the catalogue of 4,000 products: half the lines
+// name a product the catalogue lacks, the hardest case of the lookup.
+void BM_DraftOfRecipe(benchmark::State &State) {
+    Folder(2000, 300);
+    LoadAllData();
+    TImportedRecipe R;
+    R.Name = u"Stoofpot";
+    for (int I = 0; I < 12; ++I)
+        R.Lines.push_back(
+            {false, u"200 g " + (I % 2 ? RxItemStr(rxProducts, I * 7, 2, -1) : u"onbekend product " + IntStrNZ(I))});
+    const TProductKeys Keys;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(DraftOfRecipe(R, Keys));
+}
+BENCHMARK(BM_DraftOfRecipe)->Unit(benchmark::kMicrosecond);
 
 void Sizes(benchmark::internal::Benchmark *B) {
     B->Args({2000, 300})->Args({30000, 300})->Args({30000, 30000})->Args({250000, 2500});

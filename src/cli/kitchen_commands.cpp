@@ -423,8 +423,9 @@ int ImportCommand(const TArgs &W) {
     if (const int Status = WritableBook(Key, W[3], Book)) return Status;
     std::vector<TImportedRecipe> Recipes;
     if (!ReadRecipes(W[1], Recipes)) return Fail(LastError);
+    const TProductKeys Keys;
     for (const TImportedRecipe &R : Recipes) {
-        TImportResult Result = DraftOfRecipe(R);
+        TImportResult Result = DraftOfRecipe(R, Keys);
         std::u16string PictureNote;
         if (!DryRun && !R.PictureUrl.empty()) PictureNote = FetchRecipePicture(R.PictureUrl, Result.Draft);
         std::printf("dish\t%s\t%s\n", U8(Result.Draft.Name).c_str(), U8(Result.Draft.Persons).c_str());

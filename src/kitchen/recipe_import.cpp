@@ -42,21 +42,24 @@ Quantity PersonsOfYield(std::u16string_view Yield) {
     return N * kQuantityOne;
 }
 
-std::u16string MatchProduct(std::u16string_view Name) {
+TProductKeys::TProductKeys() {
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        std::u16string Product = RxItemStr(rxProducts, I, kProductName, -1);
+        if (std::u16string Key = ProductKey(Product); !Key.empty())
+            ByKey.try_emplace(std::move(Key), std::move(Product));
+    }
+}
+
+std::u16string TProductKeys::Match(std::u16string_view Name) const {
     if (Name.empty()) return {};
     const std::u16string Exact(Name);
     if (const int32_t I = FindProduct(TTextPtr(Exact.c_str())); I >= 0)
         return RxItemStr(rxProducts, I, kProductName, -1);
-    const std::u16string Key = ProductKey(Name);
-    if (Key.empty()) return {};
-    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
-        const std::u16string Product = RxItemStr(rxProducts, I, kProductName, -1);
-        if (ProductKey(Product) == Key) return Product;
-    }
-    return {};
+    const auto It = ByKey.find(ProductKey(Name));
+    return It == ByKey.end() ? std::u16string() : It->second;
 }
 
-TImportResult DraftOfRecipe(const TImportedRecipe &R) {
+TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) {
     TImportResult Out;
     TDishDraft &D = Out.Draft;
     D.Name = Clean(R.Name);
@@ -76,7 +79,7 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R) {
             if (!L.IsText) ++Out.Unsplit;
             D.Ings.push_back(IngLine(1, Line.Source, 0, u""));
         } else {
-            if (const std::u16string Known = MatchProduct(Line.Split.Product); !Known.empty()) {
+            if (const std::u16string Known = Keys.Match(Line.Split.Product); !Known.empty()) {
                 Line.Split.Product = Known;
                 Line.Known = true;
             } else {

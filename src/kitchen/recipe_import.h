@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kitchen/book_files.h"
@@ -45,12 +46,22 @@ struct TImportResult {
 // The persons of a recipe's yield text: its first whole number of at most six digits ("4 porties", "Serves 6",
 // "Yield: 12 servings"); 0 when it has none.
 Quantity PersonsOfYield(std::u16string_view Yield);
-// The catalogue's name of the product called Name: the same name, else the same ProductKey; empty when none.
-std::u16string MatchProduct(std::u16string_view Name);
+// The catalogue's products by their ProductKey, made once for the recipes of one import: a lookup per line stays
+// cheap when the catalogue has thousands of products.
+class TProductKeys {
+public:
+    TProductKeys(); // the catalogue as it stands
+    // The catalogue's name of the product called Name: the same name, else the first with the same ProductKey;
+    // empty when none.
+    std::u16string Match(std::u16string_view Name) const;
+
+private:
+    std::unordered_map<std::u16string, std::u16string> ByKey;
+};
 // The dish draft of R: persons (4 when the recipe gives none), categories, ingredient lines (a product line for each
 // split one, with the catalogue's name when it has the product; a text line for headings and for lines without a
 // product), the directions with "Bron: " and the source after them.
-TImportResult DraftOfRecipe(const TImportedRecipe &R);
+TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys);
 // What the person should look at before keeping the dish, a line each ("nieuw product: peterselie", "geen product
 // gevonden: naar smaak"); empty when nothing.
 std::u16string ImportAttention(const TImportResult &Result);

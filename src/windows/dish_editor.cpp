@@ -407,7 +407,7 @@ struct TfoDishEdit : QDialog {
             if (!Ok) return;
             Chosen = static_cast<size_t>(std::max<qsizetype>(0, Names.indexOf(Name)));
         }
-        Result = DraftOfRecipe(Recipes[Chosen]);
+        Result = DraftOfRecipe(Recipes[Chosen], TProductKeys());
         if (!Recipes[Chosen].PictureUrl.empty())
             XBuzzRun(
                 [&] {

@@ -115,7 +115,7 @@ TEST(RecipeImport, DraftWithCatalogueNames) {
                {true, u"Garnering"},
                {false, u"1 bos peterselie"},
                {false, u"(naar smaak)"}};
-    const TImportResult D = DraftOfRecipe(R);
+    const TImportResult D = DraftOfRecipe(R, TProductKeys());
     EXPECT_EQ(TextToUtf8(D.Draft.Persons), "4");
     EXPECT_TRUE(D.Draft.Description.empty()); // the persons word stays the usual one
     EXPECT_EQ(TextToUtf8(D.Draft.Text), "Bron: https://koken.example/soep");

@@ -5,6 +5,7 @@
 
 #include "foundation/last_error.h"
 #include "foundation/text.h"
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -107,11 +108,7 @@ void TReader::Char(char16_t C) {
     }
     case dsFontTbl:
         if (C == u';') {
-            if (St.FontNum >= 0 && Fonts.size() < 4096) {
-                const size_t B = FontName.find_first_not_of(u' ');
-                const size_t E = FontName.find_last_not_of(u' ');
-                Fonts[St.FontNum] = B == std::u16string::npos ? u"" : FontName.substr(B, E - B + 1);
-            }
+            if (St.FontNum >= 0 && Fonts.size() < 4096) Fonts[St.FontNum] = TrimText(FontName, u" ");
             FontName.clear();
         } else if (FontName.size() < 256 && C >= 0x20) {
             FontName += C;

@@ -1,5 +1,8 @@
 // The desktop tests run with a QApplication on the offscreen platform, in Dutch as the program runs.
 #include <QApplication>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,30 @@ class TModalAnswersCheck : public testing::EmptyTestEventListener {
     }
 };
 
+// A modal window that no queued answer takes would wait for a person forever: after a minute it fails the test,
+// named, and is closed, so that the test program ends (the busy window runs its own work and is left alone).
+void StartModalWatchdog() {
+    static QPointer<QWidget> Waiting;
+    static int Seconds = 0;
+    auto *Dog = new QTimer(qApp);
+    QObject::connect(Dog, &QTimer::timeout, [] {
+        QWidget *W = QApplication::activeModalWidget();
+        if (!W || W != Waiting || W->objectName() == QLatin1String("TfoBuzz")) {
+            Waiting = W;
+            Seconds = 0;
+            return;
+        }
+        if (++Seconds < 60) return;
+        const auto *Text = W->findChild<QTextEdit *>();
+        ADD_FAILURE() << "the modal window " << W->objectName().toStdString() << " (" << W->windowTitle().toStdString()
+                      << (Text ? ": " + Text->toPlainText().toStdString() : std::string())
+                      << ") waited a minute for an answer; closed";
+        W->close();
+        Seconds = 0;
+    });
+    Dog->start(1000);
+}
+
 } // namespace
 
 int main(int Argc, char **Argv) {
@@ -39,6 +66,8 @@ int main(int Argc, char **Argv) {
     InstallRxViewer();
     InstallRichEdit();
     VxStart();
+    InstallWindowFit();
+    StartModalWatchdog();
     testing::InitGoogleTest(&Argc, Argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TModalAnswersCheck);
     return RUN_ALL_TESTS();

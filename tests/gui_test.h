@@ -15,8 +15,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 // The answers queued by WhenModal that no modal window has taken yet.
 inline std::vector<QTimer *> &PendingModalAnswers() {
@@ -24,20 +27,26 @@ inline std::vector<QTimer *> &PendingModalAnswers() {
     return Pending;
 }
 
-// Runs Act on the next modal window as soon as it is shown. An answer still waiting when the test ends fails it (the
-// window it expected never came) and is dropped, so that it cannot answer the next test's window.
-// With Of, only a modal window that Of accepts is answered (two answers queued at once each find their own window).
-inline void WhenModal(std::function<void(QWidget *)> Act, std::function<bool(QWidget *)> Of = {}) {
+// Runs Act on the next modal window named Window (its object name, "TfoDialog", "TfoCookbooks") as soon as it is
+// shown; a modal window of another name is left to its own answer. An answer still waiting when the test ends fails
+// it (the window it expected never came) and is dropped, so that it cannot answer the next test's window. When a
+// check of Act fails, the window is closed after Act, so that the test goes on to its end instead of waiting.
+// With Of, only a window of that name that Of accepts is answered (two answers for one kind of window queued at once).
+inline void WhenModal(const char *Window, std::function<void(QWidget *)> Act, std::function<bool(QWidget *)> Of = {}) {
     auto *Poll = new QTimer;
     Poll->setInterval(5);
     PendingModalAnswers().push_back(Poll);
-    QObject::connect(Poll, &QTimer::timeout, [Poll, Act, Of] {
+    const QString Name = QString::fromLatin1(Window);
+    QObject::connect(Poll, &QTimer::timeout, [Poll, Act, Name, Of] {
         QWidget *W = QApplication::activeModalWidget();
-        if (!W || !W->isVisible() || (Of && !Of(W))) return;
+        if (!W || !W->isVisible() || W->objectName() != Name || (Of && !Of(W))) return;
         Poll->stop();
         std::erase(PendingModalAnswers(), Poll);
         Poll->deleteLater();
+        const bool FailedBefore = testing::Test::HasFailure();
+        const QPointer<QWidget> Answered = W;
         Act(W);
+        if (!FailedBefore && testing::Test::HasFailure() && Answered && Answered->isVisible()) Answered->close();
     });
     Poll->start();
 }

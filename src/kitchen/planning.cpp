@@ -86,6 +86,8 @@ void LoadMenus() {
     Notes.clear();
     MenusDate = 0;
     MenusModified = false;
+    // A list kept in another folder, or before the file went, is no list of this planning.
+    ShopListKept = false;
     SpecCurrent = 0;
     SpecCurrentName.clear();
     SpecWorkModified = false;

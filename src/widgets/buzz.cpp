@@ -37,6 +37,7 @@ void SetElided(QLabel *L, const QString &Text) {
 } // namespace
 
 TfoBuzz::TfoBuzz(QWidget *Owner) : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint) {
+    NameWindow(this, "TfoBuzz", u"Bezig");
     setModal(true);
     setFixedSize(371, 136);
     auto *Panel = new QWidget(this);

@@ -35,4 +35,5 @@ void InstallDesktopHooks(QApplication &App) {
             QApplication::restoreOverrideCursor();
     });
     InstallXBuzz();
+    InstallWindowFit();
 }

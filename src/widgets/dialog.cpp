@@ -1,5 +1,7 @@
 #include "widgets/dialog.h"
 
+#include <algorithm>
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -70,6 +72,7 @@ constexpr int kClientWidth = 444, kMemoLeft = 64, kMemoWidth = 320, kMemoMax = 2
 } // namespace
 
 TfoDialog::TfoDialog(QWidget *Owner) : QDialog(Owner) {
+    setObjectName(QStringLiteral("TfoDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
     Image1 = new QLabel(this);
@@ -103,7 +106,7 @@ TfoDialog::TfoDialog(QWidget *Owner) : QDialog(Owner) {
 }
 
 int32_t TfoDialog::Run(uint32_t Kind, const QString &Text) {
-    setWindowTitle(QStr(ProductName.empty() ? std::u16string_view(u"Mandolo") : std::u16string_view(ProductName)));
+    TitleWindow(this, u"");
     int32_t Count = 0;
     for (int32_t N = 0; N <= 9 && Count < 4; ++N)
         if (Kind & dkButton(N)) FButtonMap[Count++] = N;
@@ -354,6 +357,7 @@ void Preset(QFileDialog &D, const std::u16string &Path) {
 
 bool DlgOpenFile(std::u16string &Path, std::u16string_view Title, std::u16string_view Filter, bool Multi) {
     QFileDialog D(QApplication::activeWindow(), QStr(Title));
+    D.setObjectName(QStringLiteral("QFileDialog"));
     D.setOption(QFileDialog::DontUseNativeDialog);
     D.setAcceptMode(QFileDialog::AcceptOpen);
     D.setFileMode(Multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -367,6 +371,7 @@ bool DlgOpenFile(std::u16string &Path, std::u16string_view Title, std::u16string
 bool DlgSaveFile(std::u16string &Path, std::u16string_view Title, std::u16string_view Filter, bool AskOverwrite,
                  std::u16string_view DefaultExt) {
     QFileDialog D(QApplication::activeWindow(), QStr(Title));
+    D.setObjectName(QStringLiteral("QFileDialog"));
     D.setOption(QFileDialog::DontUseNativeDialog);
     D.setOption(QFileDialog::DontConfirmOverwrite);
     D.setAcceptMode(QFileDialog::AcceptSave);
@@ -523,6 +528,61 @@ void FormRelease(TFormPlace &Place) {
     if (Place.Slot) PlaceSave(Place.Form, Place.Slot);
     Place.Form->deleteLater();
     Place.Form = nullptr;
+}
+
+void NameWindow(QWidget *Window, const char *Name, std::u16string_view Subject) {
+    Window->setObjectName(QString::fromLatin1(Name));
+    TitleWindow(Window, Subject);
+}
+
+void TitleWindow(QWidget *Window, std::u16string_view Subject) {
+    const QString Product = ProductName.empty() ? QStringLiteral("Mandolo") : QStr(ProductName);
+    const QString S = QStr(Subject).simplified();
+    Window->setWindowTitle(S.isEmpty() ? Product : Product + QStringLiteral(" \u2013 ") + S);
+}
+
+void FitOnScreen(QWidget *Window) {
+    if (Window->isMaximized() || Window->isFullScreen()) return;
+    const QScreen *Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    if (!Screen) return;
+    const QRect Area = Screen->availableGeometry();
+    // The frame the window manager adds is known only once a window was shown; before, a typical title bar and
+    // border are kept free.
+    QMargins Frame(4, 30, 4, 4);
+    if (const QWindow *Handle = Window->windowHandle(); Handle && Handle->isVisible()) Frame = Handle->frameMargins();
+    const int MaxW = Area.width() - Frame.left() - Frame.right(), MaxH = Area.height() - Frame.top() - Frame.bottom();
+    const QSize Min = Window->minimumSize().expandedTo(Window->minimumSizeHint());
+    QRect R = Window->geometry();
+    R.setWidth(std::max(std::min(R.width(), MaxW), Min.width()));
+    R.setHeight(std::max(std::min(R.height(), MaxH), Min.height()));
+    const int Left = Area.left() + Frame.left(), Top = Area.top() + Frame.top();
+    R.moveLeft(std::clamp(R.left(), Left, std::max(Left, Area.right() - Frame.right() - R.width() + 1)));
+    R.moveTop(std::clamp(R.top(), Top, std::max(Top, Area.bottom() - Frame.bottom() - R.height() + 1)));
+    if (R != Window->geometry()) Window->setGeometry(R);
+}
+
+namespace {
+
+// Fits each window as it is about to be shown, before the window system places it.
+class TWindowFit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *Target, QEvent *Event) override {
+        if (Event->type() != QEvent::Show || !Target->isWidgetType()) return false;
+        auto *W = static_cast<QWidget *>(Target);
+        const Qt::WindowType Type = W->windowType();
+        if (W->isWindow() && (Type == Qt::Window || Type == Qt::Dialog)) FitOnScreen(W);
+        return false;
+    }
+};
+
+} // namespace
+
+void InstallWindowFit() {
+    static TWindowFit *Fit = nullptr;
+    if (Fit || !qApp) return;
+    Fit = new TWindowFit(qApp);
+    qApp->installEventFilter(Fit);
 }
 
 namespace {

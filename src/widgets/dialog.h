@@ -34,7 +34,17 @@ QString QStr(std::u16string_view S);
 std::u16string UStr(const QString &S);
 
 // Button numbers.
-enum : int32_t { dbCancel = 0, dbOk = 1, dbNo = 2, dbYes = 3, dbRetry = 4, dbAbort = 5, dbClose = 6, dbNew = 7, dbNone = 8 };
+enum : int32_t {
+    dbCancel = 0,
+    dbOk = 1,
+    dbNo = 2,
+    dbYes = 3,
+    dbRetry = 4,
+    dbAbort = 5,
+    dbClose = 6,
+    dbNew = 7,
+    dbNone = 8
+};
 // The kind word of DlgShow: one bit per button number, a picture, the input line and its options.
 constexpr uint32_t dkButton(int32_t Number) {
     return 1u << Number;
@@ -130,13 +140,24 @@ QMenu *PopMenu();
 void PlaceSave(QWidget *Window, int32_t Slot);
 void PlaceLoad(QWidget *Window, int32_t Slot, bool SizeOnly);
 
+// Names a window for the task switcher, screen readers and tests: object name Name (its class, "TfoCookbooks") and the
+// title "Mandolo – Subject" ("Mandolo" alone for an empty Subject; blanks around Subject dropped).
+void NameWindow(QWidget *Window, const char *Name, std::u16string_view Subject);
+// Sets the title of a named window to "Mandolo – Subject" as NameWindow does.
+void TitleWindow(QWidget *Window, std::u16string_view Subject);
+// Every window shown from now on opens within the available area of its screen: a remembered or designed size
+// larger than the screen is made smaller (not below the window's minimum), and the window is moved inside it.
+void InstallWindowFit();
+// What InstallWindowFit does for one window, now.
+void FitOnScreen(QWidget *Window);
+
 // A window made on demand and remembered between its openings in a run.
 // Placement slots: under which key of the per-user placements each window's last place is kept. All of them here,
 // so that no two windows share one; 0 keeps none. Windows still to come take the free numbers after the last.
 enum TPlaceSlot : int32_t {
     psNone = 0,
-    psMain = 1,        // the main window
-    psRating = 20,     // the rating and comment window
+    psMain = 1,         // the main window
+    psRating = 20,      // the rating and comment window
     psProductPick = 21, // the product chooser of the dish list's ingredient filter
     psProducts = 22,    // the product catalogue
     psProductEdit = 23, // one product

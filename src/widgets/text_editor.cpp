@@ -30,8 +30,7 @@ const char16_t kFilter[] = u"Text file|*.txt|Any file|*.*";
 } // namespace
 
 TfoTextEdit::TfoTextEdit() {
-    setObjectName(QStringLiteral("TfoTextEdit"));
-    setWindowTitle(QStr(ProductName));
+    NameWindow(this, "TfoTextEdit", u"Tekst");
     resize(605, 413);
     laTitle = new QLabel;
     laTitle->setObjectName(QStringLiteral("laTitle"));
@@ -155,6 +154,7 @@ bool TextEdit(std::u16string_view Title, std::u16string &Text, bool Edit, char16
     auto *W = static_cast<TfoTextEdit *>(FormGet(TextEditPlace, [] { return new TfoTextEdit; }));
     ++W->FLock;
     W->laTitle->setText(QStr(Title));
+    TitleWindow(W, Title);
     W->RO = !Edit;
     W->re1->setReadOnly(!Edit);
     W->re1->setAccessibleName(QStr(Title));

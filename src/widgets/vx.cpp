@@ -184,7 +184,7 @@ void VxStart() {
 // --- The dialog ---------------------------------------------------------------------------------------------------
 
 TfoVxDialog::TfoVxDialog() {
-    setWindowTitle(QStr(ProductName));
+    NameWindow(this, "TfoVxDialog", u"");
     resize(474, 374);
     setMinimumSize(300, 200);
     laTitle = new QLabel;
@@ -261,6 +261,7 @@ bool VxDialog(std::u16string_view Caption, const TVxFactory &Factory, TFormPlace
     if (!VxCreate(Vx, Factory, Para)) return false;
     auto *W = static_cast<TfoVxDialog *>(FormGet(Place, [] { return new TfoVxDialog; }));
     W->laTitle->setText(QStr(Caption));
+    TitleWindow(W, Caption);
     W->vxSel = Vx;
     const bool ShowLabel = (Vx->vFlags & vfLabel) && !Data;
     W->edLab->setVisible(ShowLabel);

@@ -83,8 +83,7 @@ struct TfoCBookEdit : QDialog {
     TRxP RxBook;
 
     TfoCBookEdit() {
-        setObjectName(QStringLiteral("TfoCBookEdit"));
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoCBookEdit", u"Kookboek bewerken");
         resize(460, 470);
         for (auto [W, Name] : {std::pair<QWidget *, const char *>{edTitle, "edTitle"},
                                {edAuthor, "edAuthor"},
@@ -213,7 +212,7 @@ bool EditCookbook(std::u16string &Line) {
             }
         }
     } else {
-        Title = u" Nieuw kookboek aanmaken";
+        Title = u"Nieuw kookboek aanmaken";
         NewBookContainer(W->RxBook);
         W->BookFlags = 0;
         W->BLFlags = blLocal | blActive;
@@ -221,7 +220,7 @@ bool EditCookbook(std::u16string &Line) {
         W->Filename = NewBookFileName();
     }
     if (Open) {
-        W->setWindowTitle(QStr(ProductName + u" - " + Title));
+        TitleWindow(W, Title);
         W->laFN->setText(QStr(u"Bestand: " + W->Filename));
         const bool God = !W->NewBook && DeveloperMode;
         W->paGod->setVisible(God);
@@ -282,8 +281,7 @@ struct TfoCookbooks : QDialog {
     bool SelActiveUpdate = false;
 
     TfoCookbooks() {
-        setObjectName(QStringLiteral("TfoCookbooks"));
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoCookbooks", u"Kookboeken");
         resize(760, 460);
         for (auto [W, Name] : {std::pair<QWidget *, const char *>{grid_ABooks, "grid_ABooks"},
                                {grid_NBooks, "grid_NBooks"},

@@ -73,7 +73,7 @@ struct TfoDishEdit : QDialog {
     Quantity Persons = 0; // as Ok read it
 
     TfoDishEdit() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoDishEdit", u"Gerecht bewerken");
         resize(817, 594);
         for (auto [W, Name] : {std::pair<QWidget *, const char *>{cbBooks, "cbBooks"},
                                {cbCat1, "cbCat1"},
@@ -507,6 +507,7 @@ bool EditDish(uint32_t &DishId, bool Editable) {
         W->FillCategories({});
     }
     W->ShowStoredPicture();
+    TitleWindow(W, W->RO ? u"Gerecht" : DishId ? u"Gerecht bewerken" : u"Nieuw gerecht");
     W->oriBid = BookId;
     std::vector<TBookItem> Books;
     int32_t Selected = -1;

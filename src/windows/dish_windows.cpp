@@ -34,7 +34,7 @@ struct TfoComment : QDialog {
     bool Modif = false;
     int FLock = 0;
     TfoComment() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoComment", u"Waardering en opmerkingen");
         resize(420, 260);
         cbStars->addItems({QStringLiteral("0 sterren"), QStringLiteral("1 ster"), QStringLiteral("2 sterren"),
                            QStringLiteral("3 sterren"), QStringLiteral("4 sterren"), QStringLiteral("5 sterren")});
@@ -93,7 +93,7 @@ struct TfoIngSel : QDialog {
     TkoGrid *Grid = new TkoGrid;
     QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
     TfoIngSel() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoIngSel", u"Product kiezen");
         resize(340, 480);
         auto *L = new QVBoxLayout(this);
         auto *Top = new QHBoxLayout;

@@ -20,8 +20,7 @@ const QString kScheme = QStringLiteral("mandolo-help");
 class TfoHelp : public QWidget {
 public:
     TfoHelp() {
-        setObjectName(QStringLiteral("TfoHelp"));
-        setWindowTitle(QStr(ProductName + u" - Hulp"));
+        NameWindow(this, "TfoHelp", u"Hulp");
         setAttribute(Qt::WA_DeleteOnClose);
         resize(760, 620);
         View->setObjectName(QStringLiteral("htHelp"));
@@ -48,7 +47,7 @@ public:
         connect(new QShortcut(QKeySequence::Back, this), &QShortcut::activated, View, &QTextBrowser::backward);
         connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
         connect(View, &QTextBrowser::sourceChanged, this,
-                [this] { setWindowTitle(QStr(ProductName) + QStringLiteral(" - ") + View->documentTitle()); });
+                [this] { TitleWindow(this, UStr(View->documentTitle())); });
     }
     THelpView *View = new THelpView;
 

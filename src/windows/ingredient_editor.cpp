@@ -44,7 +44,7 @@ struct TfoIngEdit : QDialog {
     int FLock = 0;
 
     TfoIngEdit() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoIngEdit", u"Ingrediënt bewerken");
         resize(584, 411);
         cbEdMode->addItems({QStringLiteral("0 None"), QStringLiteral("1 Filter"), QStringLiteral("2 Autofill")});
         cbEdMode->setCurrentIndex(1);
@@ -190,6 +190,7 @@ bool EditIngredient(std::u16string &Line) {
     W->New = Line.empty();
     W->buOk2->setVisible(W->New);
     W->laTitle->setText(W->New ? QStringLiteral("Ingredient toevoegen") : QStringLiteral("Ingredient bewerken"));
+    TitleWindow(W, UStr(W->laTitle->text()));
     DlgOkCan(W->buOk, W->buCan, W->New, true);
     W->edFilt->clear();
     W->ApplyEditMode();

@@ -10,7 +10,7 @@
 #include "widgets/dialog.h"
 
 TfoMail::TfoMail(QWidget *Owner) : QDialog(Owner) {
-    setWindowTitle(QStringLiteral("Mail verzenden"));
+    NameWindow(this, "TfoMail", u"Mail verzenden");
     setModal(true);
     cbMailTo = new QComboBox;
     cbMailTo->setEditable(true);

@@ -60,7 +60,7 @@ struct TfoProdEdit : QDialog {
     uint32_t Id = 0;
     std::u16string OriDesc;
     TfoProdEdit() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoProdEdit", u"Product bewerken");
         resize(430, 284);
         cbArea->setMaxVisibleItems(16);
         cbList->addItems(
@@ -106,7 +106,7 @@ struct TfoProdMove : QDialog {
     int FLock = 0;
     bool Modif = false;
     TfoProdMove() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoProdMove", u"Afdeling wijzigen");
         resize(363, 234);
         cbArea->setMaxVisibleItems(16);
         auto *L = new QVBoxLayout(this);
@@ -141,7 +141,7 @@ struct TfoProds : QDialog {
     bool Modif = false;
     int32_t AreaFilter = 0; // 0 every product, -1 those without area, else that area's id
     TfoProds() {
-        setWindowTitle(QStr(ProductName) + QStringLiteral(" - Producten"));
+        NameWindow(this, "TfoProds", u"Producten");
         resize(619, 503);
         grid_Areas->setAccessibleName(QStringLiteral("Afdelingen"));
         grid_Prods->setAccessibleName(QStringLiteral("Producten"));
@@ -319,8 +319,10 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
         W->edDesc->setText(QStr(W->OriDesc));
         if (Area) {
             W->laTitle->setText(QStringLiteral("Product bewerken"));
+            TitleWindow(W, u"Product bewerken");
         } else {
             W->laTitle->setText(QStringLiteral("Product onvolledig"));
+            TitleWindow(W, u"Product onvolledig");
             W->edDesc->setReadOnly(true);
             DlgOkCan(W->buOk, W->buCan, true, true);
         }
@@ -328,6 +330,7 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
         W->edDesc->setText(QStr(Name));
         W->edDesc->setReadOnly(!Name.empty());
         W->laTitle->setText(QStringLiteral("Product toevoegen"));
+        TitleWindow(W, u"Product toevoegen");
     }
     FillAreaChooser(W->cbArea, Area);
     W->cbList->setCurrentIndex(std::min(Mode & 3, 2));

@@ -175,7 +175,7 @@ TfoRxView::TfoRxView(TRxP &Copy, bool Editable) : Rx(Copy), Edit(Editable) {
 }
 
 void TfoRxView::UpdateLabels() {
-    setWindowTitle(QStr(u"Rx " + IdStr(Rx->rRecordId) + u"   Channel " + Num(Rx->rDataId & 7)));
+    TitleWindow(this, u"Rx " + IdStr(Rx->rRecordId) + u"   Channel " + Num(Rx->rDataId & 7));
     laIdSize->setText(QStr(u" Id." + Num(Rx->rIDSize) + u" generator "));
     IdGL->setText(QString::number(Rx->rSerial));
     IdGL->setStyleSheet((Rx->rFlags & rfSerials) ? QStringLiteral("color: black;") : QStringLiteral("color: grey;"));

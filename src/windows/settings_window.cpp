@@ -43,7 +43,7 @@ struct TfoConfig : QDialog {
     int FLock = 0;
 
     TfoConfig() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoConfig", u"Instellingen");
         resize(415, 304);
         cbDishDC->setObjectName(QStringLiteral("cbDishDC"));
         edDefMPQ->setObjectName(QStringLiteral("edDefMPQ"));

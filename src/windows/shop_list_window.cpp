@@ -221,7 +221,7 @@ struct TfoNeedEd : QDialog {
     bool Modif = false;
     int FLock = 0;
     TfoNeedEd() {
-        setWindowTitle(QStr(ProductName));
+        NameWindow(this, "TfoNeedEd", u"Artikel bewerken");
         resize(400, 200);
         cbArea->setMaxVisibleItems(16);
         auto *Form = new QFormLayout;
@@ -330,7 +330,7 @@ private:
 };
 
 TfoSList::TfoSList() {
-    setWindowTitle(QStringLiteral("Shoplijst"));
+    NameWindow(this, "TfoSList", u"Shoplijst");
     resize(1065, 546);
     grid_List->setAccessibleName(QStringLiteral("Benodigde artikels"));
     grid_Areas->setAccessibleName(QStringLiteral("Afdelingen van de winkel"));

@@ -30,7 +30,7 @@ constexpr uint32_t kViewActionSetting = 8, kPicSizeSetting = 10;
 } // namespace
 
 TfoViewer::TfoViewer(QWidget *Owner) : QDialog(Owner) {
-    setWindowTitle(QStringLiteral("Gerecht"));
+    NameWindow(this, "TfoViewer", u"Gerecht");
     resize(760, 820);
     pa1 = new QWidget;
     edQty = new QLineEdit;

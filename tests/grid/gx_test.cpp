@@ -23,9 +23,9 @@ class Model : public testing::Test {
 protected:
     void SetUp() override {
         RxNew(Rx, rxIds4, 0);
-        for (const char *Line : {"Kúrkuma rijst¹4¹Indisch²Rijst¹12.5", "Tajine¹6¹Marokkaans¹3.25",
-                                 "Bami goreng¹4¹Indisch¹95", "Kip tandoori¹2¹Indiaas¹10",
-                                 "Boerenkool¹4¹Hollands²Winter¹20", "Appeltaart¹12¹Hollands²Zoet¹5"})
+        for (const char *Line :
+             {"Kúrkuma rijst¹4¹Indisch²Rijst¹12.5", "Tajine¹6¹Marokkaans¹3.25", "Bami goreng¹4¹Indisch¹95",
+              "Kip tandoori¹2¹Indiaas¹10", "Boerenkool¹4¹Hollands²Winter¹20", "Appeltaart¹12¹Hollands²Zoet¹5"})
             RxAddLine(Rx, T(Line), NextId++);
         Table = {GxGridDef(gfMulti | gsHotMode(1) | gsHeader | gsNoHeaderFilters | gsColumnsMenu, goHorzLines),
                  GxColumnDef(u"Naam", -20, cfDefaultSort, ciCount),
@@ -38,7 +38,8 @@ protected:
                  GxFieldDef(3, ffNumber, tfRight | 2)};
         Grid.resize(520, 260);
         Grid.show();
-        ASSERT_TRUE(GxInit(Gx, &Grid, Table, [this](TGx *, uint8_t Act) { Acts.push_back(Act); }, &Rx));
+        ASSERT_TRUE(GxInit(
+            Gx, &Grid, Table, [this](TGx *, uint8_t Act) { Acts.push_back(Act); }, &Rx));
         GxUpdate(Gx);
     }
     void TearDown() override { GxDone(Gx); }
@@ -92,7 +93,7 @@ TEST_F(Model, BindingAndDefaultLayout) {
     TGxTable Bad = {GxGridDef(gfSingle), GxFieldDef(0)};
     TGx Other;
     TkoGrid G2;
-    WhenModal([](QWidget *W) { QTest::keyClick(W, Qt::Key_Return); });
+    WhenModal("TfoDialog", [](QWidget *W) { QTest::keyClick(W, Qt::Key_Return); });
     EXPECT_FALSE(GxInit(Other, &G2, Bad, nullptr, &Rx));
     EXPECT_FALSE(Other.gValid);
 }
@@ -133,7 +134,8 @@ TEST_F(Model, DecimalCommasLineUp) {
         for (int X = 0; X < 120; ++X) {
             const QPoint P(X, 5);
             if (GxDrawText(nullptr, M, R, 20, &P, Text, tfRight | 2, 0, 0, 0, 8))
-                return X + M.horizontalAdvance(QStr(std::u16string_view(Text).substr(0, std::u16string_view(Text).find(u','))));
+                return X + M.horizontalAdvance(
+                               QStr(std::u16string_view(Text).substr(0, std::u16string_view(Text).find(u','))));
         }
         return -1;
     };
@@ -212,10 +214,9 @@ TEST_F(Model, WordFilterOverAllTextColumns) {
 
 TEST_F(Model, NumericFilters) {
     const std::tuple<const char16_t *, double, bool> Cases[] = {
-        {u"10 20", 10, true},  {u"10 20", 20, true},   {u"10 20", 20.5, false}, {u">= 5", 5, true},
-        {u">=5", 4.9, false},  {u"5", 5, true},        {u"5", 6, false},        {u"95", 95, true},
-        {u"<3 8", 2, true},    {u"<3 8", 5, false},    {u"!>2", 3, true},       {u"abc", 0, true},
-        {u"abc", 1, false},    {u" <= 4", 4, true},
+        {u"10 20", 10, true}, {u"10 20", 20, true}, {u"10 20", 20.5, false}, {u">= 5", 5, true},  {u">=5", 4.9, false},
+        {u"5", 5, true},      {u"5", 6, false},     {u"95", 95, true},       {u"<3 8", 2, true},  {u"<3 8", 5, false},
+        {u"!>2", 3, true},    {u"abc", 0, true},    {u"abc", 1, false},      {u" <= 4", 4, true},
     };
     for (const auto &[Filter, Value, Want] : Cases)
         EXPECT_EQ(GxNumberPasses(Filter, Value, false), Want) << U8(std::u16string_view(Filter)) << " " << Value;

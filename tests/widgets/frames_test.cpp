@@ -225,7 +225,7 @@ TEST(RichText, ReadOnlyDialogThroughTheHook) {
     ASSERT_TRUE(RichEditDialogHook);
     std::u16string Text = u"{\\rtf1\\b Alleen lezen\\par}";
     bool Seen = false;
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoVxDialog", [&](QWidget *D) {
         auto *Dialog = qobject_cast<TfoVxDialog *>(D);
         ASSERT_NE(Dialog, nullptr);
         auto *F = Dialog->findChild<TfrRichEd *>();
@@ -245,7 +245,7 @@ TEST(RichText, ReadOnlyDialogThroughTheHook) {
 
 TEST(RichText, EditDialogGivesTheTextBack) {
     std::u16string Text = u"{\\rtf1 Soep}";
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoVxDialog", [](QWidget *D) {
         auto *Dialog = qobject_cast<TfoVxDialog *>(D);
         auto *F = Dialog->findChild<TfrRichEd *>();
         EXPECT_FALSE(Dialog->buOk->isEnabled());
@@ -266,7 +266,7 @@ TEST(RichText, EditDialogGivesTheTextBack) {
 // Every format is reached from the keyboard: Shift+Tab leaves the text for the toolbar, Space presses a button.
 TEST(RichText, FormatsAreReachedByKeyboard) {
     std::u16string Text = u"{\\rtf1 Soep}";
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoVxDialog", [](QWidget *D) {
         auto *Dialog = qobject_cast<TfoVxDialog *>(D);
         auto *F = Dialog->findChild<TfrRichEd *>();
         Dialog->activateWindow();
@@ -294,8 +294,7 @@ TEST(RichText, FormatsAreReachedByKeyboard) {
 
 // Runs TextEdit with Act answering its window.
 bool RunTextEdit(std::u16string &Text, bool Edit, char16_t Sep, std::function<void(TfoTextEdit *)> Act) {
-    WhenModal([Act](QWidget *D) { Act(qobject_cast<TfoTextEdit *>(D)); },
-              [](QWidget *D) { return qobject_cast<TfoTextEdit *>(D) != nullptr; });
+    WhenModal("TfoTextEdit", [Act](QWidget *D) { Act(qobject_cast<TfoTextEdit *>(D)); });
     return TextEdit(u"Line edit", Text, Edit, Sep);
 }
 

@@ -39,7 +39,7 @@ QPushButton *ButtonCaptioned(QWidget *W, const QString &Caption) {
 
 TEST(Dialog, OneButtonAnswersEnterAndEsc) {
     for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Escape}) {
-        WhenModal([Key](QWidget *W) {
+        WhenModal("TfoDialog", [Key](QWidget *W) {
             EXPECT_EQ(ButtonCaptioned(W, QStringLiteral("Sluiten"))->isDefault(), true);
             Press(W, Key);
         });
@@ -48,7 +48,7 @@ TEST(Dialog, OneButtonAnswersEnterAndEsc) {
 }
 
 TEST(Dialog, ButtonsCaptionsAndResults) {
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoDialog", [](QWidget *W) {
         // The buttons in rising number from the right: Annuleren, Ok, Nee, Ja; more than four are dropped.
         EXPECT_TRUE(ButtonCaptioned(W, QStringLiteral("Ja")));
         EXPECT_FALSE(ButtonCaptioned(W, QStringLiteral("Opniew")));
@@ -59,10 +59,11 @@ TEST(Dialog, ButtonsCaptionsAndResults) {
     EXPECT_EQ(DlgShow(dkButton(0) | dkButton(1) | dkButton(2) | dkButton(3) | dkButton(4) | dkPicture(4),
                       u"Het menu van %s opslaan?", {u"zondag"}),
               dbNo);
-    WhenModal([](QWidget *W) { W->close(); });
+    WhenModal("TfoDialog", [](QWidget *W) { W->close(); });
     EXPECT_FALSE(DlgConfirm(u"Zeker?")); // the close box: no button
-    WhenModal([](QWidget *W) {
-        EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Kerst\nOpgepast, wijzigingen gaan verloren!\nZeker weten?"));
+    WhenModal("TfoDialog", [](QWidget *W) {
+        EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(),
+                  QStringLiteral("Kerst\nOpgepast, wijzigingen gaan verloren!\nZeker weten?"));
         SaveShot(W, "dialog_confirm_loss.png");
         Press(W, Qt::Key_Return);
     });
@@ -85,7 +86,7 @@ TEST(Dialog, MessageHeightFollowsTheLines) {
         for (int K = 0; K < Lines; ++K)
             Text += u"regel\r\n";
         Text.resize(Text.size() - 2);
-        WhenModal([&, Lines](QWidget *W) {
+        WhenModal("TfoDialog", [&, Lines](QWidget *W) {
             auto *Memo = W->findChild<QTextEdit *>();
             Line = QFontMetrics(Memo->font()).lineSpacing();
             Heights[Lines == 30] = Memo->height();
@@ -100,10 +101,10 @@ TEST(Dialog, MessageHeightFollowsTheLines) {
 
 TEST(Dialog, InputMustChangeAndNone) {
     std::u16string Text = u"Soep";
-    WhenModal([](QWidget *W) { Press(W, Qt::Key_Return); });
+    WhenModal("TfoDialog", [](QWidget *W) { Press(W, Qt::Key_Return); });
     EXPECT_FALSE(DlgInput(Text, u"Naam:", diMustChange));
     EXPECT_EQ(Text, u"Soep");
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoDialog", [](QWidget *W) {
         auto *Ed = W->findChild<QLineEdit *>();
         Ed->setText(QStringLiteral("Stoofpot"));
         SaveShot(W, "dialog_input.png");
@@ -112,11 +113,11 @@ TEST(Dialog, InputMustChangeAndNone) {
     });
     EXPECT_TRUE(DlgInput(Text, u"Naam:", diMustChange));
     EXPECT_EQ(Text, u"Stoofpot");
-    WhenModal([](QWidget *W) { ButtonCaptioned(W, QStringLiteral("Geen"))->click(); });
+    WhenModal("TfoDialog", [](QWidget *W) { ButtonCaptioned(W, QStringLiteral("Geen"))->click(); });
     EXPECT_TRUE(DlgInput(Text, u"Naam:", diOfferNone));
     EXPECT_EQ(Text, u"");
     // Ok needs text: with an empty line the Ok button is off.
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoDialog", [](QWidget *W) {
         EXPECT_FALSE(ButtonCaptioned(W, QStringLiteral("Ok"))->isEnabled());
         W->findChild<QLineEdit *>()->setText(QStringLiteral("871234"));
         EXPECT_TRUE(ButtonCaptioned(W, QStringLiteral("Ok"))->isEnabled());
@@ -136,18 +137,19 @@ TEST(Dialog, PasswordWithVerification) {
             Press(Ed, Qt::Key_Return);
         };
     };
-    WhenModal([&](QWidget *W) {
+    WhenModal("TfoDialog", [&](QWidget *W) {
         EXPECT_TRUE(W->findChild<QCheckBox *>()->isVisible()); // "Show"
         Type("geheim")(W);
-        WhenModal(Type("geheim"));
+        WhenModal("TfoDialog", Type("geheim"));
     });
     EXPECT_TRUE(DlgInput(Secret, u"Wachtwoord:", diPassword | diVerify));
     EXPECT_EQ(Secret, u"geheim");
-    WhenModal([&](QWidget *W) {
+    WhenModal("TfoDialog", [&](QWidget *W) {
         Type("een")(W);
-        WhenModal([&](QWidget *W2) {
+        WhenModal("TfoDialog", [&](QWidget *W2) {
             Type("twee")(W2);
-            WhenModal([](QWidget *W3) { Press(W3, Qt::Key_Return); }); // "Verification error, different entries!"
+            WhenModal("TfoDialog",
+                      [](QWidget *W3) { Press(W3, Qt::Key_Return); }); // "Verification error, different entries!"
         });
     });
     EXPECT_FALSE(DlgInput(Secret, u"Wachtwoord:", diPassword | diVerify));
@@ -157,7 +159,7 @@ TEST(Dialog, PasswordWithVerification) {
 TEST(Dialog, CheckShowsLastError) {
     LastError = u"Kan niet opslaan";
     EXPECT_FALSE(DlgCheck(true));
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoDialog", [](QWidget *W) {
         EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Kan niet opslaan"));
         SaveShot(W, "dialog_error.png");
         Press(W, Qt::Key_Escape);
@@ -168,10 +170,13 @@ TEST(Dialog, CheckShowsLastError) {
 
 TEST(PopupMenu, SlotsSeparatorsAndTheHundredthItem) {
     std::vector<int32_t> Got;
-    PopNew(nullptr, [&](int32_t V) { Got.push_back(-V); }, nullptr);
+    PopNew(
+        nullptr, [&](int32_t V) { Got.push_back(-V); }, nullptr);
     PopAdd([&](int32_t V) { Got.push_back(V); }, 7, u"Zeven");
     PopSeparator = true;
-    PopAdd(nullptr, 8, u"Acht\x01" u"Acht (nl)");
+    PopAdd(nullptr, 8,
+           u"Acht\x01"
+           u"Acht (nl)");
     PopSub(u"Meer");
     PopSeparator = true; // nothing on this level yet: no separator
     for (int K = 0; K < 100; ++K)
@@ -219,7 +224,7 @@ TEST(Widgets, ReadOnlyAndRxEditorHook) {
     // Without a viewer installed the hook says so.
     const TXEditRxHook Installed = std::exchange(XEditRxHook, nullptr);
     TRxP P;
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoDialog", [](QWidget *W) {
         EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("XEditRx undefined"));
         Press(W, Qt::Key_Return);
     });
@@ -264,31 +269,34 @@ TEST(Buzz, HistoryTitleNestingAndAbort) {
     InstallXBuzz();
     TfoBuzz *B = foBuzz();
     bool Ran = false, Nested = false;
-    XBuzzRun([&] {
-        Ran = true;
-        EXPECT_EQ(B->la0->text(), QStringLiteral("Mandolo data acces..."));
-        for (const char *T : {"A", "B", "C", "D"})
-            XBuzzLabel(std::u16string(1, static_cast<char16_t>(T[0])), 2);
-        EXPECT_EQ(B->la2->text() + B->la2_1->text() + B->la2_2->text(), QStringLiteral("DCB"));
-        XBuzzLabel(u"Boeken ophalen", 1);
-        SaveShot(B, "buzz.png");
-        EXPECT_EQ(B->la2->text() + B->la2_1->text() + B->la2_2->text(), QString());
-        XBuzzRun([&] { Nested = true; }, u"Binnen");
-        EXPECT_EQ(B->la0->text(), QStringLiteral("Binnen"));
-        EXPECT_EQ(QApplication::topLevelWidgets().count(B), 1);
-        WhenModal([](QWidget *W) { Press(W, Qt::Key_Escape); }); // "Abort current operation." answered no
-        Press(B, Qt::Key_X, Qt::ControlModifier);
-        EXPECT_FALSE(XBuzzAbort);
-        WhenModal([](QWidget *W) { Press(W, Qt::Key_Return); });
-        Press(B, Qt::Key_X, Qt::ControlModifier);
-        EXPECT_TRUE(XBuzzAbort);
-    }, u"");
+    XBuzzRun(
+        [&] {
+            Ran = true;
+            EXPECT_EQ(B->la0->text(), QStringLiteral("Mandolo data acces..."));
+            for (const char *T : {"A", "B", "C", "D"})
+                XBuzzLabel(std::u16string(1, static_cast<char16_t>(T[0])), 2);
+            EXPECT_EQ(B->la2->text() + B->la2_1->text() + B->la2_2->text(), QStringLiteral("DCB"));
+            XBuzzLabel(u"Boeken ophalen", 1);
+            SaveShot(B, "buzz.png");
+            EXPECT_EQ(B->la2->text() + B->la2_1->text() + B->la2_2->text(), QString());
+            XBuzzRun([&] { Nested = true; }, u"Binnen");
+            EXPECT_EQ(B->la0->text(), QStringLiteral("Binnen"));
+            EXPECT_EQ(QApplication::topLevelWidgets().count(B), 1);
+            WhenModal("TfoDialog",
+                      [](QWidget *W) { Press(W, Qt::Key_Escape); }); // "Abort current operation." answered no
+            Press(B, Qt::Key_X, Qt::ControlModifier);
+            EXPECT_FALSE(XBuzzAbort);
+            WhenModal("TfoDialog", [](QWidget *W) { Press(W, Qt::Key_Return); });
+            Press(B, Qt::Key_X, Qt::ControlModifier);
+            EXPECT_TRUE(XBuzzAbort);
+        },
+        u"");
     EXPECT_TRUE(Ran);
     EXPECT_TRUE(Nested);
     EXPECT_FALSE(B->Busy());
     EXPECT_EQ(B->la0->text(), QString());
     SetXBuzzHooks({});
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoDialog", [](QWidget *W) {
         EXPECT_EQ(W->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("No XBuzz"));
         Press(W, Qt::Key_Return);
     });
@@ -312,11 +320,11 @@ TEST(Dialog, SaveOverAnExistingFileAsksFirst) {
     const std::string File = testing::TempDir() + "mandolo-save-test.drx";
     std::ofstream(File) << "x";
     std::u16string Path = u"/tmp/";
-    WhenModal([&](QWidget *W) {
+    WhenModal("QFileDialog", [&](QWidget *W) {
         auto *D = qobject_cast<QFileDialog *>(W);
         ASSERT_TRUE(D);
         D->selectFile(QString::fromStdString(File));
-        WhenModal([](QWidget *Confirm) { QTest::keyClick(Confirm, Qt::Key_Escape); });
+        WhenModal("TfoDialog", [](QWidget *Confirm) { QTest::keyClick(Confirm, Qt::Key_Escape); });
         QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
     });
     EXPECT_FALSE(DlgSaveFile(Path, u"Gerecht bewaren", u"Gerechten|*.drx", true, u"drx"));

@@ -29,11 +29,6 @@
 
 namespace {
 
-// Only the window named Name: the busy window of a download may be the modal one before it.
-std::function<bool(QWidget *)> Of(const char *Name) {
-    return [Name](QWidget *D) { return D->objectName() == QLatin1String(Name); };
-}
-
 void ClickRow(TkoGrid *G, int Row, Qt::KeyboardModifiers Keys = {}) {
     QTest::mouseClick(G->viewport(), Qt::LeftButton, Keys, G->CellRect(0, Row).center());
 }
@@ -98,35 +93,33 @@ TEST_F(BookManager, DownloadsActivationAndTheStoredList) {
     Published("root/books/Toetjes.brx", "Toetjes", "46200.5", 46200);
     StartService();
     QString Said;
-    WhenModal(
-        [&](QWidget *M) {
-            auto *Active = Child<TkoGrid>(M, "grid_ABooks"), *Avail = Child<TkoGrid>(M, "grid_NBooks");
-            EXPECT_EQ(Active->RowCount, 1);
-            ASSERT_EQ(Avail->RowCount, 2);
-            EXPECT_FALSE(Child<QPushButton>(M, "buSetA")->isEnabled());
-            ClickRow(Avail, 0);
-            EXPECT_TRUE(Child<QLabel>(M, "laNFN")->text().startsWith(QStringLiteral("Bestand: Soepen.brx  rev ")));
-            MenuItem(Avail, "Alles selecteren");
-            EXPECT_TRUE(Child<QLabel>(M, "laNFN")->text().isEmpty()); // several chosen: no one file to tell of
-            // One of the two has gone from the service since the list came: the other becomes active, it stays
-            // available without its mark.
-            std::filesystem::remove(Path8("root/books/Toetjes.brx"));
-            Answer(Said);
-            Child<QPushButton>(M, "buSetA")->click();
-            EXPECT_FALSE(Said.isEmpty());
-            EXPECT_EQ(Active->RowCount, 2);
-            EXPECT_EQ(Avail->RowCount, 1);
-            // The sample book (sorted first among the active ones) is put aside.
-            ClickRow(Active, 0);
-            EXPECT_EQ(Child<QLabel>(M, "laAFN")->text(), QStringLiteral("Bestand: Kookboek.brx  rev 09/12/2025"));
-            Child<QPushButton>(M, "buSetN")->click();
-            EXPECT_EQ(Active->RowCount, 1);
-            EXPECT_EQ(Avail->RowCount, 2);
-            EXPECT_EQ(UnnamedControls(M), std::vector<std::string>{});
-            SaveShot(M, "cookbooks.png");
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks"), *Avail = Child<TkoGrid>(M, "grid_NBooks");
+        EXPECT_EQ(Active->RowCount, 1);
+        ASSERT_EQ(Avail->RowCount, 2);
+        EXPECT_FALSE(Child<QPushButton>(M, "buSetA")->isEnabled());
+        ClickRow(Avail, 0);
+        EXPECT_TRUE(Child<QLabel>(M, "laNFN")->text().startsWith(QStringLiteral("Bestand: Soepen.brx  rev ")));
+        MenuItem(Avail, "Alles selecteren");
+        EXPECT_TRUE(Child<QLabel>(M, "laNFN")->text().isEmpty()); // several chosen: no one file to tell of
+        // One of the two has gone from the service since the list came: the other becomes active, it stays
+        // available without its mark.
+        std::filesystem::remove(Path8("root/books/Toetjes.brx"));
+        Answer(Said);
+        Child<QPushButton>(M, "buSetA")->click();
+        EXPECT_FALSE(Said.isEmpty());
+        EXPECT_EQ(Active->RowCount, 2);
+        EXPECT_EQ(Avail->RowCount, 1);
+        // The sample book (sorted first among the active ones) is put aside.
+        ClickRow(Active, 0);
+        EXPECT_EQ(Child<QLabel>(M, "laAFN")->text(), QStringLiteral("Bestand: Kookboek.brx  rev 09/12/2025"));
+        Child<QPushButton>(M, "buSetN")->click();
+        EXPECT_EQ(Active->RowCount, 1);
+        EXPECT_EQ(Avail->RowCount, 2);
+        EXPECT_EQ(UnnamedControls(M), std::vector<std::string>{});
+        SaveShot(M, "cookbooks.png");
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     EXPECT_TRUE(W->isVisible());
     // Web books not fetched are not stored; the book put aside is stored inactive and is not loaded.
@@ -152,18 +145,16 @@ TEST_F(BookManager, AnUpdateKeepsThePersonsStars) {
     ASSERT_GE(Dish, 0);
     RxReplaceLine(rxDishes, u"5", Dish, dsRating, -1);
     MarkBookModified(static_cast<uint32_t>(RxItemInt(rxDishes, Dish, dsBook, -1)), false);
-    WhenModal(
-        [&](QWidget *M) {
-            auto *Active = Child<TkoGrid>(M, "grid_ABooks");
-            ASSERT_EQ(Active->RowCount, 2); // "Hollandse pot", "Soepen"
-            EXPECT_FALSE(Child<QPushButton>(M, "buBUpd")->isVisible());
-            ClickRow(Active, 1);
-            ASSERT_TRUE(Child<QPushButton>(M, "buBUpd")->isVisible());
-            Child<QPushButton>(M, "buBUpd")->click();
-            EXPECT_FALSE(Child<QPushButton>(M, "buBUpd")->isVisible());
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ASSERT_EQ(Active->RowCount, 2); // "Hollandse pot", "Soepen"
+        EXPECT_FALSE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        ClickRow(Active, 1);
+        ASSERT_TRUE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        Child<QPushButton>(M, "buBUpd")->click();
+        EXPECT_FALSE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     bool Found = false;
     for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
@@ -180,67 +171,61 @@ TEST_F(BookManager, OwnBooksMadeEditedExportedImportedAndDeleted) {
     ASSERT_TRUE(Picture.save(QString::fromStdString(Path8("boek.png"))));
     Write("elders.brx", "wordt vervangen");
     QString Said;
-    WhenModal(
-        [&](QWidget *M) {
-            auto *Active = Child<TkoGrid>(M, "grid_ABooks");
-            // A new book: its title is needed.
-            WhenModal(
-                [&](QWidget *E) {
-                    EXPECT_TRUE(Child<QLabel>(E, "laFN")->text().startsWith(QStringLiteral("Bestand: Book_(")));
-                    EXPECT_FALSE(Child<QWidget>(E, "paGod")->isVisible());
-                    Child<QLineEdit>(E, "edAuthor")->setText(QStringLiteral("Ik"));
-                    Answer(Said);
-                    Child<QPushButton>(E, "buOk")->click();
-                    EXPECT_EQ(Said, QStringLiteral("Titel ontbreekt!"));
-                    Child<QLineEdit>(E, "edTitle")->setText(QStringLiteral("Mijn boek"));
-                    ChooseFile(Path8("boek.png"));
-                    Child<QToolButton>(E, "buPic")->click();
-                    EXPECT_EQ(UnnamedControls(E), std::vector<std::string>{});
-                    SaveShot(E, "cookbook_editor.png");
-                    Child<QPushButton>(E, "buOk")->click();
-                },
-                Of("TfoCBookEdit"));
-            Child<QPushButton>(M, "buBAdd")->click();
-            ASSERT_EQ(Active->RowCount, 2);
-            EXPECT_EQ(Active->CurrentRow(), 1); // "Mijn boek", after "Hollandse pot"
-            const QString File = Child<QLabel>(M, "laAFN")->text().mid(9);
-            // Exported over an existing file after the question.
-            ChooseFile(Path8("elders.brx"));
-            Answer(Said, Qt::Key_Return);
-            Child<QPushButton>(M, "buBExp")->click();
-            EXPECT_EQ(Read("elders.brx"), Read("prog/Data/" + File.toStdString()));
-            // Its picture cleared again through the editor (Enter on the row).
-            WhenModal(
-                [&](QWidget *E) {
-                    EXPECT_EQ(Child<QLineEdit>(E, "edTitle")->text(), QStringLiteral("Mijn boek"));
-                    Child<QToolButton>(E, "buPic")->menu()->actions()[1]->trigger();
-                    Child<QPushButton>(E, "buOk")->click();
-                },
-                Of("TfoCBookEdit"));
-            Active->setFocus();
-            QTest::keyClick(Active, Qt::Key_Return);
-            TRxP B;
-            EXPECT_TRUE(OpenBook(B, Path("prog/Data/") + UStr(File)));
-            EXPECT_EQ(U8(BookPropsOf(B).Author), "Ik");
-            EXPECT_FALSE(RxFindLine(B, 7, 0));
-            // An import of a file the data folder already has is refused; under another name it becomes active.
-            ChooseFile(Path8("elders.brx"));
-            Child<QPushButton>(M, "buBImp")->click();
-            EXPECT_EQ(Active->RowCount, 3);
-            ChooseFile(Path8("elders.brx"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        // A new book: its title is needed.
+        WhenModal("TfoCBookEdit", [&](QWidget *E) {
+            EXPECT_TRUE(Child<QLabel>(E, "laFN")->text().startsWith(QStringLiteral("Bestand: Book_(")));
+            EXPECT_FALSE(Child<QWidget>(E, "paGod")->isVisible());
+            Child<QLineEdit>(E, "edAuthor")->setText(QStringLiteral("Ik"));
             Answer(Said);
-            Child<QPushButton>(M, "buBImp")->click();
-            EXPECT_EQ(Said, QStringLiteral("Boek bestaat reeds!"));
-            // The sample book's file deleted from the disk.
-            ClickRow(Active, 0);
-            Answer(Said, Qt::Key_Return);
-            MenuItem(Active, "Bestand verwijderen van schijf");
-            EXPECT_TRUE(Said.startsWith(QStringLiteral("Opgelet, bestand \"Kookboek.brx\" wordt verwijderd")));
-            EXPECT_FALSE(std::filesystem::exists(Path8("prog/Data/Kookboek.brx")));
-            EXPECT_EQ(Active->RowCount, 2);
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+            Child<QPushButton>(E, "buOk")->click();
+            EXPECT_EQ(Said, QStringLiteral("Titel ontbreekt!"));
+            Child<QLineEdit>(E, "edTitle")->setText(QStringLiteral("Mijn boek"));
+            ChooseFile(Path8("boek.png"));
+            Child<QToolButton>(E, "buPic")->click();
+            EXPECT_EQ(UnnamedControls(E), std::vector<std::string>{});
+            SaveShot(E, "cookbook_editor.png");
+            Child<QPushButton>(E, "buOk")->click();
+        });
+        Child<QPushButton>(M, "buBAdd")->click();
+        ASSERT_EQ(Active->RowCount, 2);
+        EXPECT_EQ(Active->CurrentRow(), 1); // "Mijn boek", after "Hollandse pot"
+        const QString File = Child<QLabel>(M, "laAFN")->text().mid(9);
+        // Exported over an existing file after the question.
+        ChooseFile(Path8("elders.brx"));
+        Answer(Said, Qt::Key_Return);
+        Child<QPushButton>(M, "buBExp")->click();
+        EXPECT_EQ(Read("elders.brx"), Read("prog/Data/" + File.toStdString()));
+        // Its picture cleared again through the editor (Enter on the row).
+        WhenModal("TfoCBookEdit", [&](QWidget *E) {
+            EXPECT_EQ(Child<QLineEdit>(E, "edTitle")->text(), QStringLiteral("Mijn boek"));
+            Child<QToolButton>(E, "buPic")->menu()->actions()[1]->trigger();
+            Child<QPushButton>(E, "buOk")->click();
+        });
+        Active->setFocus();
+        QTest::keyClick(Active, Qt::Key_Return);
+        TRxP B;
+        EXPECT_TRUE(OpenBook(B, Path("prog/Data/") + UStr(File)));
+        EXPECT_EQ(U8(BookPropsOf(B).Author), "Ik");
+        EXPECT_FALSE(RxFindLine(B, 7, 0));
+        // An import of a file the data folder already has is refused; under another name it becomes active.
+        ChooseFile(Path8("elders.brx"));
+        Child<QPushButton>(M, "buBImp")->click();
+        EXPECT_EQ(Active->RowCount, 3);
+        ChooseFile(Path8("elders.brx"));
+        Answer(Said);
+        Child<QPushButton>(M, "buBImp")->click();
+        EXPECT_EQ(Said, QStringLiteral("Boek bestaat reeds!"));
+        // The sample book's file deleted from the disk.
+        ClickRow(Active, 0);
+        Answer(Said, Qt::Key_Return);
+        MenuItem(Active, "Bestand verwijderen van schijf");
+        EXPECT_TRUE(Said.startsWith(QStringLiteral("Opgelet, bestand \"Kookboek.brx\" wordt verwijderd")));
+        EXPECT_FALSE(std::filesystem::exists(Path8("prog/Data/Kookboek.brx")));
+        EXPECT_EQ(Active->RowCount, 2);
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Mijn boek", "Mijn boek"}));
     EXPECT_EQ(W->grid_Dishes->RowCount, 0);
@@ -250,28 +235,24 @@ TEST_F(BookManager, OnlyDeletingAFileLeavesTheStoredListAlone) {
     std::u16string Name;
     ASSERT_TRUE(NewBookFile(u"Oud boek", u"", Name));
     W->ReloadAll();
-    WhenModal(
-        [&](QWidget *M) { // the list is stored as it opens; the old book put aside
-            auto *Active = Child<TkoGrid>(M, "grid_ABooks");
-            ClickRow(Active, 1);
-            Child<QPushButton>(M, "buSetN")->click();
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) { // the list is stored as it opens; the old book put aside
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ClickRow(Active, 1);
+        Child<QPushButton>(M, "buSetN")->click();
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     const std::string Before = Read("prog/Data/booklist.rx");
     QString Said;
-    WhenModal(
-        [&](QWidget *M) {
-            auto *Avail = Child<TkoGrid>(M, "grid_NBooks");
-            ASSERT_EQ(Avail->RowCount, 1);
-            ClickRow(Avail, 0);
-            Answer(Said, Qt::Key_Return);
-            MenuItem(Avail, "Bestand verwijderen van schijf");
-            EXPECT_EQ(Avail->RowCount, 0);
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Avail = Child<TkoGrid>(M, "grid_NBooks");
+        ASSERT_EQ(Avail->RowCount, 1);
+        ClickRow(Avail, 0);
+        Answer(Said, Qt::Key_Return);
+        MenuItem(Avail, "Bestand verwijderen van schijf");
+        EXPECT_EQ(Avail->RowCount, 0);
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     EXPECT_EQ(Read("prog/Data/booklist.rx"), Before);
     EXPECT_FALSE(std::filesystem::exists(Path8("prog/Data/") + TextToUtf8(Name)));
@@ -282,16 +263,14 @@ TEST_F(BookManager, APublishedBookIsNotEditedOutsideDeveloperMode) {
     Published("prog/Data/Soepen.brx", "Soepen", "46100.5", 46100);
     W->ReloadAll();
     QString Said;
-    WhenModal(
-        [&](QWidget *M) {
-            auto *Active = Child<TkoGrid>(M, "grid_ABooks");
-            ClickRow(Active, 1);
-            Answer(Said);
-            MenuItem(Active, "Bewerken");
-            EXPECT_EQ(Said, QStringLiteral("Boek is niet wijzigbaar!"));
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ClickRow(Active, 1);
+        Answer(Said);
+        MenuItem(Active, "Bewerken");
+        EXPECT_EQ(Said, QStringLiteral("Boek is niet wijzigbaar!"));
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     TRxP B;
     ASSERT_TRUE(OpenBook(B, Path("prog/Data/Soepen.brx")));
@@ -304,28 +283,24 @@ TEST_F(BookManager, DeveloperModeKeyReadOnlyMarkAndTheWebList) {
     ASSERT_TRUE(NewBookFile(u"Eigen", u"", Name));
     W->ReloadAll();
     QString Said;
-    WhenModal(
-        [&](QWidget *M) {
-            EXPECT_TRUE(Child<QPushButton>(M, "buWBMake")->isVisible());
-            auto *Active = Child<TkoGrid>(M, "grid_ABooks");
-            ClickRow(Active, 0); // "Eigen", before "Hollandse pot"
-            WhenModal(
-                [&](QWidget *E) {
-                    EXPECT_TRUE(Child<QWidget>(E, "paGod")->isVisible());
-                    EXPECT_NE(Child<QLabel>(E, "laTime")->text(), QStringLiteral("reset"));
-                    Child<QPushButton>(E, "buTimeClr")->click();
-                    EXPECT_EQ(Child<QLabel>(E, "laTime")->text(), QStringLiteral("reset"));
-                    Child<QCheckBox>(E, "cbRO")->click();
-                    Child<QPushButton>(E, "buOk")->click();
-                },
-                Of("TfoCBookEdit"));
-            MenuItem(Active, "Bewerken");
-            Answer(Said);
-            Child<QPushButton>(M, "buWBMake")->click();
-            EXPECT_EQ(Said, QStringLiteral("File webbooks.rx created with 2 books."));
-            Child<QPushButton>(M, "buCan")->click();
-        },
-        Of("TfoCookbooks"));
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        EXPECT_TRUE(Child<QPushButton>(M, "buWBMake")->isVisible());
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ClickRow(Active, 0); // "Eigen", before "Hollandse pot"
+        WhenModal("TfoCBookEdit", [&](QWidget *E) {
+            EXPECT_TRUE(Child<QWidget>(E, "paGod")->isVisible());
+            EXPECT_NE(Child<QLabel>(E, "laTime")->text(), QStringLiteral("reset"));
+            Child<QPushButton>(E, "buTimeClr")->click();
+            EXPECT_EQ(Child<QLabel>(E, "laTime")->text(), QStringLiteral("reset"));
+            Child<QCheckBox>(E, "cbRO")->click();
+            Child<QPushButton>(E, "buOk")->click();
+        });
+        MenuItem(Active, "Bewerken");
+        Answer(Said);
+        Child<QPushButton>(M, "buWBMake")->click();
+        EXPECT_EQ(Said, QStringLiteral("File webbooks.rx created with 2 books."));
+        Child<QPushButton>(M, "buCan")->click();
+    });
     W->buBooks->click();
     TRxP Web;
     ASSERT_TRUE(RxLoad(Web, Path("prog/Data/webbooks.rx")));

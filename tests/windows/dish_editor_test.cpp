@@ -87,7 +87,7 @@ TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
     ASSERT_NE(Book, 0u);
     StoreProduct(0, lmBuy, AreaIdAt(1), u"Bloem");
     W->edXDFilt->setText(QStringLiteral("geen gerecht heet zo")); // the filter would hide the new dish
-    WhenModal([&](QWidget *E) {
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
         auto *Ok = Child<QPushButton>(E, "buOk");
         EXPECT_TRUE(Ok->isVisible());
         EXPECT_FALSE(Ok->isEnabled());
@@ -108,7 +108,7 @@ TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
         Child<QComboBox>(E, "cbCat2")->setCurrentText(QStringLiteral("soep"));
         Child<QComboBox>(E, "cbCat3")->setCurrentText(QStringLiteral("Vis"));
         Child<QPlainTextEdit>(E, "meTxt1")->setPlainText(QStringLiteral("Bak ze goudbruin."));
-        WhenModal([](QWidget *I) {
+        WhenModal("TfoIngEdit", [](QWidget *I) {
             for (QLabel *L : I->findChildren<QLabel *>()) {
                 if (L->text() == QStringLiteral("&Product:")) qobject_cast<QLineEdit *>(L->buddy())->setText("Bloem");
                 if (L->text() == QStringLiteral("&Hoeveelheid:")) qobject_cast<QLineEdit *>(L->buddy())->setText("1/2");
@@ -162,7 +162,7 @@ TEST_F(DishEditor, AnOwnDishOpensWithSluitenAndMovesToAnotherBookOnlyWhenAsked) 
     GxUpdateSel(W->gx_Dishes, 1, static_cast<int>(Id));
     ASSERT_TRUE(W->buDishEdit->isEnabled());
     int Questions = 0;
-    WhenModal([&](QWidget *E) {
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
         auto *Ok = Child<QPushButton>(E, "buOk");
         EXPECT_FALSE(Ok->isVisible());
         EXPECT_EQ(Child<QPushButton>(E, "buCan")->text(), QStringLiteral("Sluiten"));
@@ -198,7 +198,7 @@ TEST_F(DishEditor, AnImportedDishKeepsItsPictureAndABadPictureChangesNothing) {
     Write("kapot.png", "geen plaatje");
     Write("niet.drx", "geen gerecht");
     QString Said;
-    WhenModal([&](QWidget *E) {
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
         ChooseFile(Path8("niet.drx"));
         Answer(Said);
         Child<QPushButton>(E, "buImport")->click();
@@ -242,10 +242,11 @@ TEST_F(DishEditor, AWebRecipeIsImportedWithItsPictureAndItsDoubtfulLinesTold) {
     ASSERT_GT(Service.Port, 0);
     OwnBook(u"Mijn keuken");
     QString Told;
-    WhenModal([&](QWidget *E) {
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
         const std::string Address = U8(Service.Url("site/soep.htm"));
         Type(Address.c_str());
         WhenModal(
+            "TfoDialog",
             [&](QWidget *D) {
                 Told = Message(D);
                 QTest::keyClick(D, Qt::Key_Return);
@@ -282,7 +283,7 @@ TEST_F(DishEditor, APublishedDishIsNotEditedAndClosingAfterTypingAsksFirst) {
     EXPECT_EQ(Said, QStringLiteral("Boek is niet wijzigbaar!"));
 
     OwnBook(u"Mijn keuken");
-    WhenModal([&](QWidget *E) {
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
         Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Half getypt"));
         Answer(Said); // "Annuleren" on the question: the editor stays with the text
         QTest::keyClick(E, Qt::Key_Escape);
@@ -298,7 +299,7 @@ TEST_F(DishEditor, APublishedDishIsNotEditedAndClosingAfterTypingAsksFirst) {
 class SettingsWindow : public MainWindow {};
 
 TEST_F(SettingsWindow, ClosedWithoutChangesItStoresNothing) {
-    WhenModal([](QWidget *S) {
+    WhenModal("TfoConfig", [](QWidget *S) {
         EXPECT_FALSE(Child<QWidget>(S, "cbBooksAU")->isVisible()); // developer mode only
         EXPECT_EQ(UnnamedControls(S), std::vector<std::string>{});
         SaveShot(S, "settings.png");
@@ -311,7 +312,7 @@ TEST_F(SettingsWindow, ClosedWithoutChangesItStoresNothing) {
 
 TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
     QString Said;
-    WhenModal([&](QWidget *S) {
+    WhenModal("TfoConfig", [&](QWidget *S) {
         Child<QComboBox>(S, "cbDishDC")->setCurrentIndex(1);
         Child<QCheckBox>(S, "cbWhole")->click();
         Child<QLineEdit>(S, "edCount")->setText(QStringLiteral("krat, tray"));
@@ -333,7 +334,7 @@ TEST_F(SettingsWindow, ChangesAreKeptHoweverItCloses) {
     EXPECT_TRUE(CountableUnit(u"krat"));
     WholePieces = false;
     // An empty number: dishes keep their own number of persons.
-    WhenModal([](QWidget *S) {
+    WhenModal("TfoConfig", [](QWidget *S) {
         Child<QLineEdit>(S, "edDefMPQ")->clear();
         for (QPushButton *B : S->findChildren<QPushButton *>())
             if (B->text() == QStringLiteral("Sluit")) B->click();

@@ -51,12 +51,12 @@ protected:
 TEST_F(IngredientEditor, AnUnknownProductJoinsTheCatalogue) {
     std::u16string Line;
     int ProductEditors = 0;
-    WhenModal([&](QWidget *W) {
+    WhenModal("TfoIngEdit", [&](QWidget *W) {
         EXPECT_EQ(W->findChild<QLabel *>()->text(), QStringLiteral("Ingredient toevoegen"));
         EXPECT_EQ(UnnamedControls(W), std::vector<std::string>{});
         Fill(W, "Tamarinde", "1/2", "el");
         SaveShot(W, "ingredient_editor.png");
-        WhenModal([&](QWidget *P) { // "Product toevoegen", the name locked: cancelled
+        WhenModal("TfoProdEdit", [&](QWidget *P) { // "Product toevoegen", the name locked: cancelled
             ++ProductEditors;
             EXPECT_TRUE(P->findChild<QLineEdit *>()->isReadOnly());
             QTest::keyClick(P, Qt::Key_Escape);
@@ -64,7 +64,7 @@ TEST_F(IngredientEditor, AnUnknownProductJoinsTheCatalogue) {
         Button(W, QStringLiteral("Ok"))->click();
         ASSERT_TRUE(W->isVisible());
         EXPECT_EQ(Box(W, "&Product:")->text(), QStringLiteral("Tamarinde"));
-        WhenModal([&](QWidget *P) { // now given an area
+        WhenModal("TfoProdEdit", [&](QWidget *P) { // now given an area
             ++ProductEditors;
             auto *Area = P->findChild<QComboBox *>();
             Area->setCurrentIndex(Area->findData(AreaIdAt(4)));
@@ -84,13 +84,13 @@ TEST_F(IngredientEditor, AmountsUnitsAndExistingLines) {
     // An amount that cannot be read is refused before Ok, with how to write it.
     QString Message;
     std::u16string Line = T("0¹Bloem¹0.25¹kg");
-    WhenModal([&](QWidget *W) {
+    WhenModal("TfoIngEdit", [&](QWidget *W) {
         EXPECT_EQ(W->findChild<QLabel *>()->text(), QStringLiteral("Ingredient bewerken"));
         EXPECT_EQ(Box(W, "&Hoeveelheid:")->text(), QStringLiteral("0,25")); // as it is typed
         EXPECT_FALSE(Button(W, QStringLiteral("Ok")));                      // "Sluiten" until the first change
         EXPECT_TRUE(Button(W, QStringLiteral("Sluiten")));
         Box(W, "&Hoeveelheid:")->setText(QStringLiteral("een snufje"));
-        WhenModal([&](QWidget *E) {
+        WhenModal("TfoDialog", [&](QWidget *E) {
             Message = E->findChild<QTextEdit *>()->toPlainText();
             QTest::keyClick(E, Qt::Key_Return);
         });

@@ -68,7 +68,7 @@ protected:
     }
     // Answers the next input dialog with Text.
     static void Type(const char *Text) {
-        WhenModal([Text](QWidget *D) {
+        WhenModal("TfoDialog", [Text](QWidget *D) {
             auto *Ed = D->findChild<QLineEdit *>();
             Ed->setText(QString::fromUtf8(Text));
             QTest::keyClick(Ed, Qt::Key_Return);
@@ -96,20 +96,16 @@ inline QString Message(QWidget *D) {
 
 // Answers the next message window with Key and keeps its text in Text.
 inline void Answer(QString &Text, Qt::Key Key = Qt::Key_Escape) {
-    WhenModal(
-        [&Text, Key](QWidget *D) {
-            Text = Message(D);
-            QTest::keyClick(D, Key);
-        },
-        [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
+    WhenModal("TfoDialog", [&Text, Key](QWidget *D) {
+        Text = Message(D);
+        QTest::keyClick(D, Key);
+    });
 }
 
 // Chooses File in the next file dialog (to open or to save).
 inline void ChooseFile(const std::string &File) {
-    WhenModal(
-        [File](QWidget *D) {
-            qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
-            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
-        },
-        [](QWidget *D) { return qobject_cast<QFileDialog *>(D) != nullptr; });
+    WhenModal("QFileDialog", [File](QWidget *D) {
+        qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
+        QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+    });
 }

@@ -71,11 +71,11 @@ TEST_F(MainWindow, DishesToThePlanning) {
     ASSERT_TRUE(W->edMenuPQ->isVisibleTo(W.get()));
     const std::u16string Before = FieldStr(RxLineAt(rxPlanning, 0), plPersons);
     ShopListKept = true;
-    WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Escape); });
+    WhenModal("TfoDialog", [](QWidget *D) { QTest::keyClick(D, Qt::Key_Escape); });
     W->edMenuPQ->buInc->click();
     EXPECT_TRUE(ShopListKept);
     EXPECT_EQ(FieldStr(RxLineAt(rxPlanning, 0), plPersons), Before);
-    WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
+    WhenModal("TfoDialog", [](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
     W->edMenuPQ->buInc->click();
     EXPECT_FALSE(ShopListKept);
     EXPECT_NE(FieldStr(RxLineAt(rxPlanning, 0), plPersons), Before);
@@ -122,7 +122,7 @@ TEST_F(MainWindow, TextLinesAndTheProductChooser) {
     W->grid_Menu->Select(1, 0);
     SaveShot(W.get(), "planning_text_lines.png");
     // Enter in the product chooser takes the one product the filter leaves.
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoIngSel", [](QWidget *D) {
         EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
         auto *Filter = D->findChild<QLineEdit *>();
         QTest::keyClicks(Filter, QStringLiteral("andijv"));
@@ -199,7 +199,7 @@ TEST_F(MainWindow, SpecialMenusAndThePlanning) {
         W->buWMDate->click();
     W->buSP->click();
     EXPECT_EQ(W->pc1->currentIndex(), 1);
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoDialog", [](QWidget *D) {
         D->findChild<QLineEdit *>()->setText(QStringLiteral("Kerst"));
         QTest::keyClick(D->findChild<QLineEdit *>(), Qt::Key_Return);
     });
@@ -281,11 +281,11 @@ TEST_F(MainWindow, ExtraNeedsThroughTheIngredientEditor) {
         ADD_FAILURE() << Caption;
     };
     ASSERT_TRUE(W->buWXItem->isEnabled());
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoIngEdit", [&](QWidget *D) {
         Fill(D, "Bloem", "0,5", "kg");
-        WhenModal([&](QWidget *Next) { // opened again after "Ok + Add"; the first cancel ends the series
+        WhenModal("TfoIngEdit", [&](QWidget *Next) { // opened again after "Ok + Add"; the first cancel ends the series
             Fill(Next, "Bloem", "1", "kg");
-            WhenModal([](QWidget *Last) { QTest::keyClick(Last, Qt::Key_Escape); });
+            WhenModal("TfoIngEdit", [](QWidget *Last) { QTest::keyClick(Last, Qt::Key_Escape); });
             Press(Next, "Ok + Add");
         });
         Press(D, "Ok + Add");
@@ -295,7 +295,7 @@ TEST_F(MainWindow, ExtraNeedsThroughTheIngredientEditor) {
     EXPECT_EQ(U8(TextStr(RxLineAt(rxExtraNeeds, 0))), "¹Bloem¹0.5¹kg");
     EXPECT_TRUE(MenusModified);
     W->grid_WXNeed->Select(1, 0);
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoIngEdit", [&](QWidget *D) {
         Fill(D, "Bloem", "2,25", "kg");
         Press(D, "Ok");
     });
@@ -337,7 +337,7 @@ protected:
 
 TEST_F(ShopListWindow, OkWithoutChangesKeepsNothing) {
     int32_t Result = -2;
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoSList", [&](QWidget *D) {
         EXPECT_FALSE(D->findChild<TShopMatrix *>()->isVisible()); // one shop: no matrix
         EXPECT_EQ(D->findChild<TShopMatrix *>()->CurrentShop, 0);
         EXPECT_GT(Grid(D, "Benodigde artikels")->RowCount, 5);
@@ -349,13 +349,13 @@ TEST_F(ShopListWindow, OkWithoutChangesKeepsNothing) {
     EXPECT_EQ(Result, 0);
     EXPECT_FALSE(ShopListKept);
     // "CloudSync" asks for the cloud even when nothing changed.
-    WhenModal([](QWidget *D) { Named<QPushButton>(D, "CloudSync")->click(); });
+    WhenModal("TfoSList", [](QWidget *D) { Named<QPushButton>(D, "CloudSync")->click(); });
     EXPECT_EQ(ShowShopList(), 4);
 }
 
 // "Hele stuks" beside "Toon memo": the list is computed again with whole pieces, and the page shows them.
 TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoSList", [&](QWidget *D) {
         const auto TextOf = [](const char16_t *Name) {
             const int32_t I = RxFindText(rxShopList, Name, slName, 0);
             return I < 0 ? std::string("(weg)") : U8(FieldStr(RxLineAt(rxShopList, I), slText));
@@ -377,14 +377,14 @@ TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
 }
 
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoSList", [&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");
         TGx &Gx = ModelOf(List);
         // An article already on the list: its amount grows by " + " the new one, marked changed, memo cleared.
         const int32_t Onion = RxFindText(rxShopList, u"Ui", slName, 0);
         ASSERT_GE(Onion, 0);
         const std::u16string Before = FieldStr(RxLineAt(rxShopList, Onion), slText);
-        WhenModal([](QWidget *E) {
+        WhenModal("TfoIngEdit", [](QWidget *E) {
             for (QLabel *L : E->findChildren<QLabel *>()) {
                 auto *Box = qobject_cast<QLineEdit *>(L->buddy());
                 if (Box && L->text() == QStringLiteral("&Product:")) Box->setText(QStringLiteral("Ui"));
@@ -401,10 +401,10 @@ TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
         GxAction(Gx, 60);
         EXPECT_TRUE(FieldInt(RxLineAt(rxShopList, List->RowLine(0)), slFlags) & slMemo);
         // Cancelled after changes: asked first; "Annuleren" keeps the window, Ok drops the changes.
-        WhenModal([](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Escape); });
+        WhenModal("TfoDialog", [](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Escape); });
         QTest::keyClick(D, Qt::Key_Escape);
         EXPECT_TRUE(D->isVisible());
-        WhenModal([](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
+        WhenModal("TfoDialog", [](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
         QTest::keyClick(D, Qt::Key_Escape);
     });
     EXPECT_EQ(ShowShopList(), -1);
@@ -414,13 +414,13 @@ TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     const std::u16string Kept = TextStr(RxLineAt(rxShopList, 0));
     static int Asked;
     Asked = 0;
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoSList", [](QWidget *D) {
         int32_t First = 0;
         RxDeleteLine(rxShopList, First);
         TkoGrid *List = Grid(D, "Benodigde artikels");
         List->HitLine = List->RowLine(0);
         GxAction(ModelOf(List), 60); // a check mark changes the list
-        WhenModal([](QWidget *Ask) {
+        WhenModal("TfoDialog", [](QWidget *Ask) {
             ++Asked;
             QTest::keyClick(Ask, Qt::Key_Return);
         });
@@ -433,7 +433,7 @@ TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
 }
 
 TEST_F(ShopListWindow, ShopsAreasAndTheirOrder) {
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoSList", [&](QWidget *D) {
         auto *Multi = Named<QCheckBox>(D, "&Multi shop");
         Multi->click();
         auto *Matrix = D->findChild<TShopMatrix *>();
@@ -478,12 +478,12 @@ TEST_F(ShopListWindow, ShopsAreasAndTheirOrder) {
 }
 
 TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {
-    WhenModal([&](QWidget *D) {
+    WhenModal("TfoSList", [&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");
         List->Select(0, 0);
         const std::u16string Name = FieldStr(RxLineAt(rxShopList, List->RowLine(0)), slName);
         const uint32_t Target = AreaIdAt(7);
-        WhenModal([&](QWidget *E) {
+        WhenModal("TfoNeedEd", [&](QWidget *E) {
             EXPECT_EQ(UnnamedControls(E), std::vector<std::string>{});
             auto *Area = E->findChild<QComboBox *>();
             Area->setCurrentIndex(Area->findData(Target));
@@ -510,14 +510,14 @@ TEST_F(ShopListWindow, FromThePlanningToTheBrowser) {
         return true;
     });
     const int32_t Dry = RxFindText(rxAreas, u"Droge voeding", arName, 0);
-    WhenModal([&](QWidget *D) {
-        WhenModal([&](QWidget *E) {
+    WhenModal("TfoSList", [&](QWidget *D) {
+        WhenModal("TfoIngEdit", [&](QWidget *E) {
             for (QLabel *L : E->findChildren<QLabel *>()) {
                 auto *Box = qobject_cast<QLineEdit *>(L->buddy());
                 if (Box && L->text() == QStringLiteral("&Product:")) Box->setText(QStringLiteral("Tamarinde"));
                 if (Box && L->text() == QStringLiteral("&Hoeveelheid:")) Box->setText(QStringLiteral("1/2"));
             }
-            WhenModal([&](QWidget *P) { // the product editor for the unknown product
+            WhenModal("TfoProdEdit", [&](QWidget *P) { // the product editor for the unknown product
                 auto *Area = P->findChild<QComboBox *>();
                 Area->setCurrentIndex(Area->findData(AreaIdAt(Dry)));
                 Named<QPushButton>(P, "Ok")->click();
@@ -582,14 +582,14 @@ TEST_F(MainWindow, CaptionDaysAndANewPlanning) {
     // "Nieuw": everything goes to the dishes to be made; day lines with nothing after them are dropped.
     W->grid_Dishes->Select(0, 0);
     W->buToMenu->click();
-    WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
+    WhenModal("TfoDialog", [](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
     W->buMenuNew->click();
     EXPECT_EQ(RxCount(rxPlanning, 0), 0);
     ASSERT_EQ(RxCount(rxToMake, 0), 2); // the last day line and its dish
     EXPECT_EQ(FieldInt(RxLineAt(rxToMake, 1), plKind) & 3, pkDish);
     // "Klaar!" cancelled in the rating window keeps the line.
     W->grid_MOld->Select(1, 0);
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoComment", [](QWidget *D) {
         SaveShot(D, "rating.png");
         EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
         QTest::keyClick(D, Qt::Key_Escape);
@@ -637,13 +637,13 @@ TEST_F(MainWindow, SpecialMenuCommands) {
     EXPECT_EQ(U8(RxItemStr(rxSpecNames, RxFindIndex(rxSpecNames, SpecCurrent, 0), 1, -1)), "Pasen");
     // Export and import through the file choosers.
     const std::string File = Path8("pasen.mrx");
-    WhenModal([&](QWidget *D) {
+    WhenModal("QFileDialog", [&](QWidget *D) {
         qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
         QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
     });
     GxAction(W->gx_SMList, 52);
     EXPECT_TRUE(fs::exists(File));
-    WhenModal([&](QWidget *D) {
+    WhenModal("QFileDialog", [&](QWidget *D) {
         qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(File));
         QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
     });
@@ -652,7 +652,7 @@ TEST_F(MainWindow, SpecialMenuCommands) {
     // A file that is no menu: its error is shown once.
     const std::string Bad = Path8("geen.mrx");
     std::ofstream(Bad) << "geen menu";
-    WhenModal([&](QWidget *D) {
+    WhenModal("QFileDialog", [&](QWidget *D) {
         qobject_cast<QFileDialog *>(D)->selectFile(QString::fromStdString(Bad));
         QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
     });
@@ -670,7 +670,7 @@ TEST_F(MainWindow, SpecialMenuCommands) {
     Closer.stop();
     EXPECT_EQ(Shown, 1);
     EXPECT_EQ(RxCount(rxSpecNames, 0), 3);
-    WhenModal([](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
+    WhenModal("TfoDialog", [](QWidget *D) { QTest::keyClick(D, Qt::Key_Return); });
     W->buSMListDel->click();
     EXPECT_EQ(RxCount(rxSpecNames, 0), 2);
     EXPECT_EQ(SpecCurrent, 0u);
@@ -699,7 +699,7 @@ TEST_F(MainWindow, ASaveThatFailsKeepsTheWindowUntilThePersonDecides) {
     EXPECT_TRUE(DataFolderLocked()); // the one writer of its data folder while it runs
     W->buWMDate->click();
     ASSERT_TRUE(fs::create_directories(Path8("prog/Data/Menus.rx"))); // a folder in the way: the save fails
-    WhenModal([](QWidget *D) {
+    WhenModal("TfoDialog", [](QWidget *D) {
         SaveShot(D, "save_failed_question.png");
         QTest::keyClick(D, Qt::Key_Return); // by keyboard: Enter (and Esc) keep the window
     });

@@ -48,7 +48,7 @@ protected:
     }
     // Answers the message that the next modal step shows with Key, remembering its text.
     static void Answer(Qt::Key Key, QString *Text = nullptr) {
-        WhenModal([Key, Text](QWidget *D) {
+        WhenModal("TfoDialog", [Key, Text](QWidget *D) {
             if (Text) *Text = D->findChild<QTextEdit *>()->toPlainText();
             QTest::keyClick(D, Key);
         });
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ProductWindows, TheProductEditor) {
     // Without area: "Product onvolledig", the name locked, Ok at once; it takes the area chosen.
-    WhenModal([this](QWidget *W) {
+    WhenModal("TfoProdEdit", [this](QWidget *W) {
         EXPECT_EQ(W->findChild<QLabel *>()->text(), QStringLiteral("Product onvolledig"));
         auto *Desc = W->findChild<QLineEdit *>();
         EXPECT_TRUE(Desc->isReadOnly());
@@ -73,7 +73,7 @@ TEST_F(ProductWindows, TheProductEditor) {
     EXPECT_EQ(AreaOf(Loose), Dairy);
     // A name another product has is refused and the editor stays; a change of letter case alone is accepted.
     QString Message;
-    WhenModal([&](QWidget *W) {
+    WhenModal("TfoProdEdit", [&](QWidget *W) {
         EXPECT_EQ(W->findChild<QLabel *>()->text(), QStringLiteral("Product toevoegen"));
         W->findChild<QLineEdit *>()->setText(QStringLiteral("kaas"));
         Answer(Qt::Key_Return, &Message);
@@ -83,14 +83,14 @@ TEST_F(ProductWindows, TheProductEditor) {
     });
     EXPECT_FALSE(EditProduct(0, Bakery, u""));
     EXPECT_EQ(Message, QStringLiteral("Omschrijving is reeds in gebruik!"));
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoProdEdit", [](QWidget *W) {
         W->findChild<QLineEdit *>()->setText(QStringLiteral("BROOD"));
         QTest::keyClick(W->findChild<QLineEdit *>(), Qt::Key_Return);
     });
     EXPECT_TRUE(EditProduct(Bread, 0, u""));
     EXPECT_EQ(NameOf(Bread), u"BROOD");
     // A new product named by the caller keeps that name; its id is left behind.
-    WhenModal([this](QWidget *W) {
+    WhenModal("TfoProdEdit", [this](QWidget *W) {
         EXPECT_TRUE(W->findChild<QLineEdit *>()->isReadOnly());
         auto *Area = W->findChild<QComboBox *>();
         Area->setCurrentIndex(Area->findData(Bakery));
@@ -103,7 +103,7 @@ TEST_F(ProductWindows, TheProductEditor) {
 }
 
 TEST_F(ProductWindows, MovingProductsOfTwoAreas) {
-    WhenModal([this](QWidget *W) {
+    WhenModal("TfoProdMove", [this](QWidget *W) {
         auto *Area = W->findChild<QComboBox *>();
         auto *Ok = W->findChildren<QPushButton *>().first();
         EXPECT_EQ(W->findChild<QLabel *>()->text(), QStringLiteral("Afdeling wijzigen van 2 producten"));
@@ -122,7 +122,7 @@ TEST_F(ProductWindows, TheCatalogue) {
     const uint32_t Own = AddArea(u"Toko");
     SetProductArea(Cheese, Own);
     const int32_t Before = RxCount(rxAreas, 0);
-    WhenModal([&](QWidget *W) {
+    WhenModal("TfoProds", [&](QWidget *W) {
         auto *Prods = Child<TkoGrid>(W, "Producten");
         auto *Areas = Child<TkoGrid>(W, "Afdelingen");
         ASSERT_TRUE(Prods && Areas);

@@ -20,32 +20,27 @@ namespace {
 
 // Opens the viewer on P through XEditRx with Act answering it; the result of XEditRx.
 bool View(TRxP &P, bool Editable, std::function<void(TfoRxView *)> Act) {
-    WhenModal([Act](QWidget *D) { Act(qobject_cast<TfoRxView *>(D)); },
-              [](QWidget *D) { return qobject_cast<TfoRxView *>(D) != nullptr; });
+    WhenModal("TfoRxView", [Act](QWidget *D) { Act(qobject_cast<TfoRxView *>(D)); });
     return XEditRx(P, Editable ? 1 : 0);
 }
 
 // Answers the next text editor window: its text replaced by Text, then Ok.
 void ReplaceText(const char *Text) {
-    WhenModal(
-        [Text](QWidget *D) {
-            auto *E = qobject_cast<TfoTextEdit *>(D);
-            E->re1->setPlainText(QString::fromUtf8(Text));
-            E->buOk->click();
-        },
-        [](QWidget *D) { return qobject_cast<TfoTextEdit *>(D) != nullptr; });
+    WhenModal("TfoTextEdit", [Text](QWidget *D) {
+        auto *E = qobject_cast<TfoTextEdit *>(D);
+        E->re1->setPlainText(QString::fromUtf8(Text));
+        E->buOk->click();
+    });
 }
 
 // Whether a message window came; the pending answer is dropped when none did.
 struct TNoQuestion {
     bool Asked = false;
     TNoQuestion() {
-        WhenModal(
-            [this](QWidget *D) {
-                Asked = true;
-                QTest::keyClick(D, Qt::Key_Escape);
-            },
-            [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
+        WhenModal("TfoDialog", [this](QWidget *D) {
+            Asked = true;
+            QTest::keyClick(D, Qt::Key_Escape);
+        });
     }
     ~TNoQuestion() {
         for (QTimer *Poll : PendingModalAnswers())
@@ -111,14 +106,12 @@ TEST(RxViewer, ReadOnlyChangesNothingAndNeverAsks) {
         EXPECT_FALSE(V->miClearX->isEnabled());
         EXPECT_FALSE(V->IdGB->isEnabled());
         // A field opens for reading only.
-        WhenModal(
-            [](QWidget *D) {
-                auto *E = qobject_cast<TfoTextEdit *>(D);
-                EXPECT_TRUE(E->re1->isReadOnly());
-                E->re1->setPlainText(QStringLiteral("anders"));
-                E->accept();
-            },
-            [](QWidget *D) { return qobject_cast<TfoTextEdit *>(D) != nullptr; });
+        WhenModal("TfoTextEdit", [](QWidget *D) {
+            auto *E = qobject_cast<TfoTextEdit *>(D);
+            EXPECT_TRUE(E->re1->isReadOnly());
+            E->re1->setPlainText(QStringLiteral("anders"));
+            E->accept();
+        });
         DClick(V->Grid, 3, 0);
         DClick(V->Grid, 1, 0); // the id
         V->InsertLine(-1);
@@ -186,14 +179,12 @@ TEST(RxViewer, LinesIdsAndOrderByTheMenu) {
         V->SortField(0, -1); // inverted
         EXPECT_EQ(V->CellText(2, 0), QStringLiteral("c"));
         // A container with ids and no serials asks for the id of a new line.
-        WhenModal(
-            [](QWidget *D) {
-                EXPECT_EQ(Message(D), QStringLiteral("Line id:"));
-                auto *Ed = D->findChild<QLineEdit *>();
-                Ed->setText(QStringLiteral("7"));
-                QTest::keyClick(Ed, Qt::Key_Return);
-            },
-            [](QWidget *D) { return qobject_cast<TfoDialog *>(D) != nullptr; });
+        WhenModal("TfoDialog", [](QWidget *D) {
+            EXPECT_EQ(Message(D), QStringLiteral("Line id:"));
+            auto *Ed = D->findChild<QLineEdit *>();
+            Ed->setText(QStringLiteral("7"));
+            QTest::keyClick(Ed, Qt::Key_Return);
+        });
         V->Grid->Select(0, 0);
         V->Grid->setFocus();
         QTest::keyClick(V->Grid, Qt::Key_Menu);
@@ -259,16 +250,14 @@ TEST_F(MainWindow, DeveloperEditsAFieldOfADataFileAndTheProgramReadsIt) {
     ASSERT_TRUE(W->DeveloperOn);
     const std::string Book = Path8("prog/Data/Kookboek.brx");
     ChooseFile(Book);
-    WhenModal(
-        [](QWidget *D) {
-            auto *V = qobject_cast<TfoRxView *>(D);
-            // Line 1 is the first dish; field 1 its name.
-            ASSERT_EQ(V->CellText(3, 1), QStringLiteral("Erwtensoep"));
-            ReplaceText("Snert");
-            DClick(V->Grid, 3, 1);
-            V->reject();
-        },
-        [](QWidget *D) { return qobject_cast<TfoRxView *>(D) != nullptr; });
+    WhenModal("TfoRxView", [](QWidget *D) {
+        auto *V = qobject_cast<TfoRxView *>(D);
+        // Line 1 is the first dish; field 1 its name.
+        ASSERT_EQ(V->CellText(3, 1), QStringLiteral("Erwtensoep"));
+        ReplaceText("Snert");
+        DClick(V->Grid, 3, 1);
+        V->reject();
+    });
     QString Question;
     Answer(Question, Qt::Key_Return);
     W->buDebug->click();

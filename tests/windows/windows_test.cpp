@@ -94,13 +94,13 @@ TEST(MailWindow, AnEmptyAddressIsRefused) {
     InstallDialogUserInterface();
     InstallMailWindow();
     std::u16string To, Subject = u"Mandolo: Gerecht";
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoMail", [](QWidget *W) {
         auto *Mail = qobject_cast<TfoMail *>(W);
         ASSERT_TRUE(Mail);
         EXPECT_EQ(Mail->cbMailTo->currentText(), QStringLiteral("a@x.nl"));
         EXPECT_EQ(Mail->edSubject->text(), QStringLiteral("Mandolo: Gerecht"));
         Mail->cbMailTo->setEditText(QString());
-        WhenModal([Mail](QWidget *Error) {
+        WhenModal("TfoDialog", [Mail](QWidget *Error) {
             EXPECT_EQ(Error->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Ongeldig email adres"));
             QTest::keyClick(Error, Qt::Key_Return);
             Mail->cbMailTo->setEditText(QStringLiteral("kok@x.nl"));
@@ -112,7 +112,7 @@ TEST(MailWindow, AnEmptyAddressIsRefused) {
     });
     EXPECT_TRUE(UserInterface().AskMail({u"a@x.nl", u"b@x.nl"}, To, Subject));
     EXPECT_EQ(To, u"kok@x.nl");
-    WhenModal([](QWidget *W) { qobject_cast<TfoMail *>(W)->buCan->click(); });
+    WhenModal("TfoMail", [](QWidget *W) { qobject_cast<TfoMail *>(W)->buCan->click(); });
     EXPECT_FALSE(UserInterface().AskMail({}, To, Subject));
     SetUserInterface(nullptr);
 }
@@ -143,7 +143,7 @@ protected:
 };
 
 TEST_F(Viewer, QuantityPicturesAndTheWayOut) {
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoViewer", [](QWidget *W) {
         auto *V = qobject_cast<TfoViewer *>(W);
         ASSERT_TRUE(V);
         EXPECT_EQ(V->edQty->text(), QStringLiteral("4"));
@@ -166,14 +166,14 @@ TEST_F(Viewer, QuantityPicturesAndTheWayOut) {
     ShowDish(5, 0);
     EXPECT_EQ(GetSetting(8, 0, 0), 1);
     // Opened again, it remembers "Print" without printing.
-    WhenModal([](QWidget *W) {
+    WhenModal("TfoViewer", [](QWidget *W) {
         auto *V = qobject_cast<TfoViewer *>(W);
         EXPECT_EQ(V->buVFunc->text(), QStringLiteral("Print"));
         V->buClose->click();
     });
     ShowDish(5, 20000);
     EXPECT_EQ(Opened.size(), 1u);
-    WhenModal([](QWidget *W) { QTest::keyClick(W, Qt::Key_Return); });
+    WhenModal("TfoDialog", [](QWidget *W) { QTest::keyClick(W, Qt::Key_Return); });
     InstallDialogUserInterface();
     ShowDish(0, 0); // "Boek ontbreekt!"
     SetUserInterface(nullptr);

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-
-
 int Fail(const std::u16string &Message) {
     std::fprintf(stderr, "mandolo-cli: %s\n", TextToUtf8(Message).c_str());
     return 1;

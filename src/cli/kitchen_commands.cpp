@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "kitchen/shop_list.h"
 #include "kitchen/web_recipe.h"
 #include "online/cloud_mail.h"
+#include "online/http.h"
 #include "online/recipe_sources.h"
 #include "online/service.h"
 #include "online/web_books.h"
@@ -69,9 +71,7 @@ bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use) {
     SetXBuzzHooks(Buzz);
     ResolveFolders(fmAuto, u"");
     if (!OpenSettings(smTwoFiles, u"mandolo")) Ui.ShowError(LastError);
-    ApplyKitchenSettings();
-    ApplyWebBookSettings();
-    MainUrl = MainPageUrl();
+    ApplyStartSettings();
     InstallOnlineDocuments();
     if (Use == kuChange) {
         if (!LockDataFolder(dhTool, kToolLockWaitMs)) {
@@ -80,10 +80,16 @@ bool OpenKitchen(TTerminalUi &Ui, TKitchenUse Use) {
         }
         RemoveStaleSaveFiles(DataFolder, u"*");
     }
-    // A new data folder is set up as a first start of the program does, by whoever gets its lock first.
-    if (DataFolderIsNew() && LockDataFolder(dhTool, kToolLockWaitMs) && DataFolderIsNew()) {
-        DeployBooks();
-        CopyDeployFolder(DeployFolder());
+    // A new data folder is set up as a first start of the program does, by whoever gets its lock first. The books
+    // the service hands out follow, within the deadline of a start's talk, so that a host that does not answer
+    // holds the command a few seconds at most.
+    std::vector<std::u16string> Seeded;
+    if (DataFolderIsNew() && LockDataFolder(dhTool, kToolLockWaitMs) && SeedNewDataFolder(DeployFolder(), Seeded)) {
+        HttpSetTimeouts(3, 10);
+        HttpSetDeadline(kStartTalkMs);
+        DeployBooks(Seeded);
+        HttpSetDeadline(0);
+        HttpSetTimeouts(10, 30);
     }
     if (Use == kuRead) UnlockDataFolder();
     LoadAllData();

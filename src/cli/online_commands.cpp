@@ -130,8 +130,7 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
     else if (C == u"cloud") {
         Status = W.size() == 1 ? (UploadShopList(true) ? 0 : 1) : Usage("cloud");
         if (Status == 0 && !CloudListAddress.empty()) std::printf("%s\n", U8(CloudListAddress).c_str());
-    }
-    else
+    } else
         Status = Mail(W);
     Status = CloseKitchen(Status, Use);
     HttpDone();

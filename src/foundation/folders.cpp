@@ -72,12 +72,16 @@ std::u16string ResolveFolders(int32_t Mode, std::u16string_view BaseDir) {
         return ProgramFolder + ProductName;
     case fmProduct:
         return ProductName;
-    case fmAuto:
-        if (FolderExists(DataFolder)) return ProgramFolder + ProductName;
-        // No data folder beside the program: it works in the user's profile.
+    case fmAuto: {
+        // Portable use is a program folder with its data: one given with XPath, or a Data folder beside the
+        // program. A data folder given alone is the person's own elsewhere: the settings stay in the profile, so
+        // that an installed program never writes beside its executable and both programs share one store.
+        const bool DataAlone = !ProgramArgs.XDataPath.empty() && ProgramArgs.XPath.empty();
+        if (FolderExists(DataFolder) && !DataAlone) return ProgramFolder + ProductName;
         ProgramFolder = BaseDir.empty() ? ProfileFolder() : WithTrailingSlash(std::u16string(BaseDir));
-        DataFolder = ProgramFolder + u"Data/";
+        if (!DataAlone || !FolderExists(DataFolder)) DataFolder = ProgramFolder + u"Data/";
         return ProductName;
+    }
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 // Where the program keeps its files. Both folders end in "/"; a relative data file name is taken in DataFolder.
 //   portable:  <program folder>/Data/ exists     -> data there, config file beside the program
 //   per user:  otherwise                           -> $XDG_DATA_HOME/<ProductName>/ as the program folder
+//   a data folder given alone (XDataPath, no XPath) that exists is used with the per-user program folder.
 // Per-user settings lie in $XDG_CONFIG_HOME/Korvane/.
 #pragma once
 

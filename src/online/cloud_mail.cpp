@@ -55,7 +55,8 @@ bool UploadShopList(bool ShowMessages) {
         return false;
     }
     if (!S.slist_rx_url.empty()) {
-        if (!SaveListFile() || !HttpPostNamed(S.slist_rx_url, DataFolder + u"sldata.rx", std::u16string(kListName) + u".rx")) {
+        if (!SaveListFile() ||
+            !HttpPostNamed(S.slist_rx_url, DataFolder + u"sldata.rx", std::u16string(kListName) + u".rx")) {
             UploadFailed(ShowMessages);
             return false;
         }
@@ -121,7 +122,10 @@ bool MailDocument(std::u16string_view FileName, std::u16string_view Name, int32_
     if (!UserInterface().AskMail(History, To, Subject) || To.empty()) return false;
     RememberRecipient(To);
     std::u16string Fields = u"mailtype\x02" + IntStrNZ(Kind) + u"\x01mailto\x02" + To + u"\x01subject\x02" + Subject;
-    if (!Name.empty()) Fields += u"\x01" u"fname1\x02" + std::u16string(Name) + ExtractFileExt(FileName);
+    if (!Name.empty())
+        Fields += u"\x01"
+                  u"fname1\x02" +
+                  std::u16string(Name) + ExtractFileExt(FileName);
     BeginWait();
     std::u16string Reply;
     const bool Ok = HttpPostForm(ServiceParams.mail_url, FileName, Fields, Reply) && CheckReply(Reply);

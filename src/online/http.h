@@ -14,7 +14,7 @@
 #include "records/rx_memory.h"
 
 inline constexpr size_t kSmallAnswer = size_t(1) << 20; // parameters, messages, replies
-inline constexpr size_t kBookAnswer = size_t(64) << 20;  // cookbook files and other files
+inline constexpr size_t kBookAnswer = size_t(64) << 20; // cookbook files and other files
 
 // The header that names the user to the service.
 inline constexpr char kUserHeader[] = "X-Mandolo-User";

@@ -15,6 +15,8 @@ inline constexpr uint32_t kServiceUrlSetting = 40, kHelpUrlSetting = 41, kMainUr
 inline constexpr char16_t kDefaultServiceUrl[] = u"http://127.0.0.1:8478/wad.php";
 inline constexpr char16_t kDefaultHelpUrl[] = u"http://127.0.0.1:8478/help/";
 inline constexpr char16_t kDefaultMainUrl[] = u"http://127.0.0.1:8478/";
+// How long the start-up talk with the service may take in all (parameters, books, messages).
+inline constexpr int32_t kStartTalkMs = 15000;
 
 // The parameters (empty until loaded).
 struct TServiceParams {

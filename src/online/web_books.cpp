@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "documents/html_template.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -11,7 +12,9 @@
 #include "foundation/settings.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
+#include "foundation/xbuzz.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/kitchen.h"
 #include "online/http.h"
 #include "online/service.h"
 #include "records/rx_files.h"
@@ -111,20 +114,38 @@ bool DataFolderIsNew() {
     return Empty;
 }
 
-void DeployBooks() {
-    if (!LoadServiceParams(0) || ServiceParams.books_deploy.empty() || ServiceParams.books_url.empty()) return;
+int32_t DeployBooks(const std::vector<std::u16string> &Replaceable) {
+    if (!LoadServiceParams(0) || ServiceParams.books_deploy.empty() || ServiceParams.books_url.empty()) return 0;
     const std::u16string &List = ServiceParams.books_deploy;
-    for (int32_t K = 0; K < FieldCount(List.c_str()); ++K) {
+    int32_t Fetched = 0;
+    for (int32_t K = 0; K < FieldCount(List.c_str()) && !XBuzzAbort; ++K) {
         const std::u16string Name = FieldStr(List.c_str(), K);
         if (!PlainFileName(Name)) continue;
         const std::u16string Target = DataFolder + Name;
-        if (FileExists(Target)) continue;
-        if (!HttpGetFile(BooksFolderUrl() + UrlEncode(Name), Target)) DeleteFileForce(Target);
+        if (FileExists(Target) && std::find(Replaceable.begin(), Replaceable.end(), Name) == Replaceable.end())
+            continue;
+        // A failed fetch leaves the folder as it was.
+        if (HttpGetFile(BooksFolderUrl() + UrlEncode(Name), Target)) ++Fetched;
     }
+    return Fetched;
 }
 
-void CopyDeployFolder(std::u16string_view Folder) {
-    if (!FolderExists(Folder)) return;
+void ApplyStartSettings() {
+    ApplyKitchenSettings();
+    ApplyWebBookSettings();
+    MainUrl = MainPageUrl();
+}
+
+bool SeedNewDataFolder(std::u16string_view Deploy, std::vector<std::u16string> &Seeded) {
+    Seeded.clear();
+    if (!DataFolderIsNew()) return false;
+    Seeded = CopyDeployFolder(Deploy);
+    return true;
+}
+
+std::vector<std::u16string> CopyDeployFolder(std::u16string_view Folder) {
+    std::vector<std::u16string> Copied;
+    if (!FolderExists(Folder)) return Copied;
     std::vector<std::u16string> Names;
     FindFilesIn(WithTrailingSlash(std::u16string(Folder)) + u"*", nullptr, [&](int32_t Code) {
         if (Code == fcFile) Names.push_back(FoundName);
@@ -134,7 +155,9 @@ void CopyDeployFolder(std::u16string_view Folder) {
         if (FileExists(DataFolder + Name)) continue;
         TMemPtr Data;
         size_t Size = 0;
-        if (LoadFileToMem(Data, Size, WithTrailingSlash(std::u16string(Folder)) + Name))
-            SaveMemToFile(Data.get(), Size, DataFolder + Name);
+        if (LoadFileToMem(Data, Size, WithTrailingSlash(std::u16string(Folder)) + Name) &&
+            SaveMemToFile(Data.get(), Size, DataFolder + Name))
+            Copied.push_back(Name);
     }
+    return Copied;
 }

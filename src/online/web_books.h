@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr uint32_t kSeenWebBookSetting = 12, kUpdateSetting = 13;
 
@@ -22,7 +23,17 @@ bool CheckWebBooks();
 bool DownloadBook(std::u16string_view FileName, std::u16string &Line);
 // True when the data folder holds no file at all: a first run, to be seeded before anything is loaded.
 bool DataFolderIsNew();
-// A new data folder: the books the service names in books_deploy.
-void DeployBooks();
-// A new data folder: every file of Folder that the data folder lacks.
-void CopyDeployFolder(std::u16string_view Folder);
+// A new data folder: the books the service names in books_deploy that the folder lacks, or holds only as the sample
+// copy named in Replaceable (the service's edition wins). Talks with the service, so it runs where the talk has its
+// deadline and can be stopped; the number of books fetched.
+int32_t DeployBooks(const std::vector<std::u16string> &Replaceable);
+// A new data folder: every file of Folder that the data folder lacks; the names of the files copied.
+std::vector<std::u16string> CopyDeployFolder(std::u16string_view Folder);
+
+// The start of every run, the desktop program's and mandolo-cli's alike, once folders and settings are open:
+// the kitchen's settings, the web book settings and the service's main page address applied.
+void ApplyStartSettings();
+// Seeds a new (empty) data folder from the sample data in Deploy, without any talk with the service; true when the
+// folder was new (its books from the service are then still to be fetched with DeployBooks, which may replace the
+// files named in Seeded).
+bool SeedNewDataFolder(std::u16string_view Deploy, std::vector<std::u16string> &Seeded);

@@ -46,8 +46,7 @@ public:
         connect(buClose, &QPushButton::clicked, this, &QWidget::close);
         connect(new QShortcut(QKeySequence::Back, this), &QShortcut::activated, View, &QTextBrowser::backward);
         connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-        connect(View, &QTextBrowser::sourceChanged, this,
-                [this] { TitleWindow(this, UStr(View->documentTitle())); });
+        connect(View, &QTextBrowser::sourceChanged, this, [this] { TitleWindow(this, UStr(View->documentTitle())); });
     }
     THelpView *View = new THelpView;
 

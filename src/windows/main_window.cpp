@@ -56,8 +56,6 @@
 
 // How long the window waits at start for a mandolo-cli command that is changing the data folder.
 constexpr int32_t kDesktopLockWaitMs = 10000;
-// How long the start-up talk with the service may take in all.
-constexpr int32_t kStartContactMs = 15000;
 
 namespace mainwin {
 
@@ -266,21 +264,17 @@ void TfoMain::OpenData() {
         return;
     }
     RemoveStaleSaveFiles(DataFolder, u"*");
-    if (DataFolderIsNew()) {
-        DeployBooks();
-        CopyDeployFolder(Deploy);
-    }
+    NewDataFolder = SeedNewDataFolder(Deploy, SeededFiles);
     SetSetting(ProgramVersion, 5, 0);
     GxFontName = QStringLiteral("Calibri");
     GxFontSize = 10;
     GxDefaultTheme = 1;
-    MainUrl = MainPageUrl();
     BindGrids();
     // After the grids are bound: binding resets what the settings put into them (the double-click action).
+    ApplyStartSettings();
     ApplySettings();
     const int32_t View = GetSetting(7, 0, 0);
     ChooseView(View == 1 || View == 2 ? View : 0);
-    ApplyWebBookSettings();
     LoadCachedMessages();
     PicSize = 2;
     FDataOpen = true;
@@ -302,14 +296,17 @@ void TfoMain::ContactService() {
     if (FClosed) return;
     // Short waits, one deadline for the whole talk, progress and a way to stop in the busy window.
     HttpSetTimeouts(3, 10);
-    HttpSetDeadline(kStartContactMs);
+    HttpSetDeadline(kStartTalkMs);
     bool Downloaded = false;
     XBuzzRun(
-        [&Downloaded] {
+        [this, &Downloaded] {
             XBuzzLabel(u"Service parameters", 1);
             if (!LoadServiceParams(0)) return;
             XBuzzLabel(u"Kookboeken", 1);
-            Downloaded = CheckWebBooks();
+            // A new data folder gets the books the service hands out; they are loaded when they are here.
+            if (NewDataFolder) Downloaded = DeployBooks(SeededFiles) > 0;
+            NewDataFolder = false;
+            Downloaded = CheckWebBooks() || Downloaded;
             XBuzzLabel(u"Berichten", 1);
             RefreshMessages(false, 0);
         },
@@ -328,14 +325,19 @@ void TfoMain::ContactService() {
 }
 
 void TfoMain::ApplySettings() {
-    DefaultPersons = static_cast<Quantity>(std::llround(GetSettingFloat(3, 0) * kQuantityOne));
-    ShowMemo = GetSetting(6, 0, 0) & 1;
+    ApplyKitchenSettings();
+    AutoUpdate = !(GetSetting(kUpdateSetting, 0, 0) & 1);
     FDblAct = static_cast<uint8_t>(32 + std::clamp(GetSetting(2, 0, 0), 0, 3));
     gx_Dishes.gDClickAct = FDblAct;
-    AutoUpdate = !(GetSetting(13, 0, 0) & 1);
 }
 
-void TfoMain::ReloadAll() {
+bool TfoMain::ReloadAll() {
+    if (!SaveAllData()) {
+        DlgError(u"De gegevens zijn niet opnieuw gelezen: eerst moet bewaard worden wat gewijzigd is, en dat lukte "
+                 u"niet.\r\n" +
+                 LastError);
+        return false;
+    }
     FLock = 1;
     LoadAllData();
     for (TGx *G : {&gx_Menu, &gx_WXNeed, &gx_MOld, &gx_SMList, &gx_Spec, &gx_XSpec, &gx_Memo})
@@ -354,6 +356,7 @@ void TfoMain::ReloadAll() {
     FDishFilter.Book = cbBooks->currentData().toUInt();
     ReloadDishes(5);
     buBooks->setIcon(QIcon(i16_Grid().At(SeenWebBook < HighestWebBook ? giDot : giBook)));
+    return true;
 }
 
 bool TfoMain::CloseData() {

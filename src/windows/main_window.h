@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -35,15 +37,20 @@ public:
     ~TfoMain() override;
     // Opens the data folder, binds the grids, contacts the service and loads everything.
     void OpenData();
+    // The settings the window itself follows, read again after the settings window.
     void ApplySettings();
-    void ReloadAll();
+    // Stores what changed, then reads the kitchen again and refills the window. When storing fails nothing is read
+    // again (that would lose what is not stored): false, and the person is told.
+    bool ReloadAll();
     void StoreNotes();
     // Everything stored when the window closes or the session ends; runs until it has saved once. False with LastError
     // when something could not be saved: the data stays in memory and a later call tries again.
     bool CloseData();
     // The start-up talk with the service (parameters, web books, messages), in the busy window after the window shows.
     void ContactService();
-    bool StartDone = false; // the start-up talk has ended (reached the service or not)
+    bool StartDone = false;     // the start-up talk has ended (reached the service or not)
+    bool NewDataFolder = false; // this start seeded the data folder: the service's books for it are still to come
+    std::vector<std::u16string> SeededFiles; // what the seeding copied, which the service's edition may replace
 
     // The left column (dish list).
     TGx gx_Dishes;

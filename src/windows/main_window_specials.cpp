@@ -3,6 +3,7 @@
 #include "windows/main_window.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,12 +33,12 @@
 #include "widgets/dialog.h"
 #include "widgets/images.h"
 #include "windows/cookbook_windows.h"
+#include "windows/help_window.h"
 #include "windows/ingredient_editor.h"
 #include "windows/main_window_int.h"
 #include "windows/page_view.h"
 #include "windows/product_windows.h"
 #include "windows/settings_window.h"
-#include "windows/help_window.h"
 #include "windows/viewer.h"
 
 using namespace mainwin;
@@ -335,11 +336,16 @@ void TfoMain::MemoAction(TGx *Gx, uint8_t Act) {
 // The manager works on the book files themselves: the window steps aside, and the books are loaded again when it
 // changed them.
 void TfoMain::OpenCookbooks() {
+    // Closing the manager (or the busy window after it) closes the last visible window meanwhile: that must not end
+    // the program.
+    const bool Quits = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     hide();
     StoreNotes();
     if (ShowCookbooks()) XBuzzRun([this] { ReloadAll(); }, u"");
     buBooks->setIcon(QIcon(i16_Grid().At(GetSetting(kSeenWebBookSetting, 0, 0) < HighestWebBook ? giDot : giBook)));
     show();
+    QGuiApplication::setQuitOnLastWindowClosed(Quits);
 }
 
 void TfoMain::StoreNotes() {

@@ -55,6 +55,7 @@ check "settings get of an absent setting fails" sh -c "'$cli' settings get 9 0 2
 check "per-user settings go to the per-user file" sh -c "ls '$work'/config/Korvane/mandolo*.local.rx >/dev/null"
 mkdir -p portable/Data
 check "a Data folder beside the program makes it portable" sh -c "'$cli' settings show --xpath portable | grep -qx 'data folder: $work/portable/Data/'"
+check "a data folder given alone keeps the per-user settings" sh -c "'$cli' settings show --xdatapath portable/Data | grep -qx 'config file: $work/data/Mandolo/mandolo.config.rx'"
 
 mkdir -p kitchen/Data
 cp "$deployz"/* kitchen/Data/

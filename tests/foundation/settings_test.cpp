@@ -212,6 +212,10 @@ TEST_F(Folders, DataPathParameter) {
     // A data folder that does not exist: the profile case wins.
     EXPECT_EQ(Resolve({u"--xdatapath", Path("weg"), u"/xpath=" + Path("prog")}), u"Mandolo");
     EXPECT_EQ(DataFolder, Path("data/Mandolo/Data/"));
+    // A data folder given alone is used, with the settings in the profile, never beside the executable.
+    EXPECT_EQ(Resolve({u"--xdatapath", Path("eigen")}), u"Mandolo");
+    EXPECT_EQ(DataFolder, Path("eigen/"));
+    EXPECT_EQ(ProgramFolder, Path("data/Mandolo/"));
 }
 
 TEST_F(Folders, SampleDataBesideTheProgramOrInstalled) {

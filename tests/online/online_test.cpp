@@ -231,7 +231,7 @@ TEST_F(Online, UnsafeNamesFromTheServiceAreSkipped) {
     Start(Standard() + "books_deploy=../evil.brx,sub/x.brx,Kookboek.brx\npub1_file=../../etc/page.htm,ok.htm\n");
     Write("root/pub/ok.htm", "<p>ok</p>");
     Book("root/books/Kookboek.brx", 46001);
-    DeployBooks();
+    EXPECT_EQ(DeployBooks({}), 1);
     EXPECT_TRUE(FileExists(Path("data/Kookboek.brx")));
     EXPECT_FALSE(FileExists(Path("evil.brx")) || FolderExists(Path("data/sub")));
     EXPECT_FALSE(FileExists(Path("etc/page.htm")));
@@ -249,13 +249,22 @@ TEST_F(Online, NewDataFolderIsSeeded) {
     Book("root/books/Kookboek.brx", 46001);
     fs::create_directories(Path8("deploy"));
     Write("deploy/Cat.txt", "Soep\n");
-    Write("deploy/Kookboek.brx", "not this one: the service's copy came first");
-    DeployBooks();
-    CopyDeployFolder(Path("deploy/"));
+    Write("deploy/Kookboek.brx", "the sample's copy, until the service's edition is here");
+    // The sample data at once, without the service; its books come in the busy window and replace the sample's.
+    std::vector<std::u16string> Seeded;
+    ASSERT_TRUE(SeedNewDataFolder(Path("deploy/"), Seeded));
     EXPECT_EQ(Read("data/Cat.txt"), "Soep\n");
+    EXPECT_EQ(Read("data/Kookboek.brx"), "the sample's copy, until the service's edition is here");
+    EXPECT_EQ(DeployBooks(Seeded), 1);
     TRxP B;
     EXPECT_TRUE(OpenBook(B, Path("data/Kookboek.brx")));
-    CopyDeployFolder(Path("geen/")); // a missing folder is no error
+    // A folder in use is not seeded again, and a book the person already has is not replaced.
+    EXPECT_FALSE(SeedNewDataFolder(Path("deploy/"), Seeded));
+    EXPECT_TRUE(Seeded.empty());
+    Write("data/Kookboek.brx", "mine");
+    EXPECT_EQ(DeployBooks({}), 0);
+    EXPECT_EQ(Read("data/Kookboek.brx"), "mine");
+    EXPECT_TRUE(CopyDeployFolder(Path("geen/")).empty()); // a missing folder is no error
 }
 
 TEST_F(Online, UpdatesKeepRatingsAndComments) {

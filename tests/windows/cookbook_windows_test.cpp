@@ -129,6 +129,101 @@ TEST_F(BookManager, DownloadsActivationAndTheStoredList) {
     EXPECT_EQ(W->grid_Dishes->RowCount, 17);
 }
 
+// The main window steps aside while the manager is open. Closing the manager after a change must not end the
+// program as closing its last visible window would: the window comes back with the books read again.
+TEST_F(BookManager, ClosingAfterAChangeBringsTheMainWindowBack) {
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        EXPECT_FALSE(W->isVisible());
+        ClickRow(Child<TkoGrid>(M, "grid_ABooks"), 0);
+        Child<QPushButton>(M, "buSetN")->click();
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    // In the program's own event loop, as a person uses it: the loop must end by our word (7), not by the program's
+    // end (0).
+    QTimer Start, End;
+    Start.setSingleShot(true);
+    End.setSingleShot(true);
+    QObject::connect(&Start, &QTimer::timeout, [&] {
+        W->buBooks->click();
+        End.start(100);
+    });
+    QObject::connect(&End, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    Start.start(0);
+    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_EQ(Titles(), std::vector<std::string>{});
+    EXPECT_EQ(W->grid_Dishes->RowCount, 0);
+}
+
+// What the manager cannot store is said, and nothing unsaved is lost to the books being read again.
+TEST_F(BookManager, FailuresAreToldAndNothingUnsavedIsLost) {
+    std::u16string Own;
+    ASSERT_TRUE(NewBookFile(u"Eigen", u"", Own));
+    W->ReloadAll();
+    W->buWMDate->click(); // a change of the planning, not stored yet
+    ASSERT_TRUE(std::filesystem::create_directories(Path8("prog/Data/Menus.rx"))); // a folder in the way
+    QString Opening, Reload, Edit, List;
+    Answer(Opening); // the save as the manager opens
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        // The book's file cannot be written: the editor's Ok says so.
+        ClickRow(Active, 0); // "Eigen"
+        WhenModal("TfoCBookEdit", [&](QWidget *E) {
+            Child<QLineEdit>(E, "edTitle")->setText(QStringLiteral("Eigen boek"));
+            std::filesystem::remove(Path8("prog/Data/") + U8(Own));
+            std::filesystem::create_directories(Path8("prog/Data/") + U8(Own));
+            Answer(Edit);
+            Child<QPushButton>(E, "buOk")->click();
+        });
+        MenuItem(Active, "Bewerken");
+        // The book list cannot be written either: told as the manager closes.
+        std::filesystem::remove(Path8("prog/Data/booklist.rx"));
+        ASSERT_TRUE(std::filesystem::create_directories(Path8("prog/Data/booklist.rx")));
+        ClickRow(Active, 1); // the sample book put aside
+        Child<QPushButton>(M, "buSetN")->click();
+        WhenModal("TfoDialog", [&](QWidget *D) {
+            List = Message(D);
+            Answer(Reload); // then: the books are not read again while the planning cannot be stored
+            QTest::keyClick(D, Qt::Key_Escape);
+        });
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    EXPECT_FALSE(Opening.isEmpty());
+    EXPECT_FALSE(Edit.isEmpty());
+    EXPECT_FALSE(List.isEmpty());
+    EXPECT_TRUE(Reload.startsWith(QStringLiteral("De gegevens zijn niet opnieuw gelezen"))) << Reload.toStdString();
+    EXPECT_EQ(RxCount(rxPlanning, 0), 1); // still in memory, to be stored later
+    EXPECT_EQ(Titles().size(), 2u);
+    EXPECT_TRUE(W->isVisible());
+}
+
+// An update that cannot be fetched is told; the book stays as it was.
+TEST_F(BookManager, AFailedUpdateIsTold) {
+    std::filesystem::create_directories(Path8("root/books"));
+    Published("prog/Data/Soepen.brx", "Soepen", "46100.5", 46100);
+    Published("root/books/Soepen.brx", "Soepen", "46100.5", 46150);
+    StartService();
+    SetSetting(1, kUpdateSetting, 0);
+    AutoUpdate = false;
+    W->ReloadAll();
+    QString Said;
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        auto *Active = Child<TkoGrid>(M, "grid_ABooks");
+        ClickRow(Active, 1);
+        ASSERT_TRUE(Child<QPushButton>(M, "buBUpd")->isVisible());
+        std::filesystem::remove(Path8("root/books/Soepen.brx"));
+        Answer(Said);
+        Child<QPushButton>(M, "buBUpd")->click();
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    EXPECT_FALSE(Said.isEmpty());
+    TRxP B;
+    ASSERT_TRUE(OpenBook(B, Path("prog/Data/Soepen.brx")));
+    EXPECT_EQ(BookPropsOf(B).Revision, 46100);
+}
+
 TEST_F(BookManager, AnUpdateKeepsThePersonsStars) {
     std::filesystem::create_directories(Path8("root/books"));
     Published("prog/Data/Soepen.brx", "Soepen", "46100.5", 46100);
@@ -305,7 +400,10 @@ TEST_F(BookManager, DeveloperModeKeyReadOnlyMarkAndTheWebList) {
     TRxP Web;
     ASSERT_TRUE(RxLoad(Web, Path("prog/Data/webbooks.rx")));
     ASSERT_EQ(RxCount(Web, 0), 2);
-    EXPECT_EQ(U8(RxLineAt(Web, 0)).rfind("2¹Book", 0), 0u);
+    int Marked = 0; // "Eigen", now read-only
+    for (int32_t I = 0; I < 2; ++I)
+        Marked += U8(RxLineAt(Web, I)).rfind("2¹Book", 0) == 0;
+    EXPECT_EQ(Marked, 1);
     // The cleared key: the next load gives the book a fresh one.
     TRxP B;
     ASSERT_TRUE(OpenBook(B, Path("prog/Data/") + Name));

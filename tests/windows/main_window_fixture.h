@@ -35,6 +35,7 @@ protected:
         ASSERT_TRUE(InitProgram({u"--xpath", Path(u"prog"), u"--xdatapath", Path("prog/Data")}));
         ExecutableFolder = Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/../"); // where "deployz/" lies
         SetSettingText(u"http://127.0.0.1:1/wad.php", 40, 0);
+        BeforeOpen();
         InstallDialogUserInterface();
         W = std::make_unique<TfoMain>();
         W->resize(1353, 807);
@@ -57,6 +58,8 @@ protected:
         TestFolder::TearDown();
     }
     virtual bool WithSample() const { return true; }
+    // What a test sets up before the program opens its data (the settings are open by then).
+    virtual void BeforeOpen() {}
     void Restart() {
         W->CloseData();
         W.reset();

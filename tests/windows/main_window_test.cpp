@@ -34,12 +34,15 @@
 #include "foundation/user_interface.h"
 #include "grid/ko_grid.h"
 #include "gui_test.h"
+#include "kitchen/book_files.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
 #include "online/servers.h"
+#include "records/rx_files.h"
 #include "records/rx_search.h"
 #include "test_folder.h"
 #include "test_text.h"
@@ -712,14 +715,16 @@ TEST_F(MainWindow, ASaveThatFailsKeepsTheWindowUntilThePersonDecides) {
     EXPECT_FALSE(DataFolderLocked());
 }
 
-// The program itself against a service host that accepts and never answers.
-class SilentService : public TestFolder {};
+// The program itself against a service host that accepts and never answers: a later start, and a first start on an
+// empty data folder (which asks the service for the books it hands out).
+class SilentService : public TestFolder, public testing::WithParamInterface<bool> {};
 
-TEST_F(SilentService, TheWindowComesFirstAndSigtermStillSaves) {
+TEST_P(SilentService, TheWindowComesFirstAndSigtermStillSaves) {
     TRawServer Silent(TRawServer::Silent);
     const std::string Prog = Path8("prog"), Data = Path8("prog/Data");
     fs::create_directories(Data);
-    fs::copy_file(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx", Data + "/Kookboek.brx");
+    const bool FirstStart = GetParam();
+    if (!FirstStart) fs::copy_file(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx", Data + "/Kookboek.brx");
     ASSERT_TRUE(InitProgram({u"--xpath", Dir + u"prog"}));
     ResolveFolders(fmAuto, u""); // the program's folders: its settings lie in prog/
     ASSERT_TRUE(OpenSettings(smTwoFiles, u"mandolo"));
@@ -745,7 +750,11 @@ TEST_F(SilentService, TheWindowComesFirstAndSigtermStillSaves) {
     ASSERT_TRUE(OpenSettings(smTwoFiles, u"mandolo"));
     EXPECT_TRUE(GetSettingText(255, 1));
     SaveSettings(true);
+    EXPECT_TRUE(fs::exists(Data + "/Kookboek.brx")); // a first start has its sample data without the service
 }
+
+INSTANTIATE_TEST_SUITE_P(LaterAndFirst, SilentService, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &I) { return I.param ? "FirstStart" : "LaterStart"; });
 
 class FirstStart : public MainWindow {
 protected:
@@ -758,6 +767,49 @@ TEST_F(FirstStart, AnEmptyDataFolderGetsTheSampleOnce) {
     Restart();
     EXPECT_FALSE(fs::exists(Path8("prog/Data/Cat.txt")));
     EXPECT_EQ(Rows(W->grid_Dishes), 17);
+}
+
+// The books the service hands out to a new folder come in the start's talk, after the window, and are loaded then.
+class FirstStartWithService : public FirstStart {
+protected:
+    void BeforeOpen() override {
+        fs::create_directories(Path8("root/books"));
+        Write("root/params.txt", "books_url={base}books/booklist.rx\nbooks_deploy=Eigen.brx\n");
+        TRxP B;
+        ASSERT_TRUE(RxLoad(B, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx")));
+        TBookProps P = BookPropsOf(B);
+        P.Title = u"Van de service", P.Key = u"46300.5";
+        ASSERT_TRUE(WriteBookFile(B, P, false, u"", u"", Path("root/books/Eigen.brx")));
+        Service = std::make_unique<TServiceProcess>(Path8("root"));
+        ASSERT_GT(Service->Port, 0);
+        // Into the settings file the start reads.
+        ResolveFolders(fmAuto, u"");
+        ASSERT_TRUE(OpenSettings(smTwoFiles, u""));
+        SetSettingText(Service->Url("wad.php"), 40, 0);
+        ASSERT_TRUE(SaveSettings(true));
+    }
+    void TearDown() override {
+        FirstStart::TearDown();
+        Service.reset();
+    }
+    std::unique_ptr<TServiceProcess> Service;
+};
+
+TEST_F(FirstStartWithService, TheServicesBooksAreLoadedWhenTheyArrive) {
+    EXPECT_TRUE(fs::exists(Path8("prog/Data/Eigen.brx")));
+    EXPECT_EQ(Rows(W->grid_Dishes), 34); // the sample's and the service's
+    EXPECT_FALSE(W->NewDataFolder);
+}
+
+// The person's settings of the list apply from the start, as mandolo-cli applies them.
+TEST_F(MainWindow, TheListSettingsApplyAtStart) {
+    SetSetting(1, kSettingWholePieces, 0);
+    SetSettingText(u"krat", kSettingCountableUnits, 0);
+    WholePieces = false;
+    OwnCountableUnits.clear();
+    Restart();
+    EXPECT_TRUE(WholePieces);
+    EXPECT_EQ(OwnCountableUnits, u"krat");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -21,6 +22,7 @@
 #include "test_text.h"
 #include "widgets/dialog.h"
 #include "widgets/images.h"
+#include "windows/dish_windows.h"
 #include "windows/mail_window.h"
 #include "windows/page_view.h"
 #include "windows/pictures.h"
@@ -141,6 +143,42 @@ protected:
     static int Images(TfoViewer *V) { return static_cast<int>(V->htViewer->toHtml().count(QStringLiteral("<img"))); }
     TShellOpenHook Old = nullptr;
 };
+
+// The rating window: Ok stores stars and comment and marks the book; Ok without a change and Cancel store nothing.
+TEST_F(Viewer, TheRatingWindow) {
+    const auto Rating = [] { return RxItemInt(rxDishes, 0, dsRating, -1); };
+    const auto Marked = [] { return RxItemInt(rxBooks, 0, bkModified, -1); };
+    WhenModal("TfoComment", [](QWidget *W) {
+        EXPECT_EQ(W->findChild<QComboBox *>()->currentIndex(), 3);
+        EXPECT_EQ(UnnamedControls(W), std::vector<std::string>{});
+        QTest::keyClick(W, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(RateDish(5));
+    WhenModal("TfoComment", [](QWidget *W) {
+        W->findChild<QComboBox *>()->setCurrentIndex(1);
+        W->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Te zoet"));
+        QTest::keyClick(W, Qt::Key_Escape); // cancelled after changes
+    });
+    EXPECT_FALSE(RateDish(5));
+    EXPECT_EQ(Rating(), 3);
+    WhenModal("TfoComment", [](QWidget *W) {
+        for (QPushButton *B : W->findChildren<QPushButton *>())
+            if (B->text() == QStringLiteral("Ok")) B->click();
+    });
+    EXPECT_TRUE(RateDish(5)); // Ok without a change
+    EXPECT_EQ(Marked(), 0);
+    WhenModal("TfoComment", [](QWidget *W) {
+        W->findChild<QComboBox *>()->setCurrentIndex(4);
+        W->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Met slagroom!"));
+        for (QPushButton *B : W->findChildren<QPushButton *>())
+            if (B->text() == QStringLiteral("Ok")) B->click();
+    });
+    EXPECT_TRUE(RateDish(5));
+    EXPECT_EQ(Rating(), 4);
+    EXPECT_EQ(TextStr(RxFindLine(rxDishComments, 5, 0)), u"Met slagroom!");
+    EXPECT_EQ(Marked(), 1);
+    EXPECT_FALSE(RateDish(99)); // no such dish: no window
+}
 
 TEST_F(Viewer, QuantityPicturesAndTheWayOut) {
     WhenModal("TfoViewer", [](QWidget *W) {

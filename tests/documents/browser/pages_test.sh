@@ -13,6 +13,8 @@ command -v node >/dev/null || { echo "node is not installed"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program's settings in the test's own folders, not the home folder of whoever runs it.
+export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config XDG_RUNTIME_DIR=$work/run
 data=$work/data
 pages=$work/pages
 mkdir -p "$data" "$pages"

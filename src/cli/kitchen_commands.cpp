@@ -400,6 +400,7 @@ int DishCommand(const TArgs &W) {
         uint32_t Book = 0;
         if (const int Status = WritableBook(Key, W[4], Book)) return Status;
         const uint32_t Id = StoreDish(0, Book, D, true);
+        if (!Id) return Fail(LastError);
         const TTextPtr Dish = FindDish(Id);
         std::printf("%s\t%d\t%s\n", U8(Key).c_str(), FieldInt(Dish, dsNumber), U8(FieldStr(Dish, dsName)).c_str());
         return 0;
@@ -445,6 +446,7 @@ int ImportCommand(const TArgs &W) {
         if (!PictureNote.empty()) std::printf("  %s\n", U8(PictureNote).c_str());
         if (DryRun) continue;
         const uint32_t Id = StoreDish(0, Book, Result.Draft, true);
+        if (!Id) return Fail(LastError);
         std::printf("stored\t%s\t%d\n", U8(Key).c_str(), FieldInt(FindDish(Id), dsNumber));
     }
     return 0;

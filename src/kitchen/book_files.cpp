@@ -113,6 +113,11 @@ bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
 }
 
 uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged) {
+    // A published book is read, not written: its next update would take the dish away again.
+    if (RxFindIndex(rxBooks, BookId, 0) < 0 || BookReadOnly(BookId)) {
+        SetError(LastErrorCode, u"Boek is niet wijzigbaar!");
+        return 0;
+    }
     int32_t Index = DishIndex(DishId);
     const bool New = Index < 0 || static_cast<uint32_t>(RxItemInt(rxDishes, Index, dsBook, -1)) != BookId;
     int32_t Number = 0;
@@ -147,12 +152,24 @@ uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool P
             RxAddLine(rxDishPics, RxMakeLine({D.PicType, D.PicData}, kFieldSep), DishId);
     }
     MarkBookModified(BookId, true);
+    TProductNames Names;
+    Names.Build();
     for (const std::u16string &Product : D.Products) {
         const TTextPtr P = Product.c_str();
-        const std::u16string Name = FieldStr(P, prName);
-        if (Name.empty() || FindProduct(Name.c_str()) >= 0) continue;
+        if (*FieldPtr(P, prName, 0) <= kFieldSep || Names.Find(FieldPtr(P, prName, 0)) >= 0) continue;
         RxAddLine(rxProducts, P, 0);
+        Names.Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
         if (FieldInt(P, prArea) != 0) SapModified = true;
+    }
+    // Every other product the dish names is in the catalogue at once, without an area (not stored), as a load would
+    // make it: the catalogue's "Undefined" shows it for the person to complete.
+    for (const std::u16string &Ing : D.Ings) {
+        const TTextPtr L = Ing.c_str();
+        if ((FieldInt(L, igKind) & 3) || *FieldPtr(L, igName, 0) <= kFieldSep ||
+            Names.Find(FieldPtr(L, igName, 0)) >= 0)
+            continue;
+        RxAddLine(rxProducts, RxMakeLine({u"", u"", FieldStr(L, igName)}, kFieldSep), 0);
+        Names.Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
     }
     return DishId;
 }

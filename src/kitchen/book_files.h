@@ -32,7 +32,8 @@ bool ReadDishFile(std::u16string_view FileName, TDishDraft &D);
 // Stores D as the dish DishId in book BookId and returns the dish's id. DishId 0, or a dish of another book, gives a
 // new dish (the next dish id, the book's next number) and leaves the old one as it was. The picture line follows D
 // when PictureChanged or the dish is new; the categories join the category list; products D brought that the
-// catalogue lacks join it; the book is marked with today's revision. The caller has checked that the book is writable.
+// catalogue lacks join it; the book is marked with today's revision. A published (read-only) or unknown book is
+// refused: 0 with LastError.
 uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged);
 
 // The properties of a book file (its header line).

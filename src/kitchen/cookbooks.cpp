@@ -287,11 +287,12 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
             if (const auto It = Map->find(Number); It != Map->end())
                 RxAddLine(*Target, FieldPtr(RxLineAt(F, It->second), 1, 0), DishId);
     }
-    TTextIndex Names;
+    // A product the catalogue has, also under a former name, is not added again.
+    TProductNames Names;
     bool Indexed = false;
     for (int32_t I = 0; I < RxCount(F, 0); ++I) {
         if (RxLineId(F, I) != bfProduct) continue;
-        if (!Indexed) Names.Build(rxProducts, prName), Indexed = true;
+        if (!Indexed) Names.Build(), Indexed = true;
         const TTextPtr Product = RxLineAt(F, I);
         if (Names.Find(FieldPtr(Product, prName, 0)) >= 0) continue;
         RxAddLine(rxProducts, Product, 0);
@@ -624,7 +625,10 @@ void BookComboItems(std::vector<TBookItem> &Items, int32_t Mode, uint32_t Select
         return;
     }
     if (Items.empty()) return;
-    if (Found == Items.end()) {
+    // The one book a dish can go into is taken without asking.
+    if (Found == Items.end() && Items.size() == 1) {
+        Selected = 0;
+    } else if (Found == Items.end()) {
         Items.insert(Items.begin(), {u"--- Selecteer boek ---", 0});
         Selected = 0;
     } else {

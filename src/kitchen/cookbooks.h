@@ -93,8 +93,20 @@ const std::vector<int32_t> &DishIngredientLines(uint32_t DishId);
 bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All);
 
 // The choices of the dish list's "Sterren" box, in its order.
-enum TStarChoice : int32_t { scAll = 0, scUnrated = 1, scFive, scFour, scFourUp, scThree, scThreeUp, scTwo, scTwoUp,
-                             scOne, scOneUp, scCount };
+enum TStarChoice : int32_t {
+    scAll = 0,
+    scUnrated = 1,
+    scFive,
+    scFour,
+    scFourUp,
+    scThree,
+    scThreeUp,
+    scTwo,
+    scTwoUp,
+    scOne,
+    scOneUp,
+    scCount
+};
 // Which dishes the dish list shows: a person's choice of book, author, category, stars and ingredients. Empty
 // choices keep every dish.
 struct TDishFilter {
@@ -124,5 +136,6 @@ struct TBookItem {
     uint32_t BookId;
 };
 // Mode 0 (filters): "--- Alle ---" first unless exactly one book is loaded, then every book. Mode 1 (the book of a
-// dish): writable books only, "--- Selecteer boek ---" first when SelectId is not among them.
+// dish): writable books only, "--- Selecteer boek ---" first when SelectId is not among them and there is more than
+// one (the only one is chosen).
 void BookComboItems(std::vector<TBookItem> &Items, int32_t Mode, uint32_t SelectId, int32_t &Selected);

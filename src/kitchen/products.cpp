@@ -1,6 +1,8 @@
 #include "kitchen/products.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "foundation/fields.h"
 #include "foundation/files.h"
@@ -8,6 +10,9 @@
 #include "foundation/numbers.h"
 #include "foundation/text_compare.h"
 #include "foundation/user_interface.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/planning.h"
+#include "kitchen/shop_list.h"
 #include "kitchen/text_index.h"
 #include "records/rx_files.h"
 #include "records/rx_make_line.h"
@@ -143,8 +148,8 @@ bool SaveProducts() {
 }
 
 void AddMissingProducts() {
-    TTextIndex Names;
-    Names.Build(rxProducts, prName);
+    TProductNames Names;
+    Names.Build();
     for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxIngs, I);
         if (FieldInt(Line, 0) & 3) continue; // text lines and headings name no product
@@ -158,7 +163,31 @@ void AddMissingProducts() {
 }
 
 int32_t FindProduct(TTextPtr Name) {
-    return RxFindText(rxProducts, Name, prName, 0);
+    if (const int32_t I = RxFindText(rxProducts, Name, prName, 0); I >= 0) return I;
+    const std::u16string Key = TTextIndex::Key(Name);
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        TTextPtr P = FieldPtr(RxLineAt(rxProducts, I), prAliases, 0);
+        for (bool More = P && *P > kFieldSep; More; More = SkipTo(P, kItemSep))
+            if (TTextIndex::Key(P) == Key) return I;
+    }
+    return -1;
+}
+
+void TProductNames::Build() {
+    FNames.Build(rxProducts, prName);
+    FAliases.clear();
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        TTextPtr P = FieldPtr(RxLineAt(rxProducts, I), prAliases, 0);
+        for (bool More = P && *P > kFieldSep; More; More = SkipTo(P, kItemSep))
+            FAliases.emplace(TTextIndex::Key(P), I);
+    }
+}
+
+int32_t TProductNames::Find(TTextPtr Name) const {
+    if (const int32_t I = FNames.Find(Name); I >= 0) return I;
+    if (FAliases.empty()) return -1;
+    const auto It = FAliases.find(TTextIndex::Key(Name));
+    return It == FAliases.end() ? -1 : It->second;
 }
 
 std::u16string ShopName(int32_t Index) {
@@ -283,10 +312,13 @@ bool ProductNameFree(std::u16string_view Name, uint32_t Except) {
 }
 
 uint32_t StoreProduct(uint32_t Id, TListMode Mode, uint32_t AreaId, std::u16string_view Name) {
-    const std::u16string Line = RxMakeLine({static_cast<int32_t>(Mode), static_cast<int32_t>(AreaId), Name}, kFieldSep);
+    std::u16string Line = RxMakeLine({static_cast<int32_t>(Mode), static_cast<int32_t>(AreaId), Name}, kFieldSep);
     if (Id) {
         const int32_t Index = RxFindIndex(rxProducts, Id, 0);
         if (Index < 0) return 0;
+        // The former names stay with the product.
+        const std::u16string Aliases = RxItemStr(rxProducts, Index, prAliases, -1);
+        if (!Aliases.empty()) Line += static_cast<char16_t>(kFieldSep) + Aliases;
         RxReplaceLine(rxProducts, std::u16string_view(Line), Index, -1, -1);
     } else {
         RxAddLine(rxProducts, Line, 0);
@@ -326,4 +358,65 @@ void SetShopAreaOrder(const TRxP &Src, int32_t Shop) {
     }
     RxReplaceLine(rxShops, std::u16string_view(Order), Shop, shOrder, -1);
     SapModified = true;
+}
+
+namespace {
+
+// Replaces the product name in field Field of the lines of P that name Old (lines of kind Kind, when KindField is
+// not -1); the number of lines changed. Only lines with Id (or every line for Id 0).
+int32_t RenameIn(TRxP &P, int32_t Field, int32_t KindField, TTextPtr Old, std::u16string_view Name,
+                 const std::function<bool(int32_t)> &Keep = {}) {
+    int32_t Changed = 0;
+    const std::u16string Key = TTextIndex::Key(Old);
+    for (int32_t I = 0; I < RxCount(P, 0); ++I) {
+        const TTextPtr Line = RxLineAt(P, I);
+        if (KindField >= 0 && (FieldInt(Line, KindField) & 3)) continue;
+        if (TTextIndex::Key(FieldPtr(Line, Field, 0)) != Key || (Keep && !Keep(I))) continue;
+        RxReplaceLine(P, Name, I, Field, -1);
+        ++Changed;
+    }
+    return Changed;
+}
+
+} // namespace
+
+int32_t RenameProduct(uint32_t Id, std::u16string_view Name) {
+    const int32_t Index = RxFindIndex(rxProducts, Id, 0);
+    if (Index < 0 || Name.empty() || !ProductNameFree(Name, Id)) return -1;
+    const std::u16string Old = RxItemStr(rxProducts, Index, prName, -1);
+    if (Old == Name) return 0;
+    const std::u16string NewKey = TTextIndex::Key(std::u16string(Name).c_str());
+    // The person's own recipes follow the rename; a published book's are kept and counted.
+    int32_t Kept = 0;
+    std::unordered_map<uint32_t, bool> Writable; // dish id -> its book may be written
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+        const uint32_t Book = static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1));
+        Writable[RxLineId(rxDishes, I)] = !BookReadOnly(Book);
+    }
+    std::unordered_map<uint32_t, bool> CountedDishes;
+    RenameIn(rxIngs, igName, igKind, Old.c_str(), Name, [&](int32_t I) {
+        const uint32_t Dish = RxLineId(rxIngs, I);
+        if (Writable[Dish]) {
+            MarkBookModified(static_cast<uint32_t>(FieldInt(FindDish(Dish), dsBook)), false);
+            return true;
+        }
+        if (!CountedDishes[Dish]) ++Kept, CountedDishes[Dish] = true;
+        return false;
+    });
+    if (RenameIn(rxExtraNeeds, igName, igKind, Old.c_str(), Name) > 0) MenusModified = true;
+    if (RenameIn(rxSpecExtras, igName, igKind, Old.c_str(), Name) > 0) MenusModified = true;
+    if (RenameIn(rxSpecWorkExtras, igName, igKind, Old.c_str(), Name) > 0) SpecWorkModified = MenusModified = true;
+    if (ShopListKept && RenameIn(rxShopList, slName, -1, Old.c_str(), Name) > 0) MenusModified = true;
+    // The old name stays with the product for what was not changed, unless it is the new name in another case.
+    std::u16string Aliases = RxItemStr(rxProducts, Index, prAliases, -1);
+    if (Kept > 0 && TTextIndex::Key(Old.c_str()) != NewKey) {
+        if (!Aliases.empty()) Aliases.push_back(kItemSep);
+        Aliases += Old;
+    }
+    std::u16string Line = RxMakeLine(
+        {RxItemInt(rxProducts, Index, prMode, -1), RxItemInt(rxProducts, Index, prArea, -1), Name}, kFieldSep);
+    if (!Aliases.empty()) Line += static_cast<char16_t>(kFieldSep) + Aliases;
+    RxReplaceLine(rxProducts, std::u16string_view(Line), Index, -1, -1);
+    SapModified = true;
+    return Kept;
 }

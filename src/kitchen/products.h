@@ -1,5 +1,6 @@
 // The product catalogue, the shop areas and the shops, kept together in sap.rx in the data folder.
-//   rxProducts (flags 7): id product; list mode, area id (0: none), name (unique under the plain comparison)
+//   rxProducts (flags 7): id product; list mode, area id (0: none), name (unique under the plain comparison),
+//                         the names it had before renames (items; dishes of published books still use them)
 //   rxAreas (flags 5, at most 32): id area; (empty), shop mask (bit i: shop i; bit 0 the base list), name
 //   rxShops (no ids, 5 lines): flags (bit 0 enabled), name, area order (area ids as items)
 // Areas 1 to 11 are the same in every installation, so products in them travel with exported books and dishes.
@@ -8,8 +9,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "kitchen/containers.h"
+#include "kitchen/text_index.h"
 
 // List modes of a product (field 0).
 enum TListMode : int32_t {
@@ -19,7 +22,7 @@ enum TListMode : int32_t {
 };
 
 // Fields of the three containers.
-enum : int32_t { prMode = 0, prArea = 1, prName = 2 };
+enum : int32_t { prMode = 0, prArea = 1, prName = 2, prAliases = 3 };
 enum : int32_t { arMask = 1, arName = 2 };
 enum : int32_t { shFlags = 0, shName = 1, shOrder = 2 };
 
@@ -40,8 +43,28 @@ void LoadProducts();
 bool SaveProducts();
 // Adds a product without area for every product name of an ingredient line that no product has yet.
 void AddMissingProducts();
-// The first product line named Name (plain comparison), or -1.
+// The first product line named Name (plain comparison), else the product that had that name before a rename; -1
+// when none.
 int32_t FindProduct(TTextPtr Name);
+
+// Products by name and by former name, for lookups once per ingredient line: the answers of FindProduct without a
+// walk of the catalogue. It refers to rxProducts: lines added after Build are found only when given to Add.
+class TProductNames {
+public:
+    void Build();
+    int32_t Find(TTextPtr Name) const;
+    void Add(TTextPtr Name, int32_t Index) { FNames.Add(Name, Index); }
+
+private:
+    TTextIndex FNames;
+    std::unordered_map<std::u16string, int32_t> FAliases; // key of a former name -> product line
+};
+
+// Renames product Id to Name everywhere the person's own data names it: the product, the ingredient lines of books
+// that may be written (their books marked changed), the extra needs, the special menus and a kept list. Dishes of
+// published books are not changed; the old name is kept with the product, so that they still find it. Returns the
+// number of those dishes, or -1 when there is no such product or Name is empty or another product's.
+int32_t RenameProduct(uint32_t Id, std::u16string_view Name);
 
 std::u16string ShopName(int32_t Index);
 // An empty Text is ignored.

@@ -47,7 +47,7 @@ namespace {
 
 // The lookups of one computation: products by name, and list lines by name and unit type.
 struct TComputeIndex {
-    TTextIndex Products;
+    TProductNames Products;
     std::unordered_map<std::u16string, int32_t> Lines; // key + unit type -> list line
     bool Active = false;
 };
@@ -137,7 +137,10 @@ void WalkShops(TWalker &W) {
 } // namespace
 
 uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32_t UnitType) {
-    const std::u16string N(Name);
+    std::u16string N(Name);
+    const int32_t Product = ProductIndex(N.c_str());
+    // A product named by a former name (a published book's dish after a rename) is listed under its name.
+    if (Product >= 0) N = RxItemStr(rxProducts, Product, prName, -1);
     const int32_t Found = ListIndexOf(N.c_str(), UnitType);
     if (Found >= 0) {
         const Quantity Sum = ItemQuantity(RxLineAt(rxShopList, Found), slBase) + BaseQty;
@@ -145,7 +148,6 @@ uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32
         if (IsExtra) RxReplaceLine(rxShopList, u"", Found, slFlags, -1);
         return RxLineId(rxShopList, Found);
     }
-    const int32_t Product = ProductIndex(N.c_str());
     const int32_t Area = Product >= 0 ? RxItemInt(rxProducts, Product, prArea, -1) : 0;
     const int32_t Mode = Product >= 0 ? RxItemInt(rxProducts, Product, prMode, -1) : lmBuy;
     int32_t Flags = 0;
@@ -154,7 +156,9 @@ uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32
         if (Mode == lmMemo) Flags = slMemo;
     }
     RxAddLine(rxShopList,
-              RxMakeLine({Area, Flags, Name, std::u16string_view(QuantityStr(BaseQty)), UnitType}, kFieldSep), 0);
+              RxMakeLine({Area, Flags, std::u16string_view(N), std::u16string_view(QuantityStr(BaseQty)), UnitType},
+                         kFieldSep),
+              0);
     if (Index.Active) Index.Lines.emplace(LineKey(N.c_str(), UnitType), RxCount(rxShopList, 0) - 1);
     return LastId(rxShopList);
 }
@@ -179,7 +183,7 @@ void AppendQtyText(TTextPtr Line, std::u16string &Text) {
 
 void ComputeShopList() {
     RxNew(rxShopList, rxIds4Serial, 0);
-    Index.Products.Build(rxProducts, prName);
+    Index.Products.Build();
     Index.Lines.clear();
     Index.Active = true;
     // The ingredient lines of each dish, found in one pass.
@@ -199,7 +203,7 @@ void ComputeShopList() {
             if (FieldInt(Ing, igKind) & 3) continue;
             Quantity Base;
             int32_t Type;
-            ParseUnit(FieldStr(Ing, igUnit), ItemQuantity(Ing, igAmount), Base, Type);
+            ParseUnit(ListUnit(FieldStr(Ing, igUnit)), ItemQuantity(Ing, igAmount), Base, Type);
             AddNeed(FieldStr(Ing, igName), false, ScaleQuantity(Base, W, P), Type);
         }
     }
@@ -207,7 +211,7 @@ void ComputeShopList() {
         const TTextPtr Need = RxLineAt(rxExtraNeeds, I);
         Quantity Base;
         int32_t Type;
-        ParseUnit(FieldStr(Need, igUnit), ItemQuantity(Need, igAmount), Base, Type);
+        ParseUnit(ListUnit(FieldStr(Need, igUnit)), ItemQuantity(Need, igAmount), Base, Type);
         AddNeed(FieldStr(Need, igName), true, Base, Type);
     }
     Index.Active = false;
@@ -265,8 +269,8 @@ uint32_t AddListItem(TTextPtr NeedLine) {
 }
 
 void RefreshListAreas() {
-    TTextIndex Products;
-    Products.Build(rxProducts, prName);
+    TProductNames Products;
+    Products.Build();
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const int32_t Product = Products.Find(FieldPtr(RxLineAt(rxShopList, I), slName, 0));
         if (Product < 0) continue;

@@ -95,9 +95,9 @@ struct TFractionChar {
     int32_t Num, Den;
 };
 constexpr TFractionChar kFractionChars[] = {
-    {u'\u00BD', 1, 2}, {u'\u00BC', 1, 4}, {u'\u00BE', 3, 4}, {u'\u2153', 1, 3}, {u'\u2154', 2, 3}, {u'\u2155', 1, 5},
-    {u'\u2156', 2, 5}, {u'\u2157', 3, 5}, {u'\u2158', 4, 5}, {u'\u2159', 1, 6}, {u'\u215A', 5, 6}, {u'\u215B', 1, 8},
-    {u'\u215C', 3, 8}, {u'\u215D', 5, 8}, {u'\u215E', 7, 8},
+    {u'\u00BD', 1, 2}, {u'\u00BC', 1, 4}, {u'\u00BE', 3, 4}, {u'\u2153', 1, 3}, {u'\u2154', 2, 3},
+    {u'\u2155', 1, 5}, {u'\u2156', 2, 5}, {u'\u2157', 3, 5}, {u'\u2158', 4, 5}, {u'\u2159', 1, 6},
+    {u'\u215A', 5, 6}, {u'\u215B', 1, 8}, {u'\u215C', 3, 8}, {u'\u215D', 5, 8}, {u'\u215E', 7, 8},
 };
 
 bool IsDigit(char16_t C) {
@@ -222,6 +222,75 @@ void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, in
         }
     }
     BaseQty = QuantityMulDiv(Qty, Factor, 1);
+}
+
+namespace {
+
+// The forms of the counted units a recipe writes, and the one spelling the list adds them under ("singular,plural").
+// A diminutive is a smaller thing than its unit ("blikje", "blik") and stays a unit of its own.
+struct TUnitForms {
+    std::u16string_view Words; // "|"-separated, lower case
+    std::u16string_view Unit;
+};
+// clang-format off
+const TUnitForms kUnitForms[] = {
+    // forms                                 list unit
+    {u"stuk|stuks|st|piece|pieces",          u""},
+    {u"blik|blikken|can|cans|tin|tins",      u"blik,blikken"},
+    {u"blikje|blikjes",                      u"blikje,blikjes"},
+    {u"pak|pakken|pack|packs",               u"pak,pakken"},
+    {u"pakje|pakjes",                        u"pakje,pakjes"},
+    {u"bos|bossen|bunch|bunches",            u"bos,bossen"},
+    {u"bosje|bosjes",                        u"bosje,bosjes"},
+    {u"teen|tenen|clove|cloves",             u"teen,tenen"},
+    {u"teentje|teentjes",                    u"teentje,teentjes"},
+    {u"plak|plakken|slice|slices",           u"plak,plakken"},
+    {u"plakje|plakjes",                      u"plakje,plakjes"},
+    {u"zak|zakken|bag|bags",                 u"zak,zakken"},
+    {u"zakje|zakjes",                        u"zakje,zakjes"},
+    {u"fles|flessen|bottle|bottles",         u"fles,flessen"},
+    {u"flesje|flesjes",                      u"flesje,flesjes"},
+    {u"pot|potten|jar|jars",                 u"pot,potten"},
+    {u"potje|potjes",                        u"potje,potjes"},
+    {u"krop|kroppen",                        u"krop,kroppen"},
+    {u"bol|bollen",                          u"bol,bollen"},
+    {u"doos|dozen|box|boxes",                u"doos,dozen"},
+    {u"doosje|doosjes",                      u"doosje,doosjes"},
+    {u"rol|rollen",                          u"rol,rollen"},
+    {u"tros|trossen",                        u"tros,trossen"},
+    {u"blok|blokken",                        u"blok,blokken"},
+    {u"stengel|stengels",                    u"stengel,stengels"},
+    {u"snee|sneeën|sneden",                  u"snee,sneeën"},
+    {u"glas|glazen",                         u"glas,glazen"},
+    {u"beker|bekers",                        u"beker,bekers"},
+    {u"el|eetlepel|eetlepels",               u"el"},
+    {u"tl|theelepel|theelepels",             u"tl"},
+    {u"snuf|snufje|snufjes",                 u"snufje,snufjes"},
+    {u"scheut|scheutje|scheutjes",           u"scheutje,scheutjes"},
+};
+// clang-format on
+
+bool HasForm(std::u16string_view Words, std::u16string_view Word) {
+    for (size_t B = 0; B <= Words.size();) {
+        const size_t E = std::min(Words.find(u'|', B), Words.size());
+        if (Words.substr(B, E - B) == Word) return true;
+        B = E + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::u16string ListUnit(std::u16string_view UnitText) {
+    const std::u16string_view Text = TrimSpaces(UnitText);
+    // "singular,plural": the singular says which unit it is.
+    std::u16string Word = LowerText(TrimSpaces(Text.substr(0, Text.find(u','))));
+    for (const TUnitForms &F : kUnitForms)
+        if (HasForm(F.Words, Word)) return std::u16string(F.Unit);
+    // Every other diminutive has its plural in "s": "takje", "takjes" and "takje,takjes" are one.
+    if (Word.size() > 4 && Word.ends_with(u"jes")) Word.pop_back();
+    if (Word.size() > 3 && Word.ends_with(u"je")) return Word + u"," + Word + u"s";
+    return std::u16string(Text);
 }
 
 void ShowUnit(int32_t UnitType, Quantity BaseQty, Quantity &ShownQty, std::u16string &UnitText) {

@@ -46,11 +46,16 @@ Quantity ItemQuantity(TTextPtr Line, int32_t Field, int32_t Item = -1);
 
 // Converts Qty in the unit UnitText into the base unit of its type. May append to rxUserUnits.
 void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, int32_t &UnitType);
+// The unit under which a shopping list adds amounts up: the singular and plural forms of a unit are one unit
+// ("blik", "blikken", "Blik" and "blik,blikken" are "blik,blikken"), and pieces ("stuk", "stuks", "st") are no unit,
+// as an amount without one is. Unknown units are kept as written, without surrounding blanks.
+std::u16string ListUnit(std::u16string_view UnitText);
 // The unit a base amount is shown in, and the amount in it.
 void ShowUnit(int32_t UnitType, Quantity BaseQty, Quantity &ShownQty, std::u16string &UnitText);
 // The singular word of "singular,plural" when IsOne, else the plural (the singular when there is none).
 std::u16string UnitWord(std::u16string_view UnitText, bool IsOne);
-// The amount rounded to hundredths as quantities round ("1.234,5", empty for 0) and, when the unit has a word, a space and that word.
+// The amount rounded to hundredths as quantities round ("1.234,5", empty for 0) and, when the unit has a word, a space
+// and that word.
 std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty);
 // Amount of a dish for DishPersons (0 counts as 1) made for Planned persons: Amount × Planned ÷ DishPersons, rounded
 // once, at the end.

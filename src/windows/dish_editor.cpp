@@ -537,8 +537,12 @@ bool EditDish(uint32_t &DishId, bool Editable) {
         --W->FLock;
         W->edName->setFocus();
         if (W->exec() == QDialog::Accepted) {
-            DishId = StoreDish(DishId, W->ChosenBook(), W->Draft(), W->ImgModif);
-            Saved = true;
+            if (const uint32_t Stored = StoreDish(DishId, W->ChosenBook(), W->Draft(), W->ImgModif)) {
+                DishId = Stored;
+                Saved = true;
+            } else {
+                DlgError(LastError);
+            }
         }
     }
     GxDone(W->gx_Ingrid);

@@ -338,12 +338,21 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
     W->OkRule();
     --W->FLock;
     const bool Ok = W->exec() == QDialog::Accepted;
+    int32_t Kept = 0;
+    const std::u16string OldName = W->OriDesc;
     if (Ok) {
-        const uint32_t Stored = StoreProduct(Id, static_cast<TListMode>(W->cbList->currentIndex()),
-                                             ChosenArea(W->cbArea), UStr(W->edDesc->text().trimmed()));
+        const std::u16string Desc = UStr(W->edDesc->text().trimmed());
+        // A new name reaches the recipes, the needs and the menus that name the product.
+        if (Id && Desc != OldName) Kept = RenameProduct(Id, Desc);
+        const uint32_t Stored =
+            StoreProduct(Id, static_cast<TListMode>(W->cbList->currentIndex()), ChosenArea(W->cbArea), Desc);
         if (!Id) NewProductId = Stored;
     }
     FormRelease(ProdEditPlace);
+    if (Kept > 0)
+        DlgInfoFmt(u"%d gerecht(en) uit gepubliceerde boeken houden de naam \"%s\"; ze vinden het product onder die "
+                   u"naam.",
+                   {IntStrNZ(Kept), OldName});
     return Ok;
 }
 

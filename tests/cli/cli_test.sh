@@ -78,6 +78,7 @@ check "dish export writes a dish file" sh -c "'$cli' dish export hp 1 $work/erwt
 check "book new makes a book of your own" sh -c "'$cli' book new 'Mijn keuken' Ik $k > new.txt && grep -q '^Book_(.*).brx	[0-9.]*$' new.txt && '$cli' books $k | grep -q '	Mijn keuken	Ik	0$'"
 check "dish import adds it to that book with the next number" sh -c "test \"\$('$cli' dish import erwtensoep.drx --book \$(cut -f2 new.txt) $k | cut -f2-)\" = '1	Erwtensoep' && '$cli' books $k | grep -q '	Mijn keuken	Ik	1$'"
 check "dish import of a file that is no dish fails" sh -c "'$cli' dish import abc.txt --book hp $k 2>/dev/null; test \$? -eq 1"
+check "the sample book is published: nothing is imported into it" sh -c "'$cli' dish import erwtensoep.drx --book hp $k 2>&1 | grep -q 'niet wijzigbaar' && '$cli' import '$data/kitchen/data/three.mmf' --book hp $k 2>&1 | grep -q 'niet wijzigbaar'"
 
 cat >page.htm <<'PAGE'
 <html><head><script type="application/ld+json">{"@type":"Recipe","name":"Uiensoep","recipeYield":"2 porties",

@@ -1,5 +1,6 @@
 #include "kitchen/book_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -115,6 +116,11 @@ TEST_F(BookFiles, ANewDishGetsTheNextNumberAndSurvivesAReload) {
     EXPECT_GE(RxFindText(rxCategories, u"Pot", 0, 0), 0);
     EXPECT_GE(FindProduct(u"Snoezelwortel"), 0);
     EXPECT_TRUE(SapModified);
+    // A product no file brought is in the catalogue at once, without area, for the person to complete.
+    const int32_t Kale = FindProduct(u"Boerenkool");
+    ASSERT_GE(Kale, 0);
+    EXPECT_EQ(RxItemInt(rxProducts, Kale, prArea, -1), 0);
+    EXPECT_LT(FindProduct(u"Garnering"), 0); // a text line names no product
     // Marked with today as its revision; the other books are left alone.
     const int32_t B = RxFindIndex(rxBooks, Eigen, 0);
     EXPECT_EQ(RxItemInt(rxBooks, B, bkModified, -1), 1);
@@ -169,8 +175,12 @@ TEST_F(BookFiles, ADishFileComesBackWithPictureAndProducts) {
     EXPECT_EQ(D.Ings, Draft().Ings);
     EXPECT_EQ(D.PicType, u"png");
     EXPECT_EQ(D.PicData, u"AAAA");
-    ASSERT_EQ(D.Products.size(), 1u);
-    EXPECT_EQ(U8(FieldStr(D.Products[0].c_str(), prName)), "Snoezelwortel");
+    // The products of standard areas or without one travel along.
+    std::vector<std::string> Products;
+    for (const std::u16string &P : D.Products)
+        Products.push_back(U8(FieldStr(P.c_str(), prName)));
+    std::sort(Products.begin(), Products.end());
+    EXPECT_EQ(Products, (std::vector<std::string>{"Boerenkool", "Snoezelwortel"}));
 
     // A book file is no dish file; a file that is not there says so.
     EXPECT_FALSE(ReadDishFile(Path("eigen.brx"), D));

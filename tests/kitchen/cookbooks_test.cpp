@@ -88,7 +88,7 @@ TEST_F(Cookbooks, NewBookFilesJoinTheListAndLoad) {
 TEST_F(Cookbooks, TheStoredListHoldsTheLocalBooksWithoutUpdateMarks) {
     WriteBook("soep.brx", "43000.5");
     LoadBookList();
-    RxReplaceLine(rxBookList, std::u16string_view(u"13"), 0, 0, -1); // local, active, update
+    RxReplaceLine(rxBookList, std::u16string_view(u"13"), 0, 0, -1);        // local, active, update
     RxAddLine(rxBookList, T("2¹web.brx¹Van het web¹Kok¹46000¹46000.5"), 0); // offered on the web only
     ASSERT_TRUE(SaveBookList());
     TRxP List;
@@ -216,8 +216,7 @@ TEST_F(Cookbooks, TheDishListFilter) {
              F.IngredientMode = 2;
          },
          true, false},
-        {"ingredients listed but the mode off",
-         [](TDishFilter &F) { F.SetIngredients({u"Kaas"}); }, true, true},
+        {"ingredients listed but the mode off", [](TDishFilter &F) { F.SetIngredients({u"Kaas"}); }, true, true},
         {"choices together",
          [](TDishFilter &F) {
              F.Category = u"Soep";

@@ -7,6 +7,8 @@
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "kitchen/book_files.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
@@ -113,6 +115,81 @@ TEST_F(SampleData, AFolderWrittenByTheProgramLoadsBackTheSame) {
     EXPECT_EQ(Files(), First);
     EXPECT_EQ(RxCount(rxPlanning, 0), 2);
     EXPECT_EQ(U8(Notes), "niet vergeten");
+}
+
+// A product renamed in the catalogue: the person's own recipes, needs, menus and kept list follow; the published
+// sample book is not changed, and its dishes find the product under the old name, also after a restart.
+TEST_F(SampleData, ARenameReachesTheOwnDataAndKeepsTheOldNameForPublishedBooks) {
+    std::u16string OwnFile;
+    ASSERT_TRUE(NewBookFile(u"Eigen", u"", OwnFile));
+    LoadAllData();
+    const int32_t Own = RxFindText(rxBooks, u"Eigen", bkTitle, 0);
+    ASSERT_GE(Own, 0);
+    ASSERT_TRUE(BookReadOnly(RxLineId(rxBooks, Own == 0 ? 1 : 0))); // the sample is published
+    TDishDraft D;
+    D.Name = u"Uiensoep", D.Persons = u"2",
+    D.Ings = {u"\x01ui\x01"
+              u"3"};
+    const uint32_t Soup = StoreDish(0, RxLineId(rxBooks, Own), D, false);
+    ASSERT_NE(Soup, 0u);
+    SaveAllData();
+    int32_t PublishedWithOnion = 0;
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+        if (RxLineId(rxDishes, I) != Soup && DishHasProducts(RxLineId(rxDishes, I), u"\x01Ui", false))
+            ++PublishedWithOnion;
+    ASSERT_GT(PublishedWithOnion, 0);
+    RxAddLine(rxExtraNeeds,
+              u"\x01Ui\x01"
+              u"1",
+              0);
+    RxAddLine(rxSpecExtras,
+              u"\x01UI\x01"
+              u"2",
+              7);
+    ShopListKept = true;
+    RxNew(rxShopList, rxIds4Serial, 0);
+    RxAddLine(rxShopList,
+              u"\x01\x01Ui\x01"
+              u"1",
+              0);
+    const uint32_t Onion = RxLineId(rxProducts, FindProduct(u"Ui"));
+
+    EXPECT_EQ(RenameProduct(Onion, u"Rode ui"), PublishedWithOnion);
+    EXPECT_EQ(U8(RxItemStr(rxIngs, DishIngredientLines(Soup)[0], igName, -1)), "Rode ui");
+    EXPECT_EQ(RxItemInt(rxBooks, Own, bkModified, -1), 1);
+    EXPECT_EQ(U8(RxItemStr(rxExtraNeeds, 0, igName, -1)), "Rode ui");
+    EXPECT_EQ(U8(RxItemStr(rxSpecExtras, 0, igName, -1)), "Rode ui");
+    EXPECT_EQ(U8(RxItemStr(rxShopList, 0, slName, -1)), "Rode ui");
+    EXPECT_TRUE(MenusModified);
+    EXPECT_EQ(RenameProduct(Onion, u"Spliterwten"), -1); // another product's name
+    EXPECT_EQ(RenameProduct(9999, u"Iets"), -1);
+
+    // The old name leads to the product: on the list, one line for the published and the own dish.
+    ShopListKept = false;
+    RxClear(rxExtraNeeds, 0);
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+        AddPlanningDish(rxPlanning, RxLineId(rxDishes, I));
+    ComputeShopList();
+    EXPECT_LT(RxFindText(rxShopList, u"Ui", slName, 0), 0);
+    EXPECT_GE(RxFindText(rxShopList, u"Rode ui", slName, 0), 0);
+    // After a restart the old name does not come back as a product of its own.
+    ASSERT_TRUE(SaveAllData());
+    LoadAllData();
+    EXPECT_LT(RxFindText(rxProducts, u"Ui", prName, 0), 0);
+    EXPECT_EQ(U8(RxItemStr(rxProducts, FindProduct(u"ui"), prName, -1)), "Rode ui");
+    EXPECT_NE(RxItemInt(rxProducts, FindProduct(u"Ui"), prArea, -1), 0);
+}
+
+// A published book is read, not written: the core refuses to store a dish into it.
+TEST_F(SampleData, NoDishIsStoredIntoAPublishedBook) {
+    LoadAllData();
+    ASSERT_TRUE(BookReadOnly(RxLineId(rxBooks, 0)));
+    TDishDraft D;
+    D.Name = u"Stiekem", D.Persons = u"1";
+    LastError.clear();
+    EXPECT_EQ(StoreDish(0, RxLineId(rxBooks, 0), D, false), 0u);
+    EXPECT_EQ(U8(LastError), "Boek is niet wijzigbaar!");
+    EXPECT_EQ(RxItemInt(rxBooks, 0, bkModified, -1), 0);
 }
 
 } // namespace

@@ -58,11 +58,21 @@ TEST_F(ShopList, AmountsAddUpPerKindOfUnit) {
     ComputeShopList();
     EXPECT_FALSE(ShopListKept);
     EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{
-                                     "8¹¹bloem¹875 g",
+                                     "8¹¹Bloem¹875 g", // under the catalogue's name
                                      "¹¹Iets lekkers",
                                      "¹4¹Tomaten¹450 g + 3 blikken",
                                      "¹¹zout¹ g",
                                  }));
+}
+
+// "Ui 3 + 0,25 stuks + 1 stuk" is 4,25 onions: the forms of a unit, and pieces without one, are one amount.
+TEST_F(ShopList, TheFormsOfAUnitAddUp) {
+    Plan(1, "1",
+         {"Ui¹3", "ui¹0.25¹stuks", "Ui¹1¹stuk", "Tomaten¹1¹blik", "Tomaten¹2¹blikken", "Knoflook¹2¹tenen",
+          "Knoflook¹1¹teen,tenen"},
+         "1");
+    ComputeShopList();
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Knoflook¹3 tenen", "¹¹Tomaten¹3 blikken", "¹¹Ui¹4,25"}));
 }
 
 TEST_F(ShopList, ListModes) {
@@ -73,7 +83,7 @@ TEST_F(ShopList, ListModes) {
     Need("Zout¹1¹kg");
     Need("Peper¹2¹snufje");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"8¹1¹Olie¹1 el", "8¹¹Peper¹3 snufje", "8¹¹Zout¹1 kg"}));
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"8¹1¹Olie¹1 el", "8¹¹Peper¹3 snufjes", "8¹¹Zout¹1 kg"}));
     EXPECT_EQ(MemoCount(), 0);
     ShowMemo = true;
     EXPECT_EQ(MemoCount(), 1);
@@ -105,12 +115,12 @@ TEST_F(ShopList, PersonsScaleTheDish) {
 TEST_F(ShopList, WholePiecesOnAndOff) {
     Plan(1, "6", {"Knolselderij¹1¹stuk,stuks", "Prei¹5", "Tomaten¹1¹blik,blikken", "Bloem¹500¹g", "Olie¹1¹el"}, "2");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹0,33 stuks",
-                                                           "¹¹Olie¹0,33 el", "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blikken"}));
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹0,33", "¹¹Olie¹0,33 el",
+                                                           "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blikken"}));
     WholePieces = true;
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹1 stuk",
-                                                           "¹¹Olie¹0,33 el", "¹¹Prei¹2", "¹¹Tomaten¹1 blik"}));
+    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹1", "¹¹Olie¹0,33 el",
+                                                           "¹¹Prei¹2", "¹¹Tomaten¹1 blik"}));
     for (const char *Unit : {"", "stuk,stuks", "Blik", "zak", "clove,cloves"})
         EXPECT_TRUE(CountableUnit(T(Unit))) << Unit;
     for (const char *Unit : {"el", "tl", "snuf", "g", "l"})
@@ -155,8 +165,8 @@ TEST_F(ShopList, AreasAddedDuringTheRunAreNotLeftOut) {
     Need("Oude kaas¹1¹stuk");
     Need("Brood¹1");
     ComputeShopList();
-    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst", "2¹Bakkerij", "3¹Brood¹1", "2¹Kaaswinkel",
-                                                "3¹Oude kaas¹1 stuk"}));
+    EXPECT_EQ(View(),
+              (std::vector<std::string>{"1¹Basislijst", "2¹Bakkerij", "3¹Brood¹1", "2¹Kaaswinkel", "3¹Oude kaas¹1"}));
 }
 
 TEST_F(ShopList, HandEditsAndAreas) {

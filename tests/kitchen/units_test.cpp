@@ -88,6 +88,30 @@ TEST_F(Units, Words) {
     EXPECT_EQ(U8(PersonsWord(u"taart,taarten", false)), "taarten");
 }
 
+// The forms a recipe writes a unit in are one unit on the list; pieces are no unit.
+TEST_F(Units, ListUnitJoinsTheFormsOfAUnit) {
+    const struct {
+        const char *text, *unit;
+    } Cases[] = {
+        {"stuks", ""},
+        {" Stuk ", ""},
+        {"stuk,stuks", ""},
+        {"blikken", "blik,blikken"},
+        {"Blik", "blik,blikken"},
+        {"blik,blikken", "blik,blikken"},
+        {"tenen", "teen,tenen"},
+        {"blikje", "blikje,blikjes"},
+        {"eetlepels", "el"},
+        {"takjes", "takje,takjes"},
+        {"takje", "takje,takjes"},
+        {"krat", "krat"},
+        {" g ", "g"},
+        {"kgs", "kgs"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(U8(ListUnit(Utf8ToText(C.text))), C.unit) << C.text;
+}
+
 TEST_F(Units, ScaledIngredientAmounts) {
     const struct {
         const char16_t *unit;
@@ -139,10 +163,10 @@ namespace {
 // What a cook types, what it is taken to mean; and what cannot be read is refused, never taken as 0 or 1.
 TEST(Quantities, TypedAsACookWritesThem) {
     const std::pair<const char16_t *, Quantity> Read[] = {
-        {u"", 0},          {u"  ", 0},         {u"2", 20000},       {u"0,5", 5000},     {u"0.5", 5000},
-        {u"2,25", 22500},  {u" 12 ", 120000},  {u"1/2", 5000},      {u"3/4", 7500},     {u"1/3", 3333},
-        {u"\u00BD", 5000}, {u"1\u00BD", 15000}, {u"1 \u00BD", 15000}, {u"1 1/2", 15000}, {u"2 3/4", 27500},
-        {u"\u2153", 3333}, {u"0,125", 1250},   {u"0.125", 1250},    {u"1500", 15000000}, {u",5", -1},
+        {u"", 0},          {u"  ", 0},          {u"2", 20000},        {u"0,5", 5000},      {u"0.5", 5000},
+        {u"2,25", 22500},  {u" 12 ", 120000},   {u"1/2", 5000},       {u"3/4", 7500},      {u"1/3", 3333},
+        {u"\u00BD", 5000}, {u"1\u00BD", 15000}, {u"1 \u00BD", 15000}, {u"1 1/2", 15000},   {u"2 3/4", 27500},
+        {u"\u2153", 3333}, {u"0,125", 1250},    {u"0.125", 1250},     {u"1500", 15000000}, {u",5", -1},
     };
     for (const auto &[Text, Want] : Read) {
         Quantity Q = -7;

@@ -26,7 +26,9 @@ publish() {
 }
 publish "$work/root/books/Kookboek.brx" 46000 Erwtensoep
 publish "$work/root/books/Nieuw.brx" 46300 Linzensoep
-cp "$deployz/Kookboek.brx" "$work/root/books/Eigen.brx" # offered, but not published: never "new"
+# Offered, but not published (the read-only flag cleared): never "new".
+"$cli" rx dump "$deployz/Kookboek.brx" | sed "s/^1\t1\\\\11\\\\11\\\\1/1\t1\\\\11\\\\1\\\\1/" >"$work/own.dump"
+"$cli" rx pack "$work/own.dump" "$work/root/books/Eigen.brx" >/dev/null
 printf 'slist_rx_url={base}cloud.php\nslist_htm_url={base}cloud.php\nmail_url={base}mail.php\nbooks_url={base}books/booklist.rx\nmemo_url={base}memo.php\nbooks_deploy=Kookboek.brx\n' >"$work/root/params.txt"
 printf '1 Welkom bij Mandolo\n' >"$work/root/messages.txt"
 

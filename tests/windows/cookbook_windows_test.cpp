@@ -124,7 +124,7 @@ TEST_F(BookManager, DownloadsActivationAndTheStoredList) {
     EXPECT_TRUE(W->isVisible());
     // Web books not fetched are not stored; the book put aside is stored inactive and is not loaded.
     EXPECT_EQ(BookList(), (std::vector<std::string>{"Soepen.brx " + std::to_string(blLocal | blActive | blReadOnly),
-                                                    "Kookboek.brx " + std::to_string(blLocal)}));
+                                                    "Kookboek.brx " + std::to_string(blLocal | blReadOnly)}));
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Soepen"}));
     EXPECT_EQ(W->grid_Dishes->RowCount, 17);
 }

@@ -85,15 +85,24 @@ TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
 
     const uint32_t Book = OwnBook(u"Mijn keuken");
     ASSERT_NE(Book, 0u);
+    // The only book a dish can go into is taken without asking.
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
+        auto *Books = Child<QComboBox>(E, "cbBooks");
+        EXPECT_EQ(Books->count(), 1);
+        EXPECT_EQ(Books->currentText(), QStringLiteral("Mijn keuken"));
+        QTest::keyClick(E, Qt::Key_Escape);
+    });
+    W->buDishNew->click();
+    ASSERT_NE(OwnBook(u"Uit de tuin"), 0u);
     StoreProduct(0, lmBuy, AreaIdAt(1), u"Bloem");
     W->edXDFilt->setText(QStringLiteral("geen gerecht heet zo")); // the filter would hide the new dish
     WhenModal("TfoDishEdit", [&](QWidget *E) {
         auto *Ok = Child<QPushButton>(E, "buOk");
         EXPECT_TRUE(Ok->isVisible());
         EXPECT_FALSE(Ok->isEnabled());
-        // Two books, the filter on neither: the person chooses; the published one is not offered.
+        // Two books of the person's own, the filter on neither: the person chooses; the published one is not offered.
         auto *Books = Child<QComboBox>(E, "cbBooks");
-        EXPECT_EQ(Books->count(), 2);
+        EXPECT_EQ(Books->count(), 3);
         EXPECT_EQ(Books->currentText(), QStringLiteral("--- Selecteer boek ---"));
         EXPECT_TRUE(Child<QPushButton>(E, "buImport")->isVisible());
         Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Poffertjes"));

@@ -363,16 +363,17 @@ TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
             const int32_t I = RxFindText(rxShopList, Name, slName, 0);
             return I < 0 ? std::string("(weg)") : U8(FieldStr(RxLineAt(rxShopList, I), slText));
         };
-        EXPECT_EQ(TextOf(u"Knolselderij"), "0,5 stuks");
+        EXPECT_EQ(TextOf(u"Knolselderij"), "0,5"); // "stuks": pieces, which have no unit on the list
         const std::string Spliterwten = TextOf(u"Spliterwten");
         auto *Whole = D->findChild<QCheckBox *>(QStringLiteral("cbWhole"));
         ASSERT_NE(Whole, nullptr);
+        const QString Before = D->findChild<THtmlView *>()->toPlainText();
         Whole->click();
-        EXPECT_EQ(TextOf(u"Knolselderij"), "1 stuk");
+        EXPECT_EQ(TextOf(u"Knolselderij"), "1");
         EXPECT_EQ(TextOf(u"Spliterwten"), Spliterwten); // weights keep their sums
-        EXPECT_TRUE(D->findChild<THtmlView *>()->toPlainText().contains(QStringLiteral("1 stuk")));
+        EXPECT_NE(D->findChild<THtmlView *>()->toPlainText(), Before);
         Whole->click();
-        EXPECT_EQ(TextOf(u"Knolselderij"), "0,5 stuks");
+        EXPECT_EQ(TextOf(u"Knolselderij"), "0,5");
         Named<QPushButton>(D, "Ok")->click();
     });
     ShowShopList();

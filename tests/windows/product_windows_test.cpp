@@ -14,6 +14,7 @@
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
 #include "gui_test.h"
+#include "kitchen/book_files.h"
 #include "kitchen/containers.h"
 #include "kitchen/products.h"
 #include "records/rx_search.h"
@@ -157,6 +158,55 @@ TEST_F(ProductWindows, TheCatalogue) {
     ShopAreasList(Order, 0);
     EXPECT_EQ(RxLineId(Order, 0), Own);
     RxFree(Order);
+}
+
+// A published book and one of the person's own, each with a dish that uses bread.
+class RecipesOfProducts : public ProductWindows {
+protected:
+    void SetUp() override {
+        ProductWindows::SetUp();
+        for (TRxP *P : {&rxBooks, &rxDishes, &rxIngs, &rxDishTexts, &rxDishPics})
+            RxNew(*P, rxIds4, 0);
+        for (TRxP *P : {&rxExtraNeeds, &rxSpecExtras, &rxSpecWorkExtras})
+            RxFree(*P);
+        RxAddLine(rxBooks, T("¹¹1¹46000.5¹Uitgegeven"), 1); // read-only: published
+        RxAddLine(rxBooks, T("¹¹¹46001.5¹Eigen"), 2);
+        RxAddLine(rxDishes, T("1¹1¹Broodpap¹2"), 10);
+        RxAddLine(rxDishes, T("2¹1¹Tosti¹1"), 11);
+        RxAddLine(rxIngs, T("¹Brood¹2"), 10);
+        RxAddLine(rxIngs, T("¹brood¹2"), 11);
+    }
+};
+
+// The editor's new name reaches the person's recipe and says how many published dishes keep the old one.
+TEST_F(RecipesOfProducts, ARenameReachesTheOwnRecipes) {
+    QString Said;
+    WhenModal("TfoProdEdit", [](QWidget *W) {
+        W->findChild<QLineEdit *>()->setText(QStringLiteral("Boerenbrood"));
+        QTest::keyClick(W->findChild<QLineEdit *>(), Qt::Key_Return);
+    });
+    Answer(Qt::Key_Return, &Said);
+    EXPECT_TRUE(EditProduct(Bread, 0, u""));
+    EXPECT_EQ(NameOf(Bread), u"Boerenbrood");
+    EXPECT_EQ(Said.left(53), QStringLiteral("1 gerecht(en) uit gepubliceerde boeken houden de naam"));
+    EXPECT_EQ(U8(RxItemStr(rxIngs, 1, 1, -1)), "Boerenbrood");
+    EXPECT_EQ(U8(RxItemStr(rxIngs, 0, 1, -1)), "Brood"); // the published book is not changed
+    EXPECT_EQ(RxLineId(rxProducts, FindProduct(u"Brood")), Bread);
+}
+
+// A dish stored with a product the catalogue lacks shows it under "Undefined" at once.
+TEST_F(RecipesOfProducts, AProductOfAStoredDishIsUndefinedAtOnce) {
+    TDishDraft D;
+    D.Name = u"Salade", D.Persons = u"2",
+    D.Ings = {u"\x01Pimpernel\x01"
+              u"1"};
+    ASSERT_NE(StoreDish(0, 2, D, false), 0u);
+    WhenModal("TfoProds", [&](QWidget *W) {
+        Child<QPushButton>(W, "Producten zonder afdeling")->click();
+        EXPECT_EQ(Child<TkoGrid>(W, "Producten")->RowCount, 2); // the cardamom and the pimpernel
+        QTest::keyClick(W, Qt::Key_Escape);
+    });
+    ShowProducts();
 }
 
 } // namespace

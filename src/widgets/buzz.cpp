@@ -87,9 +87,9 @@ void TfoBuzz::Run(const TXBuzzProc &Proc, const QString &Title) {
     FBusy = true;
     if (QWidget *Owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow())
         move(Owner->geometry().center() - rect().center());
-    Label(Title.isEmpty() ? QStr(ProductName.empty() ? std::u16string(u"Mandolo") : ProductName) +
-                                QStringLiteral(" data acces...")
-                          : Title,
+    Label(Title.isEmpty()
+              ? QStr(ProductName.empty() ? std::u16string(u"Mandolo") : ProductName) + QStringLiteral(" data acces...")
+              : Title,
           0);
     exec();
     for (QLabel *L : {la0, la1, la2, la2_1, la2_2})

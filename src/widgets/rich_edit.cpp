@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -266,6 +267,12 @@ TfrRichEd::TfrRichEd(QWidget *Owner) : QWidget(Owner) {
     });
     connect(cbFontSize, &QComboBox::textActivated, this, [this](const QString &T) {
         ApplySizeText(T);
+        RiEd->setFocus();
+    });
+    // A size the list does not have ("5", "13") is taken as typed: the box signals no choice for it.
+    connect(cbFontSize->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (cbFontSize->findText(cbFontSize->currentText()) >= 0) return; // the list's own choice follows
+        ApplySizeText(cbFontSize->currentText());
         RiEd->setFocus();
     });
     connect(buSizeUp, &QToolButton::clicked, this, [this] { StepSize(1); });

@@ -160,9 +160,13 @@ bool TextEdit(std::u16string_view Title, std::u16string &Text, bool Edit, char16
     W->re1->setAccessibleName(QStr(Title));
     W->cbWrap->setChecked(TextEditWrap);
     W->ApplyWrap();
-    std::u16string Shown = Sep ? SepToLines(Text, Sep) : Text;
-    std::erase(Shown, u'\r'); // the editor ends lines with LF alone
-    W->re1->setPlainText(QStr(Shown));
+    if (Sep) {
+        SetPartsText(W->re1, Text, Sep);
+    } else {
+        std::u16string Shown = Text;
+        std::erase(Shown, u'\r'); // the editor ends lines with LF alone
+        W->re1->setPlainText(QStr(Shown));
+    }
     DlgOkCan(W->buOk, W->buCan, Edit, true);
     W->buOk->setEnabled(false);
     W->Modif = false;
@@ -171,10 +175,79 @@ bool TextEdit(std::u16string_view Title, std::u16string &Text, bool Edit, char16
     W->Modif = false;
     W->buOk->setEnabled(false);
     const bool Ok = W->exec() == QDialog::Accepted && Edit;
-    if (Ok) {
-        const std::u16string Lines = UStr(W->re1->toPlainText());
-        Text = Sep ? LinesToSep(ReplaceChar(Lines, u'\n', u'\r'), Sep) : Lines;
-    }
+    if (Ok) Text = Sep ? PartsText(W->re1, Sep) : UStr(W->re1->toPlainText());
     FormRelease(TextEditPlace);
     return Ok;
+}
+
+namespace {
+
+// A part as the editor shows it: its line breaks as U+2028, the line separator, which stays inside a paragraph.
+void AppendShownPart(std::u16string &Shown, std::u16string_view Part) {
+    for (size_t I = 0; I < Part.size(); ++I) {
+        const char16_t C = Part[I];
+        if (C == u'\r' || C == u'\n') {
+            if (C == u'\r' && I + 1 < Part.size() && Part[I + 1] == u'\n') ++I;
+            Shown.push_back(u'\u2028');
+        } else {
+            Shown.push_back(C);
+        }
+    }
+}
+
+// The editor's text with paragraphs ended by Sep (U+2029 in the raw text) and line breaks inside them as CR LF.
+std::u16string ReadParts(const QPlainTextEdit *Editor, char16_t Sep) {
+    const std::u16string Raw = UStr(Editor->document()->toRawText());
+    std::u16string Text;
+    Text.reserve(Raw.size());
+    for (char16_t C : Raw) {
+        if (C == u'\u2029')
+            Text.push_back(Sep);
+        else if (C == u'\u2028')
+            Text += u"\r\n";
+        else
+            Text.push_back(C);
+    }
+    return Text;
+}
+
+} // namespace
+
+void SetPartsText(QPlainTextEdit *Editor, std::u16string_view Text, char16_t Sep) {
+    std::u16string Shown;
+    Shown.reserve(Text.size());
+    for (size_t B = 0;;) {
+        const size_t E = std::min(Text.find(Sep, B), Text.size());
+        AppendShownPart(Shown, Text.substr(B, E - B));
+        if (E == Text.size()) break;
+        Shown.push_back(u'\n');
+        B = E + 1;
+    }
+    Editor->setPlainText(QStr(Shown));
+}
+
+std::u16string PartsText(const QPlainTextEdit *Editor, char16_t Sep) {
+    return ReadParts(Editor, Sep);
+}
+
+void SetPartLines(QPlainTextEdit *Editor, const std::vector<std::u16string> &Lines) {
+    std::u16string Shown;
+    for (size_t I = 0; I < Lines.size(); ++I) {
+        if (I) Shown.push_back(u'\n');
+        AppendShownPart(Shown, Lines[I]);
+    }
+    Editor->setPlainText(QStr(Shown));
+}
+
+std::vector<std::u16string> PartLines(const QPlainTextEdit *Editor) {
+    std::vector<std::u16string> Lines;
+    if (Editor->document()->isEmpty()) return Lines;
+    const std::u16string Text = ReadParts(Editor, u'\u2029');
+    for (size_t B = 0;;) {
+        const size_t E = std::min(Text.find(u'\u2029', B), Text.size());
+        Lines.push_back(Text.substr(B, E - B));
+        if (E == Text.size()) break;
+        B = E + 1;
+    }
+    return Lines;
 }

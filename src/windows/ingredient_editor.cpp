@@ -31,6 +31,9 @@ TFormPlace IngEditPlace{nullptr, 0, 0, 0, 0, psIngredient};
 // Fields of an ingredient line.
 enum : int32_t { ilFlags = 0, ilName = 1, ilAmount = 2, ilUnit = 3 };
 
+// The linking mode chosen in developer mode ("1 Filter" until then), kept between uses in a run.
+int IngEditMode = 1;
+
 struct TfoIngEdit : QDialog {
     QLabel *laTitle = TitleLabel();
     QLineEdit *edFilt = new QLineEdit, *edProd = new QLineEdit, *edQuant = new QLineEdit, *edUnit = new QLineEdit;
@@ -113,6 +116,9 @@ struct TfoIngEdit : QDialog {
             if (FLock) return;
             gx_Prods.gNewSel = 5; // keep the chosen product, or take the first one left
             GxEditChange(edFilt, EditLock);
+            // The product follows the filter: with no product left the typed text is the product, never a match
+            // the filter has left behind.
+            if (!GxFirstSel(gx_Prods) && !edFilt->text().trimmed().isEmpty()) edProd->setText(edFilt->text().trimmed());
         });
         for (QLineEdit *Linked : {edProd, edUnit})
             connect(Linked, &QLineEdit::textChanged, this, [this, Linked] {
@@ -120,7 +126,9 @@ struct TfoIngEdit : QDialog {
             });
         connect(edQuant, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(cbEdMode, &QComboBox::currentIndexChanged, this, [this] {
-            if (!FLock) ApplyEditMode();
+            if (FLock) return;
+            IngEditMode = cbEdMode->currentIndex();
+            ApplyEditMode();
         });
     }
     ~TfoIngEdit() override {
@@ -186,6 +194,7 @@ bool EditIngredient(std::u16string &Line) {
     ++W->FLock;
     BuildUnitNames();
     W->cbEdMode->setVisible(DeveloperMode);
+    W->cbEdMode->setCurrentIndex(IngEditMode);
     IngredientAddAnother = false;
     W->New = Line.empty();
     W->buOk2->setVisible(W->New);

@@ -245,7 +245,7 @@ void TfoRxView::SetTextView(bool On) {
         std::vector<std::u16string> Lines;
         RxToStrings(Rx, Lines);
         ++FLock;
-        meText->setPlainText(QStr(StringsToSep(Lines, u'\n')));
+        SetPartLines(meText, Lines);
         --FLock;
         TextDirty = false;
         Pages->setCurrentWidget(meText);
@@ -258,12 +258,7 @@ void TfoRxView::SetTextView(bool On) {
 void TfoRxView::StoreText() {
     if (!FTextView || !TextDirty) return;
     TextDirty = false;
-    std::vector<std::u16string> Lines;
-    const QString Text = meText->toPlainText();
-    if (!Text.isEmpty())
-        for (const QString &L : Text.split(u'\n'))
-            Lines.push_back(UStr(L));
-    RxFromStrings(Lines, Rx);
+    RxFromStrings(PartLines(meText), Rx);
     Rebuild();
 }
 

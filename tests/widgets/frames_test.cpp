@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -112,6 +113,15 @@ TEST(RichText, SizeBoxTakesTheNumberAtTheStart) {
     F.RiEd->selectAll();
     F.ApplySizeText(QStringLiteral("2000"));
     EXPECT_EQ(F.RiEd->currentCharFormat().fontPointSize(), 999);
+    // A size typed into the box that its list does not have, as a person types it.
+    for (const auto &[Typed, Size] : {std::pair{"13", 13}, std::pair{"5", 5}}) {
+        F.RiEd->selectAll();
+        F.cbFontSize->lineEdit()->selectAll();
+        QTest::keyClicks(F.cbFontSize->lineEdit(), QString::fromLatin1(Typed));
+        QTest::keyClick(F.cbFontSize->lineEdit(), Qt::Key_Return);
+        F.RiEd->selectAll();
+        EXPECT_EQ(F.RiEd->currentCharFormat().fontPointSize(), Size) << Typed;
+    }
 }
 
 // The document the frame keeps for each format the toolbar sets comes back from its RTF unchanged.

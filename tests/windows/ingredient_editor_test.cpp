@@ -11,6 +11,7 @@
 
 #include "foundation/fields.h"
 #include "foundation/folders.h"
+#include "foundation/user_interface.h"
 #include "gui_test.h"
 #include "kitchen/containers.h"
 #include "kitchen/products.h"
@@ -78,6 +79,50 @@ TEST_F(IngredientEditor, AnUnknownProductJoinsTheCatalogue) {
     const int32_t Index = FindProduct(u"Tamarinde");
     ASSERT_GE(Index, 0);
     EXPECT_EQ(static_cast<uint32_t>(FieldInt(RxLineAt(rxProducts, Index), prArea)), AreaIdAt(4));
+}
+
+// Typed into the filter letter by letter, the product follows: an earlier match is not kept once the filter leaves
+// it out, and with no match left the typed text is the product.
+TEST_F(IngredientEditor, TheProductFollowsTheFilter) {
+    StoreProduct(0, lmBuy, AreaIdAt(3), u"Speklappen");
+    std::u16string Line;
+    WhenModal("TfoIngEdit", [&](QWidget *W) {
+        QLineEdit *Filter = Box(W, "&Filter:");
+        Filter->setFocus();
+        QTest::keyClicks(Filter, QStringLiteral("pen"));
+        EXPECT_EQ(Box(W, "&Product:")->text(), QStringLiteral("Speklappen"));
+        QTest::keyClicks(Filter, QStringLiteral("ne"));
+        EXPECT_EQ(Box(W, "&Product:")->text(), QStringLiteral("penne"));
+        Box(W, "&Hoeveelheid:")->setText(QStringLiteral("250"));
+        WhenModal("TfoProdEdit", [](QWidget *P) { // the new product completed with its area
+            auto *Area = P->findChild<QComboBox *>();
+            Area->setCurrentIndex(Area->findData(AreaIdAt(4)));
+            QTest::keyClick(Area, Qt::Key_Return);
+        });
+        Button(W, QStringLiteral("Ok"))->click();
+    });
+    ASSERT_TRUE(EditIngredient(Line));
+    EXPECT_EQ(U8(Line), "¹penne¹250¹");
+}
+
+// The linking mode chosen in developer mode is kept between uses.
+TEST_F(IngredientEditor, TheLinkingModeIsKept) {
+    DeveloperMode = true;
+    std::u16string Line;
+    WhenModal("TfoIngEdit", [](QWidget *W) {
+        auto *Mode = W->findChild<QComboBox *>();
+        EXPECT_EQ(Mode->currentIndex(), 1); // "1 Filter" at first
+        Mode->setCurrentIndex(2);
+        QTest::keyClick(W, Qt::Key_Escape);
+    });
+    EditIngredient(Line);
+    WhenModal("TfoIngEdit", [](QWidget *W) {
+        EXPECT_EQ(W->findChild<QComboBox *>()->currentIndex(), 2);
+        W->findChild<QComboBox *>()->setCurrentIndex(1);
+        QTest::keyClick(W, Qt::Key_Escape);
+    });
+    EditIngredient(Line);
+    DeveloperMode = false;
 }
 
 TEST_F(IngredientEditor, AmountsUnitsAndExistingLines) {

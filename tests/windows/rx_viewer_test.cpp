@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,46 @@ TEST(RxViewer, OneEditedFieldComesBackAlone) {
         V->reject();
     }));
     EXPECT_EQ(P->rCount, 3);
+}
+
+// A preparation text with line breaks, changed by one letter through "Line edit", "Field edit" and the text view,
+// comes back with that letter alone changed: its line breaks are no field or item separators.
+TEST(RxViewer, LineBreaksInsideAFieldStayLineBreaks) {
+    const std::u16string Text = u"Snij de ui.\r\nBak hem.\r\n\r\nKlaar.";
+    // Types Find's replacement into the editor of the next text window, then Ok.
+    const auto Change = [](const char *Find, const char *By) {
+        WhenModal("TfoTextEdit", [Find, By](QWidget *D) {
+            auto *E = qobject_cast<TfoTextEdit *>(D);
+            QTextCursor C = E->re1->document()->find(QString::fromUtf8(Find));
+            ASSERT_FALSE(C.isNull());
+            C.insertText(QString::fromUtf8(By));
+            E->buOk->click();
+        });
+    };
+    TRxP P = Container(rxIds4, {{u"Soep\001" + Text + u"\0012", 7}});
+    QString Question;
+    Answer(Question, Qt::Key_Return);
+    EXPECT_TRUE(View(P, true, [&](TfoRxView *V) {
+        Change("ui.", "uien.");
+        V->EditLine(0);
+        Change("hem", "ze");
+        V->EditField(0, 1);
+        V->reject();
+    }));
+    EXPECT_EQ(TextStr(RxLineAt(P, 0)), u"Soep\001Snij de uien.\r\nBak ze.\r\n\r\nKlaar.\0012");
+
+    TRxP One = Container(rxNoIds, {{Text, 0}, {u"tweede", 0}});
+    Answer(Question, Qt::Key_Return);
+    EXPECT_TRUE(View(One, true, [](TfoRxView *V) {
+        ASSERT_TRUE(V->TextView());
+        EXPECT_EQ(V->meText->blockCount(), 2);
+        QTextCursor C = V->meText->document()->find(QStringLiteral("Klaar"));
+        C.insertText(QStringLiteral("Smakelijk"));
+        V->SetTextView(false);
+        V->reject();
+    }));
+    ASSERT_EQ(RxCount(One, 0), 2);
+    EXPECT_EQ(TextStr(RxLineAt(One, 0)), u"Snij de ui.\r\nBak hem.\r\n\r\nSmakelijk.");
 }
 
 TEST(RxViewer, LinesIdsAndOrderByTheMenu) {

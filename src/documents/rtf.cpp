@@ -57,13 +57,13 @@ const TSymbolWord kSymbols[] = {
 
 class TReader {
 public:
-    explicit TReader(std::u16string_view Text) : S(Text) {}
+    explicit TReader(std::u16string_view Text) : S(Text), MaxParts(kRtfBaseParts + Text.size() / kRtfCharsPerPart) {}
     bool Run(TRtfDocument &Doc);
 
 private:
     void Word(std::u16string_view W, bool HasNum, int32_t Num);
     void Char(char16_t C);
-    void EndParagraph();
+    void EndParagraph(bool Last = false);
     uint32_t ColorAt(int32_t N) const {
         return N > 0 && N < static_cast<int32_t>(Colors.size()) ? Colors[N] : kRtfNoColor;
     }
@@ -79,18 +79,31 @@ private:
     TRtfAlign Align = raLeft;
     bool Bullet = false;
     int32_t DefFont = 0;
-    std::map<int32_t, std::u16string> Fonts;
+    std::map<int32_t, TRtfFont> Fonts;
     std::u16string FontName;
     std::vector<uint32_t> Colors;
     uint32_t Red = 0, Green = 0, Blue = 0;
     bool ColorSet = false;
     TRtfDocument *Out = nullptr;
+    size_t MaxParts;  // the bound on runs and paragraphs together
+    size_t Parts = 0; // runs and paragraphs made so far
 };
 
-void TReader::EndParagraph() {
+void TReader::EndParagraph(bool Last) {
+    if (Parts >= MaxParts && !Last) {
+        // Past the bound the paragraphs of the rest are lines of the last one.
+        if (Par.Runs.empty()) {
+            const char16_t Break[1] = {u'\u2028'};
+            RtfAddText(Par, St.Fmt, std::u16string_view(Break, 1));
+        } else {
+            Par.Runs.back().Text.push_back(u'\u2028');
+        }
+        return;
+    }
     Par.Align = Align;
     Par.Bullet = Bullet;
     Out->Paragraphs.push_back(std::move(Par));
+    ++Parts;
     Par = TRtfParagraph();
 }
 
@@ -103,7 +116,14 @@ void TReader::Char(char16_t C) {
     case dsText: {
         if (C < 0x20 && C != u'\t') break; // control characters are not text
         const char16_t One[1] = {C};
+        // Past the bound on runs a new format is not followed: the text joins the last run.
+        if (Parts >= MaxParts && !Par.Runs.empty()) {
+            Par.Runs.back().Text.push_back(C);
+            break;
+        }
+        const size_t Before = Par.Runs.size();
         RtfAddText(Par, St.Fmt, std::u16string_view(One, 1));
+        Parts += Par.Runs.size() - Before;
         break;
     }
     case dsFontTbl:
@@ -230,7 +250,7 @@ void TReader::Word(std::u16string_view W, bool HasNum, int32_t Num) {
         St.Fmt.Back = ColorAt(Num);
     } else if (W == u"f") {
         const auto F = Fonts.find(Num);
-        St.Fmt.Font = Num == DefFont || F == Fonts.end() ? u"" : F->second;
+        St.Fmt.Font = Num == DefFont || F == Fonts.end() ? TRtfFont() : F->second;
     } else if (W == u"deff") {
         DefFont = Num;
     } else {
@@ -334,7 +354,7 @@ bool TReader::Run(TRtfDocument &Doc) {
             if (St.Dest != dsSkip && (C >= 0x20 || C == u'\t')) Char(C);
         }
     }
-    if (!Par.Runs.empty()) EndParagraph();
+    if (!Par.Runs.empty()) EndParagraph(true);
     return true;
 }
 
@@ -404,7 +424,7 @@ void RtfAddText(TRtfParagraph &Par, const TRtfRun &Format, std::u16string_view T
 }
 
 std::u16string RtfWrite(const TRtfDocument &Doc) {
-    std::vector<std::u16string> Fonts;
+    std::vector<TRtfFont> Fonts;
     std::vector<uint32_t> Colors;
     const auto IndexOf = [](auto &List, const auto &Value) {
         const auto It = std::find(List.begin(), List.end(), Value);
@@ -438,7 +458,7 @@ std::u16string RtfWrite(const TRtfDocument &Doc) {
     for (size_t I = 0; I < Fonts.size(); ++I) {
         AppendNumber(Out, u"{\\f", static_cast<int64_t>(I) + 1);
         Out += u"\\fnil ";
-        std::u16string Name = Fonts[I];
+        std::u16string Name(static_cast<std::u16string_view>(Fonts[I]));
         std::erase(Name, u';');
         AppendEscaped(Out, Name);
         Out += u";}";

@@ -8,17 +8,38 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 inline constexpr uint32_t kRtfNoColor = 0xFF000000; // the default colour (text: black, background: none)
 
-// Limits on untrusted input: a deeper nesting or a larger text is refused.
+// Limits on untrusted input: a deeper nesting or a larger text is refused. Runs and paragraphs together grow with the
+// text (kRtfBaseParts and one per kRtfCharsPerPart characters of it); beyond that a change of format is not followed
+// and a paragraph end becomes a line break, so that no text is lost and memory stays a small multiple of the input.
 inline constexpr int32_t kRtfMaxDepth = 200;
 inline constexpr size_t kRtfMaxSize = 32u << 20;
+inline constexpr size_t kRtfBaseParts = 4096, kRtfCharsPerPart = 32;
 
 enum TRtfAlign : uint8_t { raLeft = 0, raCenter = 1, raRight = 2, raJustify = 3 };
+
+// A font name, shared by the runs that use it: a document of many short runs keeps one copy of each name.
+class TRtfFont {
+public:
+    TRtfFont() = default;
+    TRtfFont(std::u16string_view Name) : FName(Name.empty() ? nullptr : std::make_shared<const std::u16string>(Name)) {}
+    TRtfFont(const char16_t *Name) : TRtfFont(std::u16string_view(Name)) {}
+    TRtfFont(const std::u16string &Name) : TRtfFont(std::u16string_view(Name)) {}
+    bool empty() const { return !FName; }
+    operator std::u16string_view() const { return FName ? std::u16string_view(*FName) : std::u16string_view(); }
+    bool operator==(const TRtfFont &O) const {
+        return FName == O.FName || std::u16string_view(*this) == std::u16string_view(O);
+    }
+
+private:
+    std::shared_ptr<const std::u16string> FName;
+};
 
 struct TRtfRun {
     std::u16string Text; // U+2028 is a line break inside the paragraph, \t a tab
@@ -26,7 +47,7 @@ struct TRtfRun {
     int32_t HalfPoints = 0;       // font size in half points; 0 = the default
     uint32_t Color = kRtfNoColor; // 0xRRGGBB
     uint32_t Back = kRtfNoColor;  // highlight, 0xRRGGBB
-    std::u16string Font;          // empty = the default
+    TRtfFont Font;                // empty = the default
     bool SameFormat(const TRtfRun &O) const {
         return Bold == O.Bold && Italic == O.Italic && Underline == O.Underline && HalfPoints == O.HalfPoints &&
                Color == O.Color && Back == O.Back && Font == O.Font;

@@ -1,12 +1,12 @@
 #include "foundation/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 #include <ctime>
 #include <set>
 #include <vector>
@@ -197,7 +197,8 @@ int32_t RemoveStaleSaveFiles(std::u16string_view Folder, std::u16string_view Mas
         const std::string Name = E->d_name;
         const size_t N = Name.size();
         if (N < 9 || Name[0] != '.' || Name[N - 7] != '.') continue;
-        if (!std::all_of(Name.end() - 6, Name.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)); }))
+        if (!std::all_of(Name.end() - 6, Name.end(),
+                         [](char C) { return std::isalnum(static_cast<unsigned char>(C)); }))
             continue;
         std::string Saved = Name.substr(1, N - 8);
         const size_t Dot = Saved.rfind('.');
@@ -217,12 +218,37 @@ int32_t RemoveStaleSaveFiles(std::u16string_view Folder, std::u16string_view Mas
     return Removed;
 }
 
+namespace {
+
+// Writes into what is there (a device, a pipe, a terminal): such a target is never replaced by a file.
+bool WriteInto(const std::string &Target, const void *Data, size_t Size) {
+    const int Fd = open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    int Error = WriteAll(Fd, Data, Size) ? 0 : errno;
+    if (close(Fd) != 0 && !Error) Error = errno;
+    if (Error) SetSystemError(Error);
+    return Error == 0;
+}
+
+} // namespace
+
 bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size) {
     std::string Target = Native(FileName);
     struct stat St;
     if (lstat(Target.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
         char Real[PATH_MAX];
         if (realpath(Target.c_str(), Real)) Target = Real;
+    }
+    // The temporary file and its rename are for regular files; anything else is written as it is.
+    if (stat(Target.c_str(), &St) == 0 && !S_ISREG(St.st_mode)) {
+        if (S_ISDIR(St.st_mode)) {
+            SetSystemError(EISDIR);
+            return false;
+        }
+        return WriteInto(Target, Data, Size);
     }
     const size_t Slash = Target.rfind('/');
     const std::string Dir = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Target.substr(0, Slash);

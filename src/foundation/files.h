@@ -48,7 +48,8 @@ bool RenameFileSafe(std::u16string_view OldName, std::u16string_view NewName, bo
 // Writes Size bytes as the whole new content of FileName without ever losing the old file: a temporary file in the
 // same folder is written, flushed to disk, given the old file's permissions (plus owner write) and renamed over the
 // target, and the folder is synced. On failure the old file is untouched, no temporary file is left and LastError
-// holds the system's message. A symbolic link stays a link to the saved file.
+// holds the system's message. A symbolic link stays a link to the saved file. A target that is no regular file (a
+// device such as /dev/null, a named pipe, a terminal) is written into as it is, never replaced; a folder fails.
 bool SaveFileSafe(std::u16string_view FileName, const void *Data, size_t Size);
 // Marks FileName as found but unreadable (damaged, or of a newer version): the next SaveFileSafe of that name first
 // keeps the file beside as FileName + ".damaged" (replacing an older one) and fails when it cannot.

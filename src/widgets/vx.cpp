@@ -149,7 +149,8 @@ void VxIdleCheckAt(uint32_t NowMs) {
     }
     const std::vector<TVxP> Idle = IdleList;
     for (TVxP Vx : Idle) {
-        if (!Vx->vIdleTime || std::find(IdleList.begin(), IdleList.end(), Vx) == IdleList.end()) continue;
+        // An earlier frame's idle action may have freed this one: it is looked for before it is read.
+        if (std::find(IdleList.begin(), IdleList.end(), Vx) == IdleList.end() || !Vx->vIdleTime) continue;
         // The clock wraps after 49 days: a ticker "in the future" is one from before the wrap.
         if (Vx->vIdleTicker == 0 || Vx->vIdleTicker > NowMs) Vx->vIdleTicker = NowMs;
         if (NowMs - Vx->vIdleTicker >= Vx->vIdleTime * 1000u) {

@@ -1,5 +1,7 @@
 #include "documents/rtf.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "foundation/last_error.h"
@@ -132,6 +134,38 @@ TEST(Rtf, NestingBeyondTheLimitIsRefused) {
     EXPECT_FALSE(RtfRead(Nested(kRtfMaxDepth), Doc));
     EXPECT_EQ(LastError, u"RTF te diep genest");
     EXPECT_TRUE(Doc.Paragraphs.empty());
+}
+
+// A format change before every character and a paragraph for every few: runs and paragraphs stop growing at their
+// bound while every character is kept, and each run shares its font's name.
+TEST(Rtf, RunsAndParagraphsGrowNoFasterThanTheText) {
+    std::u16string Text = u"{\\rtf1{\\fonttbl{\\f1 " + std::u16string(250, u'F') + u";}}\\f1 ";
+    std::u16string Letters;
+    for (int I = 0; I < 150000; ++I) {
+        Text += I % 2 ? u"\\b0 a" : u"\\b b";
+        Letters += I % 2 ? u'a' : u'b';
+        if (I % 3 == 2) {
+            Text += u"\\par ";
+            Letters += u'\n';
+        }
+    }
+    Text += u"}";
+    TRtfDocument Doc;
+    ASSERT_TRUE(RtfRead(Text, Doc));
+    const size_t Bound = kRtfBaseParts + Text.size() / kRtfCharsPerPart;
+    size_t Runs = 0;
+    for (const TRtfParagraph &P : Doc.Paragraphs)
+        Runs += P.Runs.size();
+    EXPECT_LE(Runs + Doc.Paragraphs.size(), Bound + 1);
+    std::u16string Plain = RtfPlainText(Doc);
+    while (!Plain.empty() && Plain.back() == u'\n')
+        Plain.pop_back();
+    while (!Letters.empty() && Letters.back() == u'\n')
+        Letters.pop_back();
+    const auto Differ = std::mismatch(Plain.begin(), Plain.end(), Letters.begin(), Letters.end());
+    EXPECT_EQ(Differ.first - Plain.begin(), static_cast<ptrdiff_t>(Plain.size())); // where they differ, if they do
+    EXPECT_EQ(Plain.size(), Letters.size());
+    EXPECT_EQ(std::u16string_view(Doc.Paragraphs[0].Runs[0].Font), std::u16string(250, u'F'));
 }
 
 } // namespace

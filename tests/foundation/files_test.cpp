@@ -1,10 +1,15 @@
 #include "foundation/files.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "foundation/last_error.h"
@@ -111,6 +116,50 @@ TEST_F(Files, SafeSaveReplacesAndKeepsPermissions) {
     EXPECT_EQ(Read("data.rx"), "via link");
     ASSERT_EQ(lstat(Path8("link.rx").c_str(), &St), 0);
     EXPECT_TRUE(S_ISLNK(St.st_mode));
+}
+
+// What is not a regular file is written into, never replaced: a terminal (a pseudo-terminal of the test's own,
+// rather than a device the machine needs), a named pipe (read here by a child), and a symbolic link to one of them.
+TEST_F(Files, ADeviceOrPipeIsWrittenIntoNotReplaced) {
+    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(Master, 0);
+    ASSERT_EQ(grantpt(Master), 0);
+    ASSERT_EQ(unlockpt(Master), 0);
+    const std::string Terminal = ptsname(Master);
+    const int Kept = open(Terminal.c_str(), O_RDWR | O_NOCTTY); // the terminal stays open as a screen keeps it
+    struct termios Raw;
+    tcgetattr(Kept, &Raw);
+    cfmakeraw(&Raw);
+    tcsetattr(Kept, TCSANOW, &Raw);
+    ASSERT_EQ(symlink(Terminal.c_str(), Path8("tty").c_str()), 0);
+    ASSERT_TRUE(SaveFileSafe(Path("tty"), "op het scherm", 13));
+    std::string Shown;
+    char Buf[32];
+    for (ssize_t N; Shown.size() < 13 && (N = read(Master, Buf, sizeof Buf)) > 0;)
+        Shown.append(Buf, static_cast<size_t>(N));
+    EXPECT_EQ(Shown, "op het scherm") << strerror(errno);
+    struct stat St;
+    ASSERT_EQ(stat(Terminal.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISCHR(St.st_mode));
+    close(Kept);
+    close(Master);
+    ASSERT_EQ(lstat(Path8("tty").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+
+    ASSERT_EQ(mkfifo(Path8("pipe").c_str(), 0600), 0);
+    const std::string Out = Path8("read.txt");
+    const pid_t Reader = fork();
+    if (Reader == 0) {
+        const int R = std::system(("cat '" + Path8("pipe") + "' > '" + Out + "'").c_str());
+        _exit(R == 0 ? 0 : 1);
+    }
+    EXPECT_TRUE(SaveFileSafe(Path("pipe"), "door de pijp", 12));
+    int Status = -1;
+    waitpid(Reader, &Status, 0);
+    EXPECT_EQ(Read("read.txt"), "door de pijp");
+    ASSERT_EQ(lstat(Path8("pipe").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISFIFO(St.st_mode));
+    EXPECT_TRUE(Leftovers(Dir8).empty());
 }
 
 TEST_F(Files, AFileThatCouldNotBeReadGoesAsideBeforeItIsWrittenOver) {

@@ -83,6 +83,28 @@ TEST(VxFrames, KeptFrameSurvivesAnUnforcedCloseAndShowsOnce) {
     EXPECT_TRUE(VxClose(Vx, true));
 }
 
+// A frame whose idle action frees another frame waiting in the same check: the freed one is not touched.
+TEST(VxFrames, AFrameFreedByAnotherIdleActionIsLeftAlone) {
+    auto *First = new TRecordingFrame, *Second = new TRecordingFrame;
+    First->V.vIdleTime = Second->V.vIdleTime = 1;
+    TVxP A = nullptr, B = nullptr;
+    ASSERT_TRUE(VxCreate(
+        A, [&] { return &First->V; }, 0));
+    ASSERT_TRUE(VxCreate(
+        B, [&] { return &Second->V; }, 0));
+    VxShow(A, true);
+    VxShow(B, true);
+    First->V.vFunc = [&](uint8_t Func, int32_t) {
+        if (Func == vxIdle && B) VxFree(B);
+        return true;
+    };
+    VxIdleCheckAt(20000);
+    VxIdleCheckAt(21000); // the first frees the second; the second's memory is not read
+    EXPECT_EQ(B, nullptr);
+    EXPECT_EQ(VxIdleCount(), 1);
+    VxDone(A);
+}
+
 TEST(VxFrames, IdleCodeAfterItsSecondsAndAgainEachTime) {
     auto *F = new TRecordingFrame;
     F->V.vIdleTime = 3;

@@ -128,8 +128,16 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
     else if (Books)
         Status = Usage("books | books web | books download FILENAME");
     else if (C == u"cloud") {
-        Status = W.size() == 1 ? (UploadShopList(true) ? 0 : 1) : Usage("cloud");
-        if (Status == 0 && !CloudListAddress.empty()) std::printf("%s\n", U8(CloudListAddress).c_str());
+        if (W.size() != 1)
+            Status = Usage("cloud");
+        else if (!UploadShopList(false))
+            Status = Fail(LastError);
+        else {
+            Status = 0;
+            // The address last, alone on its line, for a script to take.
+            std::printf("De boodschappenlijst staat in de cloud.\n");
+            if (!CloudListAddress.empty()) std::printf("%s\n", U8(CloudListAddress).c_str());
+        }
     } else
         Status = Mail(W);
     Status = CloseKitchen(Status, Use);

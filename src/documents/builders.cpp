@@ -46,8 +46,11 @@ std::u16string SavePage(std::u16string_view FileName) {
     return {};
 }
 
-void Open(const std::u16string &Path) {
-    if (!ShellOpen(Path)) UserInterface().ShowError(u"Kan de pagina niet openen: " + Path);
+// The page in the browser; when no program takes it the person is told where it is, to open it by hand.
+bool Open(const std::u16string &Path) {
+    if (ShellOpen(Path)) return true;
+    UserInterface().ShowError(u"Geen browser gevonden; de pagina staat in " + Path);
+    return false;
 }
 
 void Mail(const std::u16string &Path, int32_t Kind) {
@@ -82,8 +85,8 @@ void ShopListPreview(TPageView &Viewer) {
     Show(Viewer);
 }
 
-void ShopListDocument(int32_t Code) {
-    if (Code == scNone) return;
+bool ShopListDocument(int32_t Code) {
+    if (Code == scNone) return true;
     BuildListView();
     if (Code == scCloud) {
         if (UploadShopListHook)
@@ -91,16 +94,17 @@ void ShopListDocument(int32_t Code) {
         else
             UserInterface().ShowError(u"De winkellijst in de cloud is niet beschikbaar");
         HtmlOut.clear();
-        return;
+        return true;
     }
     Printing = Code == scPrint;
     RenderShopList(GetTemplate(u"slist_browser"));
     const std::u16string Path = SavePage(u"Shoplijst.htm");
-    if (Path.empty()) return;
-    if (Code == scMail)
+    if (Path.empty()) return false;
+    if (Code == scMail) {
         Mail(Path, mkShopList);
-    else
-        Open(Path);
+        return true;
+    }
+    return Open(Path);
 }
 
 void MenuDocument(bool Special, int32_t Action) {

@@ -19,8 +19,8 @@ public:
 };
 
 // What the dish viewer, the menu and the list windows offer.
-enum : int32_t { daShow = 0, daBrowser = 1, daPrint = 2, daMail = 3 }; // DishDocument
-enum : int32_t { maBrowser = 0, maPrint = 1, maMail = 2 };              // MenuDocument
+enum : int32_t { daShow = 0, daBrowser = 1, daPrint = 2, daMail = 3 };              // DishDocument
+enum : int32_t { maBrowser = 0, maPrint = 1, maMail = 2 };                          // MenuDocument
 enum : int32_t { scNone = 0, scBrowser = 1, scPrint = 2, scMail = 3, scCloud = 4 }; // ShopListDocument
 
 // Mail kinds of a sent page.
@@ -43,8 +43,9 @@ void ShowDishSide(TPageView &Viewer, uint32_t DishId);
 void DishDocument(TPageView &Viewer, std::u16string_view Template, uint32_t DishId, Quantity Persons, int32_t Action);
 // The list window's preview; builds rxListView first.
 void ShopListPreview(TPageView &Viewer);
-// The list for the browser, printing, mail ("Shoplijst.htm") or the cloud; scNone does nothing.
-void ShopListDocument(int32_t Code);
+// The list for the browser, printing, mail ("Shoplijst.htm") or the cloud; scNone does nothing. False (told to the
+// person) when the page could not be written or no browser opened it.
+bool ShopListDocument(int32_t Code);
 // The planning, or with Special the current special menu, as "Menu.htm" for the browser, printing or mail.
 void MenuDocument(bool Special, int32_t Action);
 // Where the builders write their page FileName; false (LastError set) when the private folder cannot be made.

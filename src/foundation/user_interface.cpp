@@ -43,3 +43,11 @@ TShellOpenHook SetShellOpenHook(TShellOpenHook Hook) {
 bool ShellOpen(std::u16string_view Target) {
     return OpenHook && OpenHook(Target);
 }
+
+bool TUserInterface::AskAndSendMail(const std::vector<std::u16string> &History, std::u16string &To,
+                                    std::u16string &Subject, const TMailSend &Send) {
+    if (!AskMail(History, To, Subject) || To.empty()) return false;
+    if (Send(To, Subject)) return true;
+    ShowError(LastError);
+    return false;
+}

@@ -2,6 +2,7 @@
 // terminal, tests with a recording fake; without one, nothing is shown and every question is answered "no".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ public:
         (void)History, (void)To, (void)Subject;
         return false;
     }
+    // Asks as AskMail does and sends with Send (false with LastError saying why). A window that asks shows a failure
+    // and stays open with what was typed, to try again or cancel. True once a send succeeded; false when the person
+    // cancelled (or the interface cannot ask) or, asking once, the send failed (shown).
+    using TMailSend = std::function<bool(const std::u16string &To, const std::u16string &Subject)>;
+    virtual bool AskAndSendMail(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject,
+                                const TMailSend &Send);
 };
 
 // The person asked for the developer's messages (the service's own error texts).

@@ -77,8 +77,14 @@ bool UploadShopList(bool ShowMessages) {
         ++From;
     CloudListAddress = TrimmedStr(Reply.substr(From).c_str());
     HtmlOut.clear();
-    if (ShowMessages) UserInterface().ShowInfo(u"Cloud shoplist updated.");
+    if (ShowMessages) UserInterface().ShowInfo(CloudListMessage());
     return true;
+}
+
+std::u16string CloudListMessage() {
+    std::u16string Text = u"De boodschappenlijst staat in de cloud.";
+    if (!CloudListAddress.empty()) Text += u"\r\nOp de telefoon: " + CloudListAddress;
+    return Text;
 }
 
 std::vector<std::u16string> MailHistory() {
@@ -118,23 +124,26 @@ bool MailDocument(std::u16string_view FileName, std::u16string_view Name, int32_
     std::u16string To, Subject = u"Mandolo: " + Word;
     const std::vector<std::u16string> History = MailHistory();
     if (!History.empty()) To = History.front();
+    // Sent from the question itself: a failure says why and leaves the question open with what was typed.
+    const auto Send = [&](const std::u16string &Address, const std::u16string &About) {
+        std::u16string Fields =
+            u"mailtype\x02" + IntStrNZ(Kind) + u"\x01mailto\x02" + Address + u"\x01subject\x02" + About;
+        if (!Name.empty())
+            Fields += u"\x01"
+                      u"fname1\x02" +
+                      std::u16string(Name) + ExtractFileExt(FileName);
+        std::u16string Reply;
+        if (HttpPostForm(ServiceParams.mail_url, FileName, Fields, Reply) && CheckReply(Reply)) {
+            RememberRecipient(Address);
+            return true;
+        }
+        LastError = u"Fout bij verzenden van mail: " + (LastError.empty() ? u"onbekende fout" : LastError);
+        return false;
+    };
     // The window asks again for an empty address ("Ongeldig email adres"); what comes back has one.
-    if (!UserInterface().AskMail(History, To, Subject) || To.empty()) return false;
-    RememberRecipient(To);
-    std::u16string Fields = u"mailtype\x02" + IntStrNZ(Kind) + u"\x01mailto\x02" + To + u"\x01subject\x02" + Subject;
-    if (!Name.empty())
-        Fields += u"\x01"
-                  u"fname1\x02" +
-                  std::u16string(Name) + ExtractFileExt(FileName);
-    BeginWait();
-    std::u16string Reply;
-    const bool Ok = HttpPostForm(ServiceParams.mail_url, FileName, Fields, Reply) && CheckReply(Reply);
-    EndWait();
-    if (Ok)
-        UserInterface().ShowInfo(u"Mail verzonden");
-    else
-        UserInterface().ShowError(DeveloperMode ? LastError : u"Fout bij verzenden van mail");
-    return Ok;
+    if (!UserInterface().AskAndSendMail(History, To, Subject, Send)) return false;
+    UserInterface().ShowInfo(u"Mail verzonden");
+    return true;
 }
 
 bool ForwardDish(uint32_t DishId) {

@@ -12,8 +12,11 @@ inline constexpr uint32_t kMailHistorySetting = 11;
 
 // The address the service gave for the phone page at the last cloud copy (empty when it named none).
 extern std::u16string CloudListAddress;
-// The cloud copy; with ShowMessages its outcome is shown.
+// The cloud copy; with ShowMessages its outcome is shown (CloudListMessage when it worked). False with LastError.
 bool UploadShopList(bool ShowMessages);
+// What a successful cloud copy tells: that the list is in the cloud and, when the service named it, the address to
+// open on the phone.
+std::u16string CloudListMessage();
 // Asks for recipient and subject and sends FileName (kind 1 list, 2 menu, 3 dish page, 4 dish file); Name, when
 // given, is the subject word and the attachment's name.
 bool MailDocument(std::u16string_view FileName, std::u16string_view Name, int32_t Kind);

@@ -3,5 +3,11 @@
 #pragma once
 
 class QApplication;
+class QUrl;
+
+// How long opening an address may keep the window waiting for the desktop's answer.
+inline constexpr int kOpenerWaitMs = 5000;
 
 void InstallDesktopHooks(QApplication &App);
+// Opens Url with the desktop's program for it; false when the desktop has none (no browser) or says it failed.
+bool OpenWithDesktop(const QUrl &Url);

@@ -757,7 +757,7 @@ void SetIdleHooks(std::function<void()> Hook1, std::function<void()> Hook2) {
 
 // --- The core's questions -------------------------------------------------------------------------------------------
 
-std::function<bool(const std::vector<std::u16string> &, std::u16string &, std::u16string &)> MailWindowHook;
+TMailWindowHook MailWindowHook;
 
 namespace {
 
@@ -775,7 +775,11 @@ public:
         return Save ? DlgSaveFile(FileName, Title, Choices, true, Ext) : DlgOpenFile(FileName, Title, Choices, false);
     }
     bool AskMail(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject) override {
-        return MailWindowHook && MailWindowHook(History, To, Subject);
+        return MailWindowHook && MailWindowHook(History, To, Subject, nullptr);
+    }
+    bool AskAndSendMail(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject,
+                        const TMailSend &Send) override {
+        return MailWindowHook && MailWindowHook(History, To, Subject, Send);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "foundation/user_interface.h"
 #include "records/rx_memory.h"
 
 class QCheckBox;
@@ -213,9 +214,11 @@ void IdleCall(std::function<void()> Proc);
 void IdleCallArg(std::function<void(intptr_t)> Method, intptr_t Arg);
 void SetIdleHooks(std::function<void()> Hook1, std::function<void()> Hook2);
 
-// The mail window's question (recipient and subject), installed by the window that asks it.
-extern std::function<bool(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject)>
-    MailWindowHook;
+// The mail window's question (recipient and subject), installed by the window that asks it. With Send the window
+// sends itself (in the busy window) and stays open after a failure; without, it only asks.
+using TMailWindowHook = std::function<bool(const std::vector<std::u16string> &History, std::u16string &To,
+                                           std::u16string &Subject, const TUserInterface::TMailSend &Send)>;
+extern TMailWindowHook MailWindowHook;
 
 // The core's questions answered with this dialog (and the file choosers, and the mail window).
 void InstallDialogUserInterface();

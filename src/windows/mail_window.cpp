@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/last_error.h"
+#include "foundation/xbuzz.h"
 #include "widgets/dialog.h"
 
 TfoMail::TfoMail(QWidget *Owner) : QDialog(Owner) {
@@ -38,11 +40,31 @@ TfoMail::TfoMail(QWidget *Owner) : QDialog(Owner) {
             cbMailTo->setFocus();
             return;
         }
+        // Sent from here, in the busy window: a failure is told and what was typed stays for another try.
+        if (FSend) {
+            bool Sent = false;
+            std::u16string Error;
+            const std::u16string To = UStr(cbMailTo->currentText().trimmed()), Subject = UStr(edSubject->text());
+            XBuzzRun(
+                [&] {
+                    XBuzzLabel(u"Mail verzenden", 1);
+                    Sent = FSend(To, Subject);
+                    if (!Sent) Error = LastError;
+                },
+                u"");
+            if (!Sent) {
+                DlgError(Error.empty() ? std::u16string_view(u"Fout bij verzenden van mail")
+                                       : std::u16string_view(Error));
+                return;
+            }
+        }
         accept();
     });
 }
 
-bool TfoMail::Ask(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject) {
+bool TfoMail::Ask(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject,
+                  const TUserInterface::TMailSend &Send) {
+    FSend = Send;
     cbMailTo->clear();
     for (const std::u16string &A : History)
         cbMailTo->addItem(QStr(A));
@@ -50,16 +72,19 @@ bool TfoMail::Ask(const std::vector<std::u16string> &History, std::u16string &To
     if (History.empty()) cbMailTo->setEditText(QStr(To));
     edSubject->setText(QStr(Subject));
     cbMailTo->setFocus();
-    if (exec() != QDialog::Accepted) return false;
+    const bool Ok = exec() == QDialog::Accepted;
+    FSend = nullptr;
+    if (!Ok) return false;
     To = UStr(cbMailTo->currentText().trimmed());
     Subject = UStr(edSubject->text());
     return true;
 }
 
 void InstallMailWindow() {
-    MailWindowHook = [](const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject) {
+    MailWindowHook = [](const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject,
+                        const TUserInterface::TMailSend &Send) {
         static QPointer<TfoMail> Window;
         if (!Window) Window = new TfoMail(QApplication::activeWindow());
-        return Window->Ask(History, To, Subject);
+        return Window->Ask(History, To, Subject, Send);
     };
 }

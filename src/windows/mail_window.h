@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "foundation/user_interface.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -15,12 +17,17 @@ class TfoMail : public QDialog {
 public:
     explicit TfoMail(QWidget *Owner = nullptr);
     // Shows the window with History (newest first; the first one selected) and Subject; true on "Verzend" with an
-    // address, which is then in To, the subject in Subject.
-    bool Ask(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject);
+    // address, which is then in To, the subject in Subject. With Send, "Verzend" sends in the busy window and the
+    // window stays open, with what was typed, when that fails (the reason shown); true once it was sent.
+    bool Ask(const std::vector<std::u16string> &History, std::u16string &To, std::u16string &Subject,
+             const TUserInterface::TMailSend &Send = nullptr);
 
     QComboBox *cbMailTo;
     QLineEdit *edSubject;
     QPushButton *buSend, *buCan;
+
+private:
+    TUserInterface::TMailSend FSend;
 };
 
 // Makes the mail window the answer to the core's mail question.

@@ -130,6 +130,8 @@ private:
     // The planning.
     bool MayDropKeptList();
     void ColourShopListPanel();
+    // The list's cloud copy, sent in the busy window; the outcome (and the phone's address) told.
+    void SendListToCloud();
     void MenuAction(TGx *Gx, uint8_t Act);
     void ToMakeAction(TGx *Gx, uint8_t Act);
     void ChooseView(int32_t Tag);

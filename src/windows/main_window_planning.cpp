@@ -13,10 +13,13 @@
 #include "documents/builders.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
+#include "foundation/last_error.h"
 #include "foundation/numbers.h"
+#include "foundation/xbuzz.h"
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
 #include "kitchen/planning.h"
+#include "online/cloud_mail.h"
 #include "records/rx_make_line.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
@@ -97,13 +100,32 @@ QWidget *TfoMain::BuildPlanningPage() {
         const int32_t Code = ShowShopList();
         if (Code < 0) return;
         ColourShopListPanel();
-        ShopListDocument(Code);
+        // The list window opened the browser's and the printer's page itself.
+        if (Code == scMail) ShopListDocument(Code);
+        if (Code == scCloud) SendListToCloud();
     });
     connect(buWXItem, &QPushButton::clicked, this, [this] { PageAddItem(FPlanning); });
     connect(buWXDel, &QPushButton::clicked, this, [this] { PageDeleteExtra(FPlanning); });
     connect(buMoldView, &QPushButton::clicked, this, [this] { ToMakeAction(&gx_MOld, acView); });
     connect(buMoldReady, &QPushButton::clicked, this, [this] { ToMakeAction(&gx_MOld, acRate); });
     return Page;
+}
+
+void TfoMain::SendListToCloud() {
+    // The talk runs in the busy window; what came of it is told once it ended.
+    bool Sent = false;
+    std::u16string Error;
+    XBuzzRun(
+        [&] {
+            XBuzzLabel(u"Shoplijst naar de cloud", 1);
+            Sent = UploadShopList(false);
+            if (!Sent) Error = LastError;
+        },
+        u"");
+    if (Sent)
+        DlgInfo(CloudListMessage());
+    else
+        DlgError(Error.empty() ? std::u16string_view(u"Upload error") : std::u16string_view(Error));
 }
 
 bool TfoMain::MayDropKeptList() {

@@ -573,6 +573,9 @@ void TfoSList::RenameShop() {
 }
 
 void TfoSList::Close(int32_t Code) {
+    // The page for the browser or the printer is opened from here: when no browser takes it the person is told
+    // where it is, and the list stays open.
+    if ((Code == scBrowser || Code == scPrint) && !ShopListDocument(Code)) return;
     XCode = Code;
     if (ListModified) {
         ShopListKept = true;

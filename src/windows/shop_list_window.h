@@ -9,7 +9,8 @@
 #include <QWidget>
 
 // What ShowShopList asks for: -1 cancelled, 0 nothing more, then the codes of ShopListDocument (1 browser, 2 print,
-// 3 mail, 4 cloud).
+// 3 mail, 4 cloud). The browser's and the printer's page are opened by the window itself, which stays open when no
+// browser takes the page; mail and the cloud are the caller's.
 int32_t ShowShopList();
 // The item editor: 0 nothing changed (or no such item), 1 only the product's area in the catalogue, 2 the item.
 int32_t EditNeed(uint32_t ItemId);

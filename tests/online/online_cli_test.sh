@@ -56,7 +56,7 @@ check "a new book is downloaded" sh -c "'$cli' ${m[*]} books download Nieuw.brx 
 
 "$cli" "${m[@]}" plan add 46000.5 1 4 >/dev/null
 check "the cloud copy opens in a browser from the service" sh -c \
-    "'$cli' ${m[*]} cloud > '$work/cloud.txt' && grep -qx 'Cloud shoplist updated.' '$work/cloud.txt' &&
+    "'$cli' ${m[*]} cloud > '$work/cloud.txt' && grep -qx 'De boodschappenlijst staat in de cloud.' '$work/cloud.txt' &&
      curl -sf \"\$(tail -1 '$work/cloud.txt')\" | grep -q 'Spliterwten'"
 check "the service shows the program's guide and its pictures to a browser" sh -c \
     "curl -sf http://127.0.0.1:$port/help/ | grep -q 'Aan de slag' &&

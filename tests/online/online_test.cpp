@@ -20,8 +20,8 @@
 #include "online/http.h"
 #include "online/service.h"
 #include "online/web_books.h"
-#include "records/rx_files.h"
 #include "recording_ui.h"
+#include "records/rx_files.h"
 #include "servers.h"
 #include "test_folder.h"
 #include "test_text.h"
@@ -80,7 +80,7 @@ protected:
         TRxP B;
         ASSERT_TRUE(RxLoad(B, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/Kookboek.brx")));
         const int32_t H = RxFindIndex(B, 1, 0);
-        RxReplaceLine(B, u"1", H, 2, -1);                                           // read-only: published
+        RxReplaceLine(B, u"1", H, 2, -1);                                                      // read-only: published
         RxReplaceLine(B, std::u16string_view(Utf8ToText(std::to_string(Revision))), H, 8, -1); // revision
         if (FirstDishName) RxReplaceLine(B, T(FirstDishName), RxFindIndex(B, 2, 0), 1, -1);
         ASSERT_TRUE(RxSave(B, Path(Target), true));
@@ -322,7 +322,7 @@ TEST_F(Online, CloudCopyAndMail) {
     Book("data/Kookboek.brx", 46000);
     LoadAllData();
     EXPECT_TRUE(UploadShopList(true));
-    EXPECT_EQ(Ui.Infos.back(), u"Cloud shoplist updated.");
+    EXPECT_EQ(Ui.Infos.back(), u"De boodschappenlijst staat in de cloud.\r\nOp de telefoon: " + CloudListAddress);
     // Without slist_rx_url only the page goes.
     const std::string User = "root/users/" + UserToken() + "/cloud/";
     EXPECT_TRUE(fs::exists(Path8(User + "sldata.htm")));
@@ -351,6 +351,19 @@ TEST_F(Online, CloudCopyAndMail) {
     EXPECT_TRUE(Found);
     Ui.To.clear();
     EXPECT_FALSE(MailDocument(Path("data/menu.htm"), u"", 2)); // cancelled
+}
+
+// A mail the service refuses says why, and the address is not remembered as one that worked.
+TEST_F(Online, AFailedMailSaysWhy) {
+    Start("mail_url={base}nergens.php\n");
+    Write("data/menu.htm", "<p>menu</p>");
+    Ui.To = u"nieuw@x.nl";
+    EXPECT_FALSE(MailDocument(Path("data/menu.htm"), u"", 2));
+    ASSERT_FALSE(Ui.Errors.empty());
+    EXPECT_EQ(U8(Ui.Errors.back()).rfind("Fout bij verzenden van mail: ", 0), 0u) << U8(Ui.Errors.back());
+    EXPECT_NE(Ui.Errors.back().find(u"404"), std::u16string::npos) << U8(Ui.Errors.back());
+    const std::vector<std::u16string> History = MailHistory();
+    EXPECT_EQ(std::find(History.begin(), History.end(), u"nieuw@x.nl"), History.end());
 }
 
 TEST_F(Online, ServiceErrorsAndNoService) {
@@ -455,8 +468,8 @@ TEST_F(Online, TheServiceWantsItsUser) {
     Start(Standard());
     std::string Body;
     // curl without the token header: the stand-in refuses.
-    const std::string Cmd = "curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:" + std::to_string(Service->Port) +
-                            "/wad.php";
+    const std::string Cmd =
+        "curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:" + std::to_string(Service->Port) + "/wad.php";
     FILE *P = popen(Cmd.c_str(), "r");
     char Code[8] = {};
     if (P) {

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QUrl>
 
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "gui_test.h"
 #include "widgets/buzz.h"
 #include "widgets/count_frame.h"
+#include "widgets/desktop.h"
 #include "widgets/dialog.h"
 
 namespace {
@@ -399,3 +402,18 @@ TEST(MenuByKeys, AltDownAndF4OpenTheMenu) {
 }
 
 } // namespace
+
+// The desktop's opener tells whether a program took the page: xdg-open fails without a browser.
+TEST(Desktop, TheOpenerSaysWhetherABrowserTookThePage) {
+    const std::string Bin = testing::TempDir() + "mandolo-opener";
+    std::filesystem::create_directories(Bin);
+    const QByteArray Path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(Bin) + ":" + Path);
+    for (const auto &[Status, Opened] : {std::pair{3, false}, std::pair{0, true}}) {
+        std::ofstream(Bin + "/xdg-open") << "#!/bin/sh\nexit " << Status << "\n";
+        std::filesystem::permissions(Bin + "/xdg-open", std::filesystem::perms::owner_all);
+        EXPECT_EQ(OpenWithDesktop(QUrl::fromLocalFile(QStringLiteral("/tmp/Shoplijst.htm"))), Opened) << Status;
+    }
+    qputenv("PATH", Path);
+    std::filesystem::remove_all(Bin);
+}

@@ -93,10 +93,18 @@ TEST_F(MainWindow, HelpWithoutAndWithTheService) {
 
     ServiceParams.help_url = u"http://127.0.0.1:8478/help/";
     W->buHelp->click();
-    ServiceParams.help_url.clear();
-    SetShellOpenHook(Old);
     ASSERT_EQ(Opened.size(), 1u);
     EXPECT_EQ(Opened[0], u"http://127.0.0.1:8478/help/");
+    // The service's address that no browser opens: the built-in guide instead.
+    SetShellOpenHook([](std::u16string_view) { return false; });
+    W->buHelp->click();
+    ServiceParams.help_url.clear();
+    SetShellOpenHook(Old);
+    Guide = nullptr;
+    for (QWidget *T : QApplication::topLevelWidgets())
+        if (T->objectName() == QStringLiteral("TfoHelp") && T->isVisible()) Guide = T;
+    ASSERT_NE(Guide, nullptr);
+    Guide->close();
 }
 
 } // namespace

@@ -380,6 +380,24 @@ TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
     EXPECT_FALSE(WholePieces);
 }
 
+// Without a browser "Browser" says where the page is and the list stays open, with nothing lost.
+TEST_F(ShopListWindow, WithoutABrowserThePathIsToldAndTheListStays) {
+    const TShellOpenHook Old = SetShellOpenHook([](std::u16string_view) { return false; });
+    QString Said;
+    WhenModal("TfoSList", [&](QWidget *D) {
+        auto *Func = Named<QToolButton>(D, "Browser");
+        ASSERT_NE(Func, nullptr);
+        Answer(Said);
+        Func->click();
+        EXPECT_TRUE(D->isVisible());
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    EXPECT_EQ(ShowShopList(), 0);
+    SetShellOpenHook(Old);
+    EXPECT_TRUE(Said.startsWith(QStringLiteral("Geen browser gevonden; de pagina staat in /"))) << Said.toStdString();
+    EXPECT_TRUE(Said.endsWith(QStringLiteral("Shoplijst.htm")));
+}
+
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     WhenModal("TfoSList", [&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");

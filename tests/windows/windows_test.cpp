@@ -119,6 +119,39 @@ TEST(MailWindow, AnEmptyAddressIsRefused) {
     SetUserInterface(nullptr);
 }
 
+// A send that fails says why and leaves the window with what was typed; a later try that works closes it.
+TEST(MailWindow, AFailedSendKeepsTheWindowAndWhatWasTyped) {
+    InstallDialogUserInterface();
+    InstallMailWindow();
+    std::u16string To, Subject = u"Mandolo: Planning";
+    int Tries = 0;
+    const auto Send = [&](const std::u16string &Address, const std::u16string &About) {
+        EXPECT_EQ(Address, u"kok@x.nl");
+        EXPECT_EQ(About, u"Mandolo: Planning voor zondag");
+        if (++Tries > 1) return true;
+        LastError = u"Fout bij verzenden van mail: de service antwoordt niet";
+        return false;
+    };
+    QString Said;
+    WhenModal("TfoMail", [&](QWidget *W) {
+        auto *Mail = qobject_cast<TfoMail *>(W);
+        Mail->cbMailTo->setEditText(QStringLiteral("kok@x.nl"));
+        Mail->edSubject->setText(QStringLiteral("Mandolo: Planning voor zondag"));
+        WhenModal("TfoDialog", [&](QWidget *E) {
+            Said = E->findChild<QTextEdit *>()->toPlainText();
+            QTest::keyClick(E, Qt::Key_Return);
+        });
+        Mail->buSend->click();
+        EXPECT_TRUE(Mail->isVisible());
+        EXPECT_EQ(Mail->cbMailTo->currentText(), QStringLiteral("kok@x.nl"));
+        Mail->buSend->click();
+    });
+    EXPECT_TRUE(UserInterface().AskAndSendMail({}, To, Subject, Send));
+    EXPECT_EQ(Tries, 2);
+    EXPECT_EQ(Said, QStringLiteral("Fout bij verzenden van mail: de service antwoordt niet"));
+    SetUserInterface(nullptr);
+}
+
 // One dish of 4 persons counted in cakes, with a picture.
 class Viewer : public testing::Test {
 protected:

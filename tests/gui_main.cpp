@@ -1,4 +1,10 @@
 // The desktop tests run with a QApplication on the offscreen platform, in Dutch as the program runs.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QTextEdit>
@@ -56,7 +62,17 @@ void StartModalWatchdog() {
 } // namespace
 
 int main(int Argc, char **Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // MANDOLO_TEST_SCREEN=WIDTHxHEIGHT@DPI: one screen of that size (a logical DPI of 144 is 150 % scaling).
+    const QByteArray Screen = qgetenv("MANDOLO_TEST_SCREEN");
+    int W = 0, H = 0, Dpi = 96;
+    if (!Screen.isEmpty() && std::sscanf(Screen.constData(), "%dx%d@%d", &W, &H, &Dpi) >= 2) {
+        const std::string Config = testing::TempDir() + "mandolo-screen-" + std::to_string(getpid()) + ".json";
+        std::ofstream(Config) << "{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":" << W << ",\"height\":" << H
+                              << ",\"logicalDpi\":" << Dpi << "}]}";
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(Config));
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication App(Argc, Argv);
     ProductName = u"Mandolo";
     DialogLanguage = 1;

@@ -146,6 +146,7 @@ TfoMain *foMain() {
 
 TfoMain::TfoMain(QWidget *Parent) : QMainWindow(Parent) {
     Main = this;
+    setObjectName(QStringLiteral("TfoMain"));
     qApp->installEventFilter(this);
     resize(1353, 807);
     setFont(QFont(QStringLiteral("Calibri"), 10)); // Carlito stands in for it where Calibri is not installed

@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,18 @@
 #include "test_text.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
+#include "windows/cookbook_windows.h"
+#include "windows/dish_editor.h"
+#include "windows/dish_windows.h"
+#include "windows/help_window.h"
+#include "windows/ingredient_editor.h"
 #include "windows/main_window.h"
 #include "windows/main_window_fixture.h"
 #include "windows/page_view.h"
+#include "windows/product_windows.h"
+#include "windows/settings_window.h"
 #include "windows/shop_list_window.h"
+#include "windows/viewer.h"
 
 namespace fs = std::filesystem;
 
@@ -829,6 +838,75 @@ TEST_F(MainWindow, TheListSettingsApplyAtStart) {
     Restart();
     EXPECT_TRUE(WholePieces);
     EXPECT_EQ(OwnCountableUnits, u"krat");
+}
+
+} // namespace
+
+namespace {
+
+// Every window opens within the available area of the screen. Run on the screens that tests/CMakeLists.txt gives
+// (1366 × 768, and 1920 × 1080 at 150 %); skipped on the default offscreen screen.
+class ScreenFit : public MainWindow {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("MANDOLO_TEST_SCREEN")) GTEST_SKIP() << "no screen size given";
+        MainWindow::SetUp();
+    }
+    void TearDown() override {
+        if (W)
+            MainWindow::TearDown();
+        else
+            TestFolder::TearDown();
+    }
+    static void ExpectInside(QWidget *Window) {
+        const QRect Area = Window->screen()->availableGeometry();
+        const QRect R = Window->frameGeometry();
+        EXPECT_TRUE(Area.contains(R)) << Window->objectName().toStdString() << " " << R.width() << "x" << R.height()
+                                      << "+" << R.x() << "+" << R.y() << " on " << Area.width() << "x" << Area.height();
+    }
+    // Answers the next window named Name: checked, then closed.
+    static void CheckAndClose(const char *Name) {
+        WhenModal(Name, [](QWidget *D) {
+            ExpectInside(D);
+            SaveShot(D, (std::string("fit_") + D->objectName().toStdString() + ".png").c_str());
+            D->close();
+        });
+    }
+};
+
+TEST_F(ScreenFit, EveryWindowOpensWithinTheScreen) {
+    ExpectInside(W.get());
+    SaveShot(W.get(), "fit_TfoMain.png");
+    W->grid_Dishes->Select(0, 0);
+    const uint32_t Dish = W->gx_Dishes.gSelLineId;
+    CheckAndClose("TfoViewer");
+    ShowDish(Dish, 0);
+    CheckAndClose("TfoSList");
+    ShowShopList();
+    std::u16string Own;
+    ASSERT_TRUE(NewBookFile(u"Eigen", u"", Own));
+    W->ReloadAll();
+    uint32_t Id = 0; // a new dish, for the person's own book
+    CheckAndClose("TfoDishEdit");
+    EditDish(Id, true);
+    CheckAndClose("TfoCookbooks");
+    ShowCookbooks();
+    CheckAndClose("TfoConfig");
+    ShowSettings();
+    CheckAndClose("TfoProds");
+    ShowProducts();
+    std::u16string Line;
+    CheckAndClose("TfoIngEdit");
+    EditIngredient(Line);
+    W->grid_Dishes->Select(0, 0); // the books were read again: dish ids are new
+    CheckAndClose("TfoComment");
+    RateDish(W->gx_Dishes.gSelLineId);
+    ShowHelp();
+    for (QWidget *T : QApplication::topLevelWidgets())
+        if (T->objectName() == QStringLiteral("TfoHelp") && T->isVisible()) {
+            ExpectInside(T);
+            T->close();
+        }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPalette>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -74,6 +75,27 @@ int main(int Argc, char **Argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication App(Argc, Argv);
+    // MANDOLO_TEST_DARK: the desktop's palette is a dark theme's.
+    if (!qEnvironmentVariableIsEmpty("MANDOLO_TEST_DARK")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette Dark;
+        Dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        Dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+        Dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        Dark.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x32));
+        Dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        Dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        Dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+        Dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe0));
+        Dark.setColor(QPalette::HighlightedText, Qt::white);
+        Dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+        Dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+        Dark.setColor(QPalette::Mid, QColor(0x20, 0x20, 0x20));
+        Dark.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
+        Dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+        Dark.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
+        QApplication::setPalette(Dark);
+    }
     ProductName = u"Mandolo";
     DialogLanguage = 1;
     GxFontName = QStringLiteral("Carlito");

@@ -1,8 +1,8 @@
 #include "grid/gx.h"
 
 #include <algorithm>
-#include <tuple>
 #include <cmath>
+#include <tuple>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,16 +20,42 @@
 #include "widgets/dialog.h"
 #include "widgets/images.h"
 
+// Every font colour keeps a contrast of at least 4.5:1 with its background: fonts 0-4 on the cell (12), the
+// selected fonts 5-9 on the selection (13), the drop font (10) on the drop colour (14).
 const TGTheme GxThemes[4] = {
-    {u"Standard", -20, {0x000000, 0x808080, 0xFF0000, 0x008000, 0x0000FF, 0xFFFFFF, 0xC0C0C0, 0xFF8D1C, 0x008000,
-                        0x36B4FE, 0xFFFFFF, 0xC0C0C0, 0xFFFFE1, 0x5050FF, 0x800080, 0x00FF00}},
+    {u"Standard",
+     -20,
+     {0x000000, 0x737373, 0xD00000, 0x008000, 0x0000FF, 0xFFFFFF, 0xD8D8D8, 0xFFB266, 0x9CE89C, 0x9ED8FF, 0xFFFFFF,
+      0xC0C0C0, 0xFFFFE1, 0x2E2EB8, 0x800080, 0x00FF00}},
     // The selected colours of the red and orange fonts are dark: the selection is orange-yellow.
-    {u"Cook", -20, {0x324F5A, 0xA0A0A0, 0xFF0000, 0xF7882F, 0x0000FF, 0x000000, 0x0E0E0E, 0xA00000, 0x8A4A00,
-                    0x0000FF, 0xFFFFFF, 0xC0C0C0, 0xFFFFFF, 0xF9C231, 0x800080, 0x00FF00}},
-    {u"Alpha1", -20, {0x000000, 0x808080, 0xFF0000, 0x008000, 0x0000FF, 0x000000, 0xC0C0C0, 0xFF8D1C, 0x008000,
-                      0x36B4FE, 0xFFFFFF, 0xC0C0C0, 0xE1FFFF, 0xFFFF00, 0x800080, 0x00FF00}},
-    {u"Dark", 20, {0xFFFFFF, 0x808080, 0xFF0000, 0x008000, 0x0000FF, 0x000000, 0xC0C0C0, 0xFF8D1C, 0x008000, 0x36B4FE,
-                   0x000000, 0xFFFFFF, 0x000000, 0x5050FF, 0x800080, 0x00FF00}},
+    {u"Cook",
+     -20,
+     {0x324F5A, 0x757575, 0xD00000, 0xB35600, 0x0000FF, 0x000000, 0x0E0E0E, 0xA00000, 0x7A4100, 0x0000FF, 0xFFFFFF,
+      0xC0C0C0, 0xFFFFFF, 0xF9C231, 0x800080, 0x00FF00}},
+    {u"Alpha1",
+     -20,
+     {0x000000, 0x707070, 0xD00000, 0x007A00, 0x0000FF, 0x000000, 0x6E6E6E, 0xA85200, 0x007A00, 0x0060A8, 0xFFFFFF,
+      0xC0C0C0, 0xE1FFFF, 0xFFFF00, 0x800080, 0x00FF00}},
+    {u"Dark",
+     20,
+     {0xFFFFFF, 0x8C8C8C, 0xFF4040, 0x3CB371, 0x7A9CFF, 0xFFFFFF, 0xD8D8D8, 0xFFB266, 0x9CE89C, 0x9ED8FF, 0xFFFFFF,
+      0x505050, 0x000000, 0x2E2EB8, 0x800080, 0x00FF00}},
+};
+// The same themes on a dark desktop palette: dark cells with light fonts; the selections as on a light one.
+const TGTheme GxDarkThemes[4] = {
+    {u"Standard",
+     20,
+     {0xE8E8E8, 0xA0A0A0, 0xFF7B7B, 0x6CCF6C, 0x8AB4FF, 0xFFFFFF, 0xD8D8D8, 0xFFB266, 0x9CE89C, 0x9ED8FF, 0xFFFFFF,
+      0x3C4044, 0x1F2326, 0x2E2EB8, 0x800080, 0x00FF00}},
+    {u"Cook",
+     20,
+     {0xD9E4E8, 0xA0A0A0, 0xFF7B7B, 0xF7A35C, 0x8AB4FF, 0x000000, 0x0E0E0E, 0xA00000, 0x7A4100, 0x0000FF, 0xFFFFFF,
+      0x3C4044, 0x1F2326, 0xF9C231, 0x800080, 0x00FF00}},
+    {u"Alpha1",
+     20,
+     {0xE8E8E8, 0xA0A0A0, 0xFF7B7B, 0x6CCF6C, 0x8AB4FF, 0x000000, 0x6E6E6E, 0xA85200, 0x007A00, 0x0060A8, 0xFFFFFF,
+      0x3C4044, 0x1A2A2A, 0xFFFF00, 0x800080, 0x00FF00}},
+    GxThemes[3],
 };
 QString GxFontName = QStringLiteral("Tahoma");
 int GxFontSize = 8;
@@ -38,8 +64,16 @@ int GxDefaultTheme = 0;
 namespace {
 
 // Colour indexes.
-enum { ccFont = 0, ccFontSelected = 5, ccDropFont = 10, ccGridLines = 11, ccCell = 12, ccSelected = 13, ccDrop = 14,
-       ccHot = 15 };
+enum {
+    ccFont = 0,
+    ccFontSelected = 5,
+    ccDropFont = 10,
+    ccGridLines = 11,
+    ccCell = 12,
+    ccSelected = 13,
+    ccDrop = 14,
+    ccHot = 15
+};
 constexpr uint32_t kShade = 0xFE000000;
 
 const QColor kFilteredFace(0xD0, 0x9F, 0x0E), kEditColor(0xFF, 0xFB, 0xF0);
@@ -223,9 +257,7 @@ int GxLineCount(const QFontMetrics &M, std::u16string_view Text, uint16_t TxtFla
     return std::min<int>(Max, static_cast<int>(GxWrapLines(M, Text, TxtFlags, Width).size()));
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 int GxDrawText(QPainter *P, const QFontMetrics &M, QRect R, int LineHeight, const QPoint *Hit, std::u16string_view Text,
                uint16_t TxtFlags, uint8_t TxtDP, int Q, int L, int Unit) {
@@ -355,7 +387,8 @@ void DrawHeadCell(TGx &Gx, QRect R) {
         P.drawPixmap(R.left(), R.top() + 2, Gx.gImgCellBase->At(Gx.gSortInv ? giSortDown : giSortUp));
         Shift = 4 + 12;
     }
-    P.setPen(Qt::black);
+    // The header's text on its face: the palette's button text, black on the light face of a filtered column.
+    P.setPen(C && C->colFiltOn ? QColor(Qt::black) : Pal.color(QPalette::ButtonText));
     const QRect LabelRect = GxHeadLabelRect(Gx, C, R, Shift);
     P.save();
     P.setClipRect(LabelRect, Qt::IntersectClip);
@@ -363,12 +396,13 @@ void DrawHeadCell(TGx &Gx, QRect R) {
     P.restore();
     if (C && C->colInf && !C->drwDataStr.empty()) {
         const QString Info = QStringLiteral("(") + QStr(C->drwDataStr) + QStringLiteral(")");
-        P.setPen(QColor(0x1f, 0x4e, 0xa8));
+        P.setPen(DarkPalette() && !(C->colFiltOn) ? QColor(0x8a, 0xb4, 0xf8) : QColor(0x1f, 0x4e, 0xa8));
         if (G->HeaderSize > 31)
             P.drawText(QPoint(R.left() + 4 + Shift, R.top() + 2 + G->RowUSize + M.ascent() + 1), Info);
         else
-            P.drawText(QPoint(R.left() + 4 + Shift + M.horizontalAdvance(QStr(Label)) + 6, R.top() + 2 + M.ascent() + 1),
-                       Info);
+            P.drawText(
+                QPoint(R.left() + 4 + Shift + M.horizontalAdvance(QStr(Label)) + 6, R.top() + 2 + M.ascent() + 1),
+                Info);
     }
     if (GxHeadHasDropMark(Gx, C)) {
         const bool MarkHot = G->MouseRow == -1 && G->MouseCol == G->HitCol && G->MouseItem == -1;
@@ -473,7 +507,8 @@ void DrawDataCell(TGx &Gx, QRect R) {
             QRect TR(R.left(), T + 1, R.width(), R.bottom() - T);
             if (Box && (G->HitSelected || DropItem == G->HitItem)) {
                 const int W = std::min(M.horizontalAdvance(QStr(Text)) + Unit, R.width() - Q - L);
-                const QColor BoxColor = GxApplyColor(Gx.gCellColor, Gx.gColors[DropItem == G->HitItem ? ccDrop : ccSelected]);
+                const QColor BoxColor =
+                    GxApplyColor(Gx.gCellColor, Gx.gColors[DropItem == G->HitItem ? ccDrop : ccSelected]);
                 P.fillRect(QRect(R.left() + L, T, W, G->RowUSize), BoxColor);
                 P.save();
                 P.setClipRect(QRect(R.left() + L, T, W, G->RowUSize), Qt::IntersectClip);
@@ -503,8 +538,7 @@ void HitTestCell(TGx &Gx) {
         }
         G->HitEAct = eaClickUp;
         const TGxDrawDef *C = Gx.HitDrawDefP;
-        if (GxHeadHasDropMark(Gx, C) && R0.right() - Pt.x() < kDropMarkWidth &&
-            Pt.y() - R0.top() < 20) {
+        if (GxHeadHasDropMark(Gx, C) && R0.right() - Pt.x() < kDropMarkWidth && Pt.y() - R0.top() < 20) {
             G->HitItem = -1;
             G->HitUser = 0;
         }
@@ -562,7 +596,8 @@ void HitTestCell(TGx &Gx) {
         const std::u16string Text = GxCellText(Gx, E, Gx.HitDataPtr, G->HitLine, Gx.HitLineId);
         const QFontMetrics M(Gx.gFont);
         const QRect TR(R.left(), R.top() + 1, R.width(), R.height());
-        if (!Text.empty() && GxDrawText(nullptr, M, TR, G->RowUSize, &Pt, Text, E.txtFlags, E.txtDP, Q, L, G->ColUSize)) {
+        if (!Text.empty() &&
+            GxDrawText(nullptr, M, TR, G->RowUSize, &Pt, Text, E.txtFlags, E.txtDP, Q, L, G->ColUSize)) {
             G->HitEAct |= eaSelect;
             Hit(E);
             return;
@@ -612,10 +647,9 @@ void ShowHint(TGx &Gx) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos() + QPoint(0, 24),
-                       QStringLiteral("<div style='max-width:200px'>") + QStr(Text).toHtmlEscaped() +
-                           QStringLiteral("</div>"),
-                       G);
+    QToolTip::showText(
+        QCursor::pos() + QPoint(0, 24),
+        QStringLiteral("<div style='max-width:200px'>") + QStr(Text).toHtmlEscaped() + QStringLiteral("</div>"), G);
 }
 
 uint8_t RowMove(TGx &Gx) {
@@ -652,7 +686,8 @@ uint8_t RowMove(TGx &Gx) {
             Current[K] = K;
         int First = -1;
         for (int Pos = 0; Pos < Count; ++Pos) {
-            const int From = static_cast<int>(std::find(Current.begin(), Current.end(), Desired[Pos]) - Current.begin());
+            const int From =
+                static_cast<int>(std::find(Current.begin(), Current.end(), Desired[Pos]) - Current.begin());
             if (Moved[Desired[Pos]] && First < 0) First = Pos;
             if (From == Pos) continue;
             RxMoveLine(*Gx.gRxPP, From, Pos);
@@ -866,11 +901,11 @@ void GxSetTheme(TGx &Gx, std::u16string_view Text) {
     } else {
         // Theme numbers 1 to 4 name the themes in table order; 0 is the module default, an index into the table
         // (0 "Standard", 1 "Cook").
-        const int N = Gx.gThemeIdx == 0 ? std::clamp(GxDefaultTheme, 0, 3)
-                      : Gx.gThemeIdx <= 4 ? Gx.gThemeIdx - 1
-                                          : 0;
-        std::copy(std::begin(GxThemes[N].Colors), std::end(GxThemes[N].Colors), Gx.gColors);
-        Gx.gAltVal = GxThemes[N].AltVal;
+        const int N = Gx.gThemeIdx == 0 ? std::clamp(GxDefaultTheme, 0, 3) : Gx.gThemeIdx <= 4 ? Gx.gThemeIdx - 1 : 0;
+        // The themes follow the desktop's palette, so that a grid is no white block on a dark desktop.
+        const TGTheme &Theme = (DarkPalette() ? GxDarkThemes : GxThemes)[N];
+        std::copy(std::begin(Theme.Colors), std::end(Theme.Colors), Gx.gColors);
+        Gx.gAltVal = Theme.AltVal;
     }
     GxSetFont(Gx, QStr(FieldStr(P, 2)), FieldInt(P, 3));
     TkoGrid *G = Gx.Grid;
@@ -878,6 +913,7 @@ void GxSetTheme(TGx &Gx, std::u16string_view Text) {
     G->RowSupp = Gx.gOptions & goHorzLines ? 1 : 0;
     QPalette Pal = G->Edit1->palette();
     Pal.setColor(QPalette::Base, kEditColor);
+    Pal.setColor(QPalette::Text, Qt::black); // its light face on a dark palette too
     G->Edit1->setPalette(Pal);
     G->Edit1->setGeometry(G->Edit1->x(), 0, G->Edit1->width(), std::max(G->HeaderSize - 3, 18));
     Gx.gLMax = 6;

@@ -46,7 +46,16 @@ inline constexpr uint8_t ciNone = 0, ciEdit = 253, ciSelected = 254, ciCount = 2
 // icoFlags.
 inline constexpr uint16_t ifRight = 1, ifNoRoomWhenEmpty = 2, ifOwnerDraw = 32;
 // srcType.
-enum : uint8_t { stAuto = 1, stText = 2, stNumber = 3, stId = 4, stStrFunc = 5, stNumFunc = 6, stIndex = 9, stIndex1 = 10 };
+enum : uint8_t {
+    stAuto = 1,
+    stText = 2,
+    stNumber = 3,
+    stId = 4,
+    stStrFunc = 5,
+    stNumFunc = 6,
+    stIndex = 9,
+    stIndex1 = 10
+};
 // fldFlags: value kind in bits 0-1, loose comparison.
 inline constexpr uint16_t ffText = 0, ffNumber = 1, ffDate = 2, ffLoose = 16;
 // txtFlags.
@@ -117,8 +126,9 @@ struct TGTheme {
     int16_t AltVal;
     uint32_t Colors[16];
 };
-extern const TGTheme GxThemes[4];
-extern QString GxFontName; // module defaults, changed by the start-up
+extern const TGTheme GxThemes[4];     // on a light desktop palette
+extern const TGTheme GxDarkThemes[4]; // the same themes on a dark one
+extern QString GxFontName;            // module defaults, changed by the start-up
 extern int GxFontSize;
 extern int GxDefaultTheme; // index into GxThemes: 0 "Standard", 1 "Cook"
 

@@ -12,9 +12,9 @@
 #include "foundation/settings.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
-#include "records/rx_search.h"
 #include "grid/gx_int.h"
 #include "grid/ko_grid.h"
+#include "records/rx_search.h"
 #include "widgets/dialog.h"
 
 namespace {
@@ -102,7 +102,8 @@ void FilterPass(TGx &Gx, int &Count, const TGxDrawDef &F, const std::u16string &
     const int Kind = F.fldFlags & 3;
     if (Kind == ffNumber || Kind == ffDate) {
         Compact(G, Count, [&](int Line) {
-            return GxNumberPasses(Text, GxItemNumber(Gx, F, GxLine(Gx, Line), Line, GxLineId(Gx, Line)), Kind == ffDate);
+            return GxNumberPasses(Text, GxItemNumber(Gx, F, GxLine(Gx, Line), Line, GxLineId(Gx, Line)),
+                                  Kind == ffDate);
         });
     } else if (Text[0] == 1) {
         const std::u16string Prefix = Text.substr(1);
@@ -207,7 +208,8 @@ int GxBuildRows(TGx &Gx) {
     G->RowData.resize(static_cast<size_t>(Gx.TotCnt));
     int Count = 0;
     for (int Line = 0; Line < Gx.TotCnt; ++Line)
-        if (!Gx.gCustFilt || Gx.gCustFilt(&Gx, GxLine(Gx, Line), Line)) G->RowData[Count++] = static_cast<uint32_t>(Line);
+        if (!Gx.gCustFilt || Gx.gCustFilt(&Gx, GxLine(Gx, Line), Line))
+            G->RowData[Count++] = static_cast<uint32_t>(Line);
     for (int C = 0; C < G->XColCount; ++C) {
         const TGxDrawDef *F = GxFirstField(Gx, G->XFields[C]);
         if (!F) continue;
@@ -286,7 +288,8 @@ protected:
         auto *Edit = static_cast<QLineEdit *>(Watched);
         auto *K = static_cast<QKeyEvent *>(Event);
         FGx->gSkip1 = false;
-        if (K->key() == Qt::Key_Backspace && FGx->gEdMode == 2 && Edit->hasSelectedText() && Edit->selectionStart() > 0) {
+        if (K->key() == Qt::Key_Backspace && FGx->gEdMode == 2 && Edit->hasSelectedText() &&
+            Edit->selectionStart() > 0) {
             Edit->setSelection(Edit->selectionStart() - 1, Edit->selectedText().size() + 1);
         } else if (K->key() == Qt::Key_Delete && FGx->gEdMode == 2) {
             FGx->gSkip1 = true;
@@ -569,8 +572,11 @@ void GxPopupItem(uint8_t Act, std::u16string_view Caption, bool Enabled, const Q
                  bool Checked) {
     TGx *Gx = PopupModel;
     const uint8_t Double = Gx && Gx->gDClickAct ? Gx->gDClickAct : static_cast<uint8_t>(gaDblClick);
-    PopAdd([Gx](int32_t A) { if (Gx) GxAction(*Gx, static_cast<uint8_t>(A)); }, Act, Caption, ShortCut, ImageIndex,
-           Act == Double, Checked, Enabled);
+    PopAdd(
+        [Gx](int32_t A) {
+            if (Gx) GxAction(*Gx, static_cast<uint8_t>(A));
+        },
+        Act, Caption, ShortCut, ImageIndex, Act == Double, Checked, Enabled);
 }
 
 void GxPopup(TGx &Gx) {
@@ -585,19 +591,23 @@ void GxPopup(TGx &Gx) {
         if (!(Gx.gState & gsNoHeaderFilters)) {
             PopSeparator = true;
             const bool On = Field > 0 && Field < Gx.gDrawDefCnt && Gx.gDrawDefP[Field].colFiltOn;
-            PopAdd([M, Field](int32_t) {
-                if (M->gFilEdFld == Field) GxEditFilter(*M, 0);
-                GxSetFilter(*M, Field, u"", true);
-            }, 0, u"Clear filter\x01Wis filter", {}, -1, false, false, On);
+            PopAdd(
+                [M, Field](int32_t) {
+                    if (M->gFilEdFld == Field) GxEditFilter(*M, 0);
+                    GxSetFilter(*M, Field, u"", true);
+                },
+                0, u"Clear filter\x01Wis filter", {}, -1, false, false, On);
             bool Any = false;
             for (int C = 0; C < G->XColCount; ++C)
                 Any = Any || Gx.gDrawDefP[G->XFields[C]].colFiltOn;
-            PopAdd([M](int32_t) {
-                GxEditFilter(*M, 0);
-                for (int I = 1; I < M->gDrawDefCnt; ++I)
-                    if (M->gDrawDefP[I].Kind() == dkColumn) GxSetFilter(*M, I, u"", false);
-                GxUpdate(*M);
-            }, 0, u"Clear all filters\x01Wis alle filters", {}, -1, false, false, Any);
+            PopAdd(
+                [M](int32_t) {
+                    GxEditFilter(*M, 0);
+                    for (int I = 1; I < M->gDrawDefCnt; ++I)
+                        if (M->gDrawDefP[I].Kind() == dkColumn) GxSetFilter(*M, I, u"", false);
+                    GxUpdate(*M);
+                },
+                0, u"Clear all filters\x01Wis alle filters", {}, -1, false, false, Any);
         }
         PopSeparator = true;
         PopSub(u"Colors\x01Kleuren");

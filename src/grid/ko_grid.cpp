@@ -84,7 +84,8 @@ TkoGrid::~TkoGrid() {
 int TkoGrid::RowHeight(int Row) const {
     int Units = 0;
     if (HasRowList) {
-        if (Row >= 0 && static_cast<size_t>(Row) < RowData.size()) Units = static_cast<int>((RowData[Row] & rlUnits) >> 24);
+        if (Row >= 0 && static_cast<size_t>(Row) < RowData.size())
+            Units = static_cast<int>((RowData[Row] & rlUnits) >> 24);
     } else if (OnGetRowU) {
         Units = OnGetRowU(const_cast<TkoGrid *>(this), Row);
     }
@@ -161,7 +162,8 @@ void TkoGrid::AdjustGrid(int SelView) {
             const int Diff = PageWidth - Sum;
             for (int I = 0; I < XColCount; ++I)
                 if (XColSize[I] < 0 && FDragMode == dmNone)
-                    XColWidth[I] = static_cast<uint16_t>(XColWidth[I] + Diff / Stretching + (I == First ? Diff % Stretching : 0));
+                    XColWidth[I] =
+                        static_cast<uint16_t>(XColWidth[I] + Diff / Stretching + (I == First ? Diff % Stretching : 0));
             Sum = PageWidth;
         }
         if (RecalcRows && OnCalcRowHeights) OnCalcRowHeights(this);
@@ -371,6 +373,16 @@ void TkoGrid::paintEvent(QPaintEvent *Event) {
         }
     }
     if (Y < Area.height()) P.fillRect(QRect(0, Y, Area.width(), Area.height() - Y), BackColor);
+    // The keyboard's place: the current row framed while the grid has the focus (the whole list when no row is
+    // current), so that a person who tabs here sees where the keys act.
+    if (hasFocus()) {
+        QRect Focus = CurrentRow() >= 0 ? CellRect(0, CurrentRow()) : QRect();
+        if (!Focus.isEmpty()) Focus.setLeft(0), Focus.setRight(Area.right());
+        if (Focus.isEmpty()) Focus = QRect(0, HeaderSize, Area.width(), std::max(0, Area.height() - HeaderSize));
+        P.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        P.setBrush(Qt::NoBrush);
+        P.drawRect(Focus.adjusted(1, 1, -1, -1));
+    }
     Canvas = nullptr;
     HitRow = SaveRow, HitCol = SaveCol, HitLine = SaveLine, HitField = SaveField;
 }
@@ -551,6 +563,12 @@ bool TkoGrid::AimAtCurrent() {
 void TkoGrid::focusInEvent(QFocusEvent *Event) {
     QAbstractScrollArea::focusInEvent(Event);
     GridAccessCurrent(this, true);
+    viewport()->update();
+}
+
+void TkoGrid::focusOutEvent(QFocusEvent *Event) {
+    QAbstractScrollArea::focusOutEvent(Event);
+    viewport()->update();
 }
 
 void TkoGrid::RowsChanged() {
@@ -600,6 +618,24 @@ bool TkoGrid::GetNextSelect(int &Row, int &Line) const {
             return true;
         }
     return false;
+}
+
+void TkoGrid::MoveRowsByKey(int Step) {
+    if (SelCount == 0 || !OnRowMove) return;
+    int First = -1, Last = -1;
+    for (int Row = -1, Line = -1; GetNextSelect(Row, Line);) {
+        if (First < 0) First = Row;
+        Last = Row;
+    }
+    if (First < 0) return;
+    DragFrom = Step < 0 ? First : Last;
+    DragTo = DragFrom + Step;
+    if (DragTo >= 0 && DragTo < RowCount && OnRowMove(this) == 1) {
+        MoveSelected();
+        AdjustGrid(0);
+    }
+    DragFrom = DragTo = -1;
+    viewport()->update();
 }
 
 void TkoGrid::MoveSelected() {
@@ -789,6 +825,12 @@ void TkoGrid::wheelEvent(QWheelEvent *Event) {
 
 void TkoGrid::keyPressEvent(QKeyEvent *Event) {
     if (Lock) return;
+    // Ctrl+Up and Ctrl+Down move the chosen rows one place, as dragging them does.
+    if ((Event->key() == Qt::Key_Up || Event->key() == Qt::Key_Down) && Event->modifiers() == Qt::ControlModifier &&
+        RowsMayMove()) {
+        MoveRowsByKey(Event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
     if (ColCount > 0 && RowCount > 0) {
         switch (Event->key()) {
         case Qt::Key_PageUp:
@@ -956,7 +998,9 @@ bool TkoGrid::DragOverFrom(TkoGrid *Source, QPoint Pos, bool Ctrl) {
         Result = OnDragSel(this, Source, 0);
     int HotMode = 0;
     if (Result) {
-        const int Cursor = Ctrl ? (Source->SelCount < 2 ? dcOneCopy : dcManyCopy) : Source->SelCount < 2 ? dcOne : dcMany;
+        const int Cursor = Ctrl                   ? (Source->SelCount < 2 ? dcOneCopy : dcManyCopy)
+                           : Source->SelCount < 2 ? dcOne
+                                                  : dcMany;
         viewport()->setCursor(DragCursor(Cursor));
         if (Result >= 2) HotMode = 2;
     }

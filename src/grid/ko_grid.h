@@ -59,6 +59,8 @@ public:
     void SelectDown() { SelectMove(1); }
     bool GetNextSelect(int &Row, int &Line) const;
     void MoveSelected();
+    // The chosen rows one place up (Step -1) or down (1), through OnRowMove as a drag would (Ctrl+Up, Ctrl+Down).
+    void MoveRowsByKey(int Step);
     int FindColumn(int Field) const;
     void AdjustEdit1();
     int RowHeight(int Row) const;
@@ -123,6 +125,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;

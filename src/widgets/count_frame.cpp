@@ -117,6 +117,7 @@ void TfrCount::ed1Change() {
     const bool Inside = Clamp(V);
     QPalette P = ed1->palette();
     P.setColor(QPalette::Base, Inside ? palette().color(QPalette::Base) : QColor(0xf6, 0xb8, 0xb2));
+    P.setColor(QPalette::Text, Inside ? palette().color(QPalette::Text) : QColor(Qt::black));
     ed1->setPalette(P);
     if (!FLock && ModifFunc) ModifFunc(this);
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QScreen>
 
 namespace {
@@ -26,6 +27,21 @@ template <typename F> QPixmap Paint(int Size, F Draw) {
 
 const QColor kBlue(0x2f, 0x6f, 0xb5), kRed(0xc6, 0x3b, 0x33), kAmber(0xe8, 0xa3, 0x17), kGreen(0x3a, 0x7d, 0x44),
     kSlate(0x2f, 0x3e, 0x46), kGrey(0x8a, 0x94, 0x98);
+
+// The small pictures' colours for the desktop's palette: on a dark one the outlines are light and the colours
+// brighter, so that they keep their contrast with the background.
+QColor Ink() {
+    return DarkPalette() ? QColor(0xd0, 0xd7, 0xdb) : kSlate;
+}
+QColor Green() {
+    return DarkPalette() ? QColor(0x6c, 0xc0, 0x76) : kGreen;
+}
+QColor Blue() {
+    return DarkPalette() ? QColor(0x7a, 0xaf, 0xea) : kBlue;
+}
+QColor Red() {
+    return DarkPalette() ? QColor(0xee, 0x7a, 0x70) : kRed;
+}
 
 // A round badge with a mark in white.
 QPixmap Badge(QColor Color, const QString &Mark) {
@@ -97,7 +113,7 @@ QPixmap Triangle(bool Up, QColor Color) {
 QPixmap DropDown(bool Hot) {
     return Small([=](QPainter &G) {
         if (Hot) {
-            G.setPen(QPen(kBlue, 1));
+            G.setPen(QPen(Blue(), 1));
             G.setBrush(QColor(0xdd, 0xe8, 0xf6));
             G.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
         }
@@ -105,15 +121,15 @@ QPixmap DropDown(bool Hot) {
         P.moveTo(4, 6), P.lineTo(12, 6), P.lineTo(8, 11);
         P.closeSubpath();
         G.setPen(Qt::NoPen);
-        G.setBrush(Hot ? kBlue : kGrey);
+        G.setBrush(Hot ? Blue() : kGrey);
         G.drawPath(P);
     });
 }
 
 QPixmap Check(bool On) {
     return Small([=](QPainter &G) {
-        G.setPen(QPen(On ? kGreen : kGrey, 1.2));
-        G.setBrush(On ? kGreen : QColor(Qt::white));
+        G.setPen(QPen(On ? Green() : kGrey, 1.2));
+        G.setBrush(On ? Green() : QColor(Qt::white));
         G.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
         if (On) {
             G.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -148,7 +164,7 @@ QPixmap Sign(const QString &Text, QColor Color) {
 
 QPixmap Shape(const std::function<void(QPainter &)> &Draw) {
     return Small([&](QPainter &G) {
-        G.setPen(QPen(kSlate, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        G.setPen(QPen(Ink(), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         G.setBrush(Qt::NoBrush);
         Draw(G);
     });
@@ -171,17 +187,17 @@ const TImageList &i16_Grid() {
         V[giStarOn] = Star(true);
         V[giDot] = Small([](QPainter &G) {
             G.setPen(Qt::NoPen);
-            G.setBrush(kGreen);
+            G.setBrush(Green());
             G.drawEllipse(QRectF(5, 5, 6, 6));
         });
-        V[giPlus] = Sign(QStringLiteral("+"), kGreen);
-        V[giMinus] = Sign(QStringLiteral("\u2212"), kRed);
+        V[giPlus] = Sign(QStringLiteral("+"), Green());
+        V[giMinus] = Sign(QStringLiteral("\u2212"), Red());
         V[giPen] = Shape([](QPainter &G) {
             G.drawLine(QPointF(3, 13), QPointF(12, 4));
             G.drawLine(QPointF(3, 13), QPointF(5.5, 13));
         });
         V[giCross] = Shape([](QPainter &G) {
-            G.setPen(QPen(kRed, 1.6, Qt::SolidLine, Qt::RoundCap));
+            G.setPen(QPen(Red(), 1.6, Qt::SolidLine, Qt::RoundCap));
             G.drawLine(QPointF(4, 4), QPointF(12, 12));
             G.drawLine(QPointF(12, 4), QPointF(4, 12));
         });
@@ -204,12 +220,12 @@ const TImageList &i16_Grid() {
             G.drawLine(QPointF(3, 8), QPointF(13, 8));
             G.drawLine(QPointF(3, 11), QPointF(9, 11));
         });
-        V[giSortUp] = Triangle(true, kSlate);
-        V[giSortDown] = Triangle(false, kSlate);
+        V[giSortUp] = Triangle(true, Ink());
+        V[giSortDown] = Triangle(false, Ink());
         V[giDropDown] = DropDown(false);
         V[giDropDownHot] = DropDown(true);
-        V[giUpdate] = Sign(QStringLiteral("\u2191"), kGreen);
-        V[giNewBook] = Sign(QStringLiteral("N"), kBlue);
+        V[giUpdate] = Sign(QStringLiteral("\u2191"), Green());
+        V[giNewBook] = Sign(QStringLiteral("N"), Blue());
         V[giLocked] = Shape([](QPainter &G) {
             G.drawRect(QRectF(3.5, 7.5, 9, 6.5));
             G.drawArc(QRectF(5.5, 2.5, 5, 9), 0, 180 * 16);
@@ -257,4 +273,24 @@ QPixmap DragCursorPixmap(int Number) {
 
 QCursor DragCursor(int Number) {
     return QCursor(DragCursorPixmap(Number), 0, 0);
+}
+
+bool DarkPalette() {
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QImage LightOnDark(const QImage &Picture) {
+    if (!DarkPalette()) return Picture;
+    // Greys and near-greys (text, outlines) take the opposite lightness; coloured parts stay as they are.
+    QImage Out = Picture.convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 0; Y < Out.height(); ++Y) {
+        auto *Row = reinterpret_cast<QRgb *>(Out.scanLine(Y));
+        for (int X = 0; X < Out.width(); ++X) {
+            const QColor C = QColor::fromRgba(Row[X]);
+            if (C.alpha() == 0 || C.hslSaturation() > 60) continue;
+            QColor L = QColor::fromHsl(C.hslHue(), C.hslSaturation(), 255 - C.lightness(), C.alpha());
+            Row[X] = L.rgba();
+        }
+    }
+    return Out;
 }

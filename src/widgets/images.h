@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QCursor>
+#include <QImage>
 #include <QPixmap>
 
 class TImageList {
@@ -22,6 +23,11 @@ public:
 private:
     std::vector<QPixmap> FImages;
 };
+
+// Whether the desktop's palette is dark (a dark theme): the pictures and the grids' colours follow it.
+bool DarkPalette();
+// Picture with its greys (text, outlines) made light on a dark palette, so that it reads there; as it is otherwise.
+QImage LightOnDark(const QImage &Picture);
 
 const TImageList &Xim32();
 const TImageList &i16_Menu();

@@ -192,7 +192,7 @@ TfoVxDialog::TfoVxDialog() {
     laTitle->setAlignment(Qt::AlignCenter);
     laTitle->setMinimumHeight(40);
     laTitle->setAutoFillBackground(true);
-    laTitle->setStyleSheet(QStringLiteral("background: silver; font-size: 16px;"));
+    laTitle->setStyleSheet(QStringLiteral("background: silver; color: black; font-size: 16px;"));
     pa1 = new QWidget;
     auto *Pa1 = new QVBoxLayout(pa1);
     Pa1->setContentsMargins(0, 0, 0, 0);

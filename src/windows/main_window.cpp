@@ -92,6 +92,8 @@ QColor Panel(uint32_t Bgr) {
 void SetBackground(QWidget *W, QColor C) {
     QPalette P = W->palette();
     P.setColor(QPalette::Window, C);
+    // The panel's own texts read on its colour whatever the desktop's palette: dark on a light panel.
+    P.setColor(QPalette::WindowText, C.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white));
     W->setPalette(P);
     W->setAutoFillBackground(true);
 }
@@ -432,7 +434,7 @@ bool TfoMain::eventFilter(QObject *Target, QEvent *Event) {
 void TfoMain::SetDeveloper(bool On) {
     DeveloperOn = DeveloperMode = On;
     buDebug->setVisible(On);
-    SetBackground(paFind, Panel(On ? 8421631 : 15922421));
+    SetBackground(paFind, On ? Panel(8421631) : DarkPalette() ? palette().color(QPalette::Window) : Panel(15922421));
 }
 
 void TfoMain::DebugMenu() {

@@ -65,7 +65,7 @@ QWidget *TfoMain::BuildPlanningPage() {
     L->addLayout(GridRow(grid_WXNeed, "Extra benodigd", {buWXItem, buWXTxt, buWXDel}), 2);
     paSList = new QWidget;
     auto *SList = new QHBoxLayout(paSList);
-    buSListEdit = Button("Shoplijst");
+    buSListEdit = Button("Shop&lijst");
     buSListEdit->setIcon(QIcon(i16_Grid().At(giCart)));
     buSListEdit->setToolTip(QStringLiteral("de boodschappenlijst bekijken, aanpassen en afdrukken"));
     SList->addWidget(buSListEdit);
@@ -137,7 +137,11 @@ bool TfoMain::MayDropKeptList() {
 }
 
 void TfoMain::ColourShopListPanel() {
-    SetBackground(paSList, ShopListKept ? QColor(Qt::white) : Panel(16054266));
+    // A kept list lights its panel up; on a dark desktop in a tone of its own that stays dark.
+    if (DarkPalette())
+        SetBackground(paSList, ShopListKept ? QColor(0x55, 0x4f, 0x2a) : palette().color(QPalette::Window));
+    else
+        SetBackground(paSList, ShopListKept ? QColor(Qt::white) : Panel(16054266));
 }
 
 void TfoMain::MarkPlanning() {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -251,10 +252,11 @@ QWidget *TfoMain::BuildRightColumn() {
     auto *L = new QVBoxLayout(Column);
     L->setContentsMargins(0, 0, 0, 0);
     auto *Logo = new QToolButton;
-    Logo->setIcon(QIcon(QPixmap::fromImage(QImage::fromData([] {
+    // Its dark lettering made light on a dark desktop.
+    Logo->setIcon(QIcon(QPixmap::fromImage(LightOnDark(QImage::fromData([] {
         const TResource *R = FindResource(u"LOGO", TResourceType::Image);
         return QByteArray(reinterpret_cast<const char *>(R->Data), static_cast<qsizetype>(R->Size));
-    }()))));
+    }())))));
     Logo->setIconSize(QSize(162, 40));
     Logo->setAutoRaise(true);
     Speak(Logo, "Mandolo website", "Naar de website");
@@ -265,8 +267,9 @@ QWidget *TfoMain::BuildRightColumn() {
     htViewer2->setMinimumHeight(160);
     L->addWidget(htViewer2, 2);
     auto *Tools = new QGridLayout;
-    buSP = Button("Speciale menu"), buBooks = Button("Boeken"), buProdMan = Button("Ingred."),
-    buSetup = Button("Setup"), buHelp = Button("Hulp"), buDebug = Button("debug");
+    // Each with its Alt key, free among the window's others.
+    buSP = Button("S&peciale menu"), buBooks = Button("Boe&ken"), buProdMan = Button("In&gred."),
+    buSetup = Button("Se&tup"), buHelp = Button("&Hulp"), buDebug = Button("debug");
     buBooks->setToolTip(QStringLiteral("de kookboeken beheren: actief maken, nieuw, importeren, downloaden"));
     Speak(buProdMan, "Ingrediënten", "de producten en hun afdelingen beheren");
     buSetup->setToolTip(QStringLiteral("de instellingen van Mandolo"));
@@ -290,6 +293,12 @@ QWidget *TfoMain::BuildRightColumn() {
     // F1, as help opens in every desktop program.
     buHelp->setToolTip(QStringLiteral("de handleiding (F1)"));
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [] { OpenHelp(); });
+    // The desktop's keys for leaving a program and finding in it.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, [this] { close(); });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        edXDFilt->setFocus(Qt::ShortcutFocusReason);
+        edXDFilt->selectAll();
+    });
     connect(buProdMan, &QPushButton::clicked, this, [] { ShowProducts(); });
     connect(buBooks, &QPushButton::clicked, this, [this] { OpenCookbooks(); });
     connect(buSetup, &QPushButton::clicked, this, [this] {

@@ -322,7 +322,7 @@ private:
     void Render();
     void Close(int32_t Code);
     void ToggleCurrentShop();
-    void RenameShop();
+    void RenameShop(int32_t Shop);
 
     int FLock = 0;
     int32_t XCode = 0;
@@ -339,13 +339,18 @@ TfoSList::TfoSList() {
     laShopName->setAutoFillBackground(true);
     QPalette Pal = laShopName->palette();
     Pal.setColor(QPalette::Window, QColor(Qt::lightGray));
+    Pal.setColor(QPalette::WindowText, QColor(Qt::black));
     laShopName->setPalette(Pal);
     QFont F = laShopName->font();
     F.setBold(true);
     laShopName->setFont(F);
     laShopName->setToolTip(QStringLiteral("dubbelklik of F2 om de winkel een andere naam te geven"));
     auto *Rename = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(Rename, &QShortcut::activated, this, [this] { RenameShop(); });
+    // In the matrix F2 names the shop whose column has the keyboard's focus; elsewhere the current shop.
+    connect(Rename, &QShortcut::activated, this, [this] {
+        RenameShop(dg1->hasFocus() && dg1->FocusCol >= 1 && dg1->FocusCol <= ShopCount ? ShopOrder[dg1->FocusCol - 1]
+                                                                                       : dg1->CurrentShop);
+    });
     cbShopEna->setAccessibleName(QStringLiteral("Winkel actief"));
     buVFunc->setPopupMode(QToolButton::MenuButtonPopup);
     buVFunc->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -560,14 +565,15 @@ void TfoSList::AreaAction(uint8_t Act) {
 bool TfoSList::eventFilter(QObject *Target, QEvent *Event) {
     if (Target != laShopName || Event->type() != QEvent::MouseButtonDblClick)
         return QDialog::eventFilter(Target, Event);
-    RenameShop();
+    RenameShop(dg1->CurrentShop);
     return true;
 }
 
-void TfoSList::RenameShop() {
-    std::u16string Name = ShopName(dg1->CurrentShop);
+void TfoSList::RenameShop(int32_t Shop) {
+    std::u16string Name = ShopName(Shop);
     if (!DlgInput(Name, u"Naam winkel:", diNeedsText)) return;
-    SetShopName(dg1->CurrentShop, Name);
+    SetShopName(Shop, Name);
+    dg1->update();
     ChooseShop(dg1->CurrentShop);
     Render();
 }

@@ -156,9 +156,9 @@ TEST_F(Model, Themes) {
     EXPECT_EQ(GxApplyColor(QColor(100, 200, 250), 0xFE000000 | 20), QColor(120, 220, 255));
 }
 
-// The program's theme: every font colour stays readable on a selected row (the extra needs' text lines are red,
-// the planning's days orange, both on the orange-yellow of the selection).
-TEST(Themes, SelectedFontsReadOnTheSelection) {
+// Every theme, on a light and on a dark desktop palette: each font colour keeps a contrast of at least 4.5:1 with
+// the background it is drawn on (fonts on the cell, selected fonts on the selection, the drop font on the drop).
+TEST(Themes, EveryFontReadsOnItsBackground) {
     const auto Luminance = [](uint32_t Rgb) {
         const auto Channel = [](uint32_t V) {
             const double C = V / 255.0;
@@ -166,12 +166,20 @@ TEST(Themes, SelectedFontsReadOnTheSelection) {
         };
         return 0.2126 * Channel(Rgb >> 16 & 255) + 0.7152 * Channel(Rgb >> 8 & 255) + 0.0722 * Channel(Rgb & 255);
     };
-    const TGTheme &Cook = GxThemes[1];
-    const double Back = Luminance(Cook.Colors[13]);
-    for (int K = 5; K <= 9; ++K) {
-        const double Font = Luminance(Cook.Colors[K]);
-        EXPECT_GE((std::max(Back, Font) + 0.05) / (std::min(Back, Font) + 0.05), 3.0) << "colour " << K;
-    }
+    const auto Contrast = [&](uint32_t A, uint32_t B) {
+        const double L1 = Luminance(A), L2 = Luminance(B);
+        return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05);
+    };
+    for (const TGTheme *Table : {GxThemes, GxDarkThemes})
+        for (int T = 0; T < 4; ++T) {
+            const TGTheme &Theme = Table[T];
+            const std::string Name = U8(std::u16string(Theme.Name)) + (Table == GxDarkThemes ? " (dark desktop)" : "");
+            for (int K = 0; K <= 4; ++K)
+                EXPECT_GE(Contrast(Theme.Colors[K], Theme.Colors[12]), 4.5) << Name << " font " << K;
+            for (int K = 5; K <= 9; ++K)
+                EXPECT_GE(Contrast(Theme.Colors[K], Theme.Colors[13]), 4.5) << Name << " selected font " << K;
+            EXPECT_GE(Contrast(Theme.Colors[10], Theme.Colors[14]), 4.5) << Name << " drop font";
+        }
 }
 
 TEST_F(Model, SelectionAcrossRebuilds) {
@@ -365,6 +373,46 @@ TEST_F(Model, DroppedRowsMoveTheContainerLines) {
         Order.push_back(U8(FieldStr(RxLineAt(Rx, I), 0)));
     EXPECT_EQ(Order, (std::vector<std::string>{"Tajine", "Kip tandoori", "Boerenkool", "Kúrkuma rijst", "Bami goreng",
                                                "Appeltaart"}));
+    GxDone(M2);
+}
+
+// From the keyboard: Ctrl+Up and Ctrl+Down move the chosen row one place, as dragging it does, and the focused grid
+// frames its current row.
+TEST_F(Model, RowsMoveByKeysAndTheFocusIsShown) {
+    TGxTable T2 = {GxGridDef(gfSingle | gfRowMove | gsMoveLines | gsHeader), GxColumnDef(u"Naam", 20), GxFieldDef(0)};
+    TkoGrid G2;
+    G2.resize(300, 300);
+    G2.show();
+    TGx M2;
+    int Moved = 0;
+    ASSERT_TRUE(GxInit(
+        M2, &G2, T2, [&](TGx *, uint8_t Act) { Moved += Act == gaRowsMoved; }, &Rx));
+    GxUpdate(M2);
+    const auto Order = [this] {
+        std::vector<std::string> O;
+        for (int I = 0; I < RxCount(Rx, 0); ++I)
+            O.push_back(U8(FieldStr(RxLineAt(Rx, I), 0)));
+        return O;
+    };
+    G2.Select(1, 0); // "Tajine"
+    G2.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&G2));
+    G2.setFocus();
+    QTest::keyClick(&G2, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Order()[0], "Tajine");
+    QTest::keyClick(&G2, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&G2, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Order()[2], "Tajine");
+    EXPECT_EQ(Moved, 3);
+    EXPECT_EQ(U8(FieldStr(RxLineAt(Rx, G2.RowLine(G2.CurrentRow())), 0)), "Tajine"); // it stays chosen
+    // The current row framed in the highlight colour while the grid has the focus, and not without it.
+    const QRect Row = G2.CellRect(0, G2.CurrentRow());
+    const QColor Frame = G2.palette().color(QPalette::Highlight);
+    const auto Edge = [&] { return G2.viewport()->grab().toImage().pixelColor(Row.center().x(), Row.top() + 1); };
+    G2.setFocus();
+    EXPECT_EQ(Edge(), Frame);
+    G2.clearFocus();
+    EXPECT_NE(Edge(), Frame);
     GxDone(M2);
 }
 

@@ -49,6 +49,7 @@
 #include "test_text.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
+#include "widgets/images.h"
 #include "windows/cookbook_windows.h"
 #include "windows/dish_editor.h"
 #include "windows/dish_windows.h"
@@ -483,11 +484,22 @@ TEST_F(ShopListWindow, ShopsAreasAndTheirOrder) {
         Matrix->FocusCol = 2, Matrix->FocusRow = 0;
         QTest::keyClick(Matrix, Qt::Key_Left, Qt::ControlModifier);
         EXPECT_EQ(ShopOrder[0], Shop);
-        // F2 names the current shop.
+        // F2 names the shop of the column with the keyboard's focus: here the current one, then the base list.
         Type("Groenteboer");
         D->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(D));
+        Matrix->setFocus();
+        Matrix->FocusCol = 1; // the current shop, moved to the first place
         QTest::keyClick(Matrix, Qt::Key_F2);
+        EXPECT_EQ(ShopName(Shop), u"Groenteboer");
+        Type("Markt");
+        D->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(D));
+        Matrix->setFocus();
+        Matrix->FocusCol = 2;
+        const int Other = ShopOrder[1];
+        QTest::keyClick(Matrix, Qt::Key_F2);
+        EXPECT_EQ(ShopName(Other), u"Markt");
         EXPECT_EQ(ShopName(Shop), u"Groenteboer");
         SaveShot(D, "shop_list_multi.png");
         Multi->click(); // back to one shop: the base list
@@ -797,6 +809,42 @@ TEST_F(FirstStart, AnEmptyDataFolderGetsTheSampleOnce) {
     EXPECT_EQ(Rows(W->grid_Dishes), 17);
 }
 
+// The desktop's keys: an Alt key for each button of the window (no two alike), Ctrl+F to the dish search, Ctrl+Q
+// to close.
+TEST_F(MainWindow, TheKeysOfADesktopProgram) {
+    std::map<QChar, std::string> Taken;
+    const auto Note = [&](const QString &Text) {
+        const int Amp = Text.indexOf(u'&');
+        if (Amp < 0 || Amp + 1 >= Text.size()) return false;
+        const QChar Key = Text[Amp + 1].toLower();
+        EXPECT_EQ(Taken.count(Key), 0u) << "Alt+" << QString(Key).toStdString() << " for " << Text.toStdString()
+                                        << " and " << Taken[Key];
+        Taken[Key] = Text.toStdString();
+        return true;
+    };
+    for (QLabel *L : W->findChildren<QLabel *>())
+        if (L->buddy() && L->isVisibleTo(W.get())) Note(L->text());
+    for (QPushButton *B : {W->buSListEdit, W->buSP, W->buBooks, W->buProdMan, W->buSetup, W->buHelp})
+        EXPECT_TRUE(Note(B->text())) << B->text().toStdString() << " has no Alt key";
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    W->grid_Dishes->setFocus();
+    QTest::keyClick(W->grid_Dishes, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(W->edXDFilt->hasFocus());
+    bool Opened = false;
+    WhenModal("TfoCookbooks", [&](QWidget *D) {
+        Opened = true;
+        D->close();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier); // "Boe&ken", clicked a moment later
+    for (int K = 0; K < 200 && !Opened; ++K)
+        QTest::qWait(10);
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(W->isVisible());
+}
+
 // The books the service hands out to a new folder come in the start's talk, after the window, and are loaded then.
 class FirstStartWithService : public FirstStart {
 protected:
@@ -907,6 +955,46 @@ TEST_F(ScreenFit, EveryWindowOpensWithinTheScreen) {
             ExpectInside(T);
             T->close();
         }
+}
+
+} // namespace
+
+namespace {
+
+// On a dark desktop palette (the test program run with MANDOLO_TEST_DARK): the grids are dark with light text, the
+// headers' labels read on their face, and the logo's lettering is light.
+class DarkDesktop : public MainWindow {
+protected:
+    void SetUp() override {
+        if (!DarkPalette()) GTEST_SKIP() << "the desktop's palette is light";
+        MainWindow::SetUp();
+    }
+    void TearDown() override {
+        if (W)
+            MainWindow::TearDown();
+        else
+            TestFolder::TearDown();
+    }
+};
+
+TEST_F(DarkDesktop, TheWindowReadsOnADarkPalette) {
+    const QColor Back = W->grid_Dishes->BackColor;
+    EXPECT_LT(Back.lightness(), 80);
+    const TGx &Gx = W->gx_Dishes;
+    EXPECT_GT(GxColor(Gx.gColors[0]).lightness(), 180); // the dishes' names
+    // The header's label in the button text colour, drawn over the button face.
+    const QImage Shot = W->grid_Dishes->viewport()->grab().toImage();
+    bool LightText = false;
+    for (int X = 4; X < 80 && !LightText; ++X)
+        for (int Y = 2; Y < W->grid_Dishes->HeaderSize - 3 && !LightText; ++Y)
+            LightText = Shot.pixelColor(X * Shot.devicePixelRatio(), Y * Shot.devicePixelRatio()).lightness() > 170;
+    EXPECT_TRUE(LightText);
+    SaveShot(W.get(), "main_window_dark.png");
+    WhenModal("TfoSList", [](QWidget *D) {
+        SaveShot(D, "shop_list_dark.png");
+        D->close();
+    });
+    ShowShopList();
 }
 
 } // namespace

@@ -537,7 +537,13 @@ void NameWindow(QWidget *Window, const char *Name, std::u16string_view Subject) 
 
 void TitleWindow(QWidget *Window, std::u16string_view Subject) {
     const QString Product = ProductName.empty() ? QStringLiteral("Mandolo") : QStr(ProductName);
-    const QString S = QStr(Subject).simplified();
+    QString S = QStr(Subject).simplified();
+    // A subject that names the product itself ("Mandolo: plannen") does not name it twice.
+    if (S.startsWith(Product)) {
+        const QString Rest = S.mid(Product.size());
+        if (Rest.isEmpty() || Rest[0] == u':' || Rest[0] == u'-' || Rest[0] == u'\u2013')
+            S = Rest.mid(Rest.isEmpty() ? 0 : 1).trimmed();
+    }
     Window->setWindowTitle(S.isEmpty() ? Product : Product + QStringLiteral(" \u2013 ") + S);
 }
 

@@ -89,6 +89,7 @@ TEST_F(MainWindow, HelpWithoutAndWithTheService) {
     for (QWidget *T : QApplication::topLevelWidgets())
         if (T->objectName() == QStringLiteral("TfoHelp") && T->isVisible()) Guide = T;
     ASSERT_NE(Guide, nullptr);
+    EXPECT_EQ(Guide->windowTitle(), QStringLiteral("Mandolo \u2013 aan de slag")); // the name once
     Guide->close();
 
     ServiceParams.help_url = u"http://127.0.0.1:8478/help/";

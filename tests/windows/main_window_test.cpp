@@ -916,6 +916,11 @@ protected:
     static void CheckAndClose(const char *Name) {
         WhenModal(Name, [](QWidget *D) {
             ExpectInside(D);
+            // A title that says what the window is, for the task switcher and screen readers: the name once.
+            const QString Title = D->windowTitle();
+            EXPECT_TRUE(Title.startsWith(QStringLiteral("Mandolo \u2013 "))) << Title.toStdString();
+            EXPECT_EQ(Title.count(QStringLiteral("Mandolo")), 1) << Title.toStdString();
+            EXPECT_FALSE(Title.contains(QStringLiteral("  "))) << Title.toStdString();
             SaveShot(D, (std::string("fit_") + D->objectName().toStdString() + ".png").c_str());
             D->close();
         });

@@ -43,6 +43,7 @@
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
 #include "online/servers.h"
+#include "online/service.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
 #include "test_folder.h"
@@ -863,6 +864,7 @@ protected:
         ASSERT_TRUE(OpenSettings(smTwoFiles, u""));
         SetSettingText(Service->Url("wad.php"), 40, 0);
         ASSERT_TRUE(SaveSettings(true));
+        ParamsLoaded = false; // an earlier test's parameters are not this service's
     }
     void TearDown() override {
         FirstStart::TearDown();

@@ -9,17 +9,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using TClock = TGateClock;
+
+// Room beside a body limit for the framing of a chunked body and a form's boundaries.
+constexpr size_t kFraming = 65536;
 
 // Open connections per address and in all; relay threads end admitted ones, so the gate and they share this.
 struct TCounts {
@@ -36,8 +45,18 @@ struct TCounts {
 // A connection whose request headers have not all come yet: what came so far is kept and sent on when admitted.
 struct TWaiting {
     std::string Address;
-    TClock::time_point Deadline;
+    TClock::time_point Accepted, Deadline;
     std::string Received;
+};
+
+// The connections whose headers are complete, waiting for a worker; a worker takes the first one whose address has
+// fewer than its share of workers.
+struct TQueue {
+    std::mutex Lock;
+    std::condition_variable Ready;
+    std::deque<TAdmitted> Waiting;
+    std::map<std::string, int> Serving; // workers busy per address
+    bool Stopping = false;
 };
 
 std::string PeerAddress(int Fd) {
@@ -64,45 +83,8 @@ bool SendAll(int Fd, const char *Data, size_t Size) {
     return true;
 }
 
-// Carries one admitted connection to the server and its answer back, until either side ends or nothing moves for
-// IdleMs. Closes the client socket and releases its count.
-void Relay(int Client, std::string Received, std::string Address, int BackendPort, int IdleMs,
-           std::shared_ptr<TCounts> Counts) {
-    fcntl(Client, F_SETFL, fcntl(Client, F_GETFL) & ~O_NONBLOCK);
-    const timeval Limit{IdleMs / 1000, (IdleMs % 1000) * 1000};
-    setsockopt(Client, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit);
-    const int Server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    A.sin_port = htons(static_cast<uint16_t>(BackendPort));
-    if (Server >= 0 && connect(Server, reinterpret_cast<sockaddr *>(&A), sizeof A) == 0 &&
-        SendAll(Server, Received.data(), Received.size())) {
-        setsockopt(Server, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit);
-        pollfd P[2] = {{Client, POLLIN, 0}, {Server, POLLIN, 0}};
-        char Buf[65536];
-        for (;;) {
-            const int N = poll(P, 2, IdleMs);
-            if (N < 0 && errno == EINTR) continue;
-            if (N <= 0) break;
-            if (P[0].revents) {
-                const ssize_t R = recv(Client, Buf, sizeof Buf, 0);
-                if (R > 0 && !SendAll(Server, Buf, static_cast<size_t>(R))) break;
-                if (R <= 0) {
-                    // The client has said all it will: the server may still answer.
-                    shutdown(Server, SHUT_WR);
-                    P[0].fd = -1;
-                }
-            }
-            if (P[1].revents) {
-                const ssize_t R = recv(Server, Buf, sizeof Buf, 0);
-                if (R <= 0 || !SendAll(Client, Buf, static_cast<size_t>(R))) break;
-            }
-        }
-    }
-    if (Server >= 0) close(Server);
-    close(Client);
-    Counts->Release(Address);
+long long MsUntil(TGateClock::time_point T) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(T - TGateClock::now()).count();
 }
 
 bool HeadersComplete(const std::string &S) {
@@ -142,10 +124,11 @@ bool TConnectionGate::Listen(const std::string &Host, int Port) {
 
 void TConnectionGate::Stop() {
     FStop = true;
-    if (FWake[1] >= 0) [[maybe_unused]] const ssize_t N = write(FWake[1], "x", 1);
+    if (FWake[1] >= 0) [[maybe_unused]]
+        const ssize_t N = write(FWake[1], "x", 1);
 }
 
-void TConnectionGate::Run(int BackendPort) {
+void TConnectionGate::Run(const TServe &Serve) {
     const int Ep = epoll_create1(EPOLL_CLOEXEC);
     auto Watch = [Ep](int Fd) {
         epoll_event E{};
@@ -156,6 +139,45 @@ void TConnectionGate::Run(int BackendPort) {
     Watch(FListen);
     Watch(FWake[0]);
     auto Counts = std::make_shared<TCounts>();
+    TQueue Queue;
+    // The workers: each serves one admitted connection at a time and closes it.
+    std::vector<std::thread> Workers;
+    for (int K = 0; K < std::max(1, FLimits.Workers); ++K)
+        Workers.emplace_back([&] {
+            for (;;) {
+                TAdmitted C;
+                {
+                    std::unique_lock<std::mutex> Hold(Queue.Lock);
+                    std::deque<TAdmitted>::iterator It;
+                    Queue.Ready.wait(Hold, [&] {
+                        if (Queue.Stopping) return true;
+                        It = std::find_if(Queue.Waiting.begin(), Queue.Waiting.end(), [&](const TAdmitted &A) {
+                            const auto S = Queue.Serving.find(A.Address);
+                            return S == Queue.Serving.end() || S->second < FLimits.WorkersPerAddress;
+                        });
+                        return It != Queue.Waiting.end();
+                    });
+                    if (Queue.Stopping) return;
+                    C = std::move(*It);
+                    Queue.Waiting.erase(It);
+                    ++Queue.Serving[C.Address];
+                }
+                // A connection that waited past its request's deadline is not served.
+                if (MsUntil(C.Accepted + std::chrono::milliseconds(FLimits.RequestMs)) > 0) {
+                    fcntl(C.Fd, F_SETFL, fcntl(C.Fd, F_GETFL) & ~O_NONBLOCK);
+                    const timeval Limit{FLimits.IdleMs / 1000, (FLimits.IdleMs % 1000) * 1000};
+                    setsockopt(C.Fd, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit);
+                    Serve(C);
+                }
+                close(C.Fd);
+                Counts->Release(C.Address);
+                {
+                    std::lock_guard<std::mutex> Hold(Queue.Lock);
+                    if (--Queue.Serving[C.Address] <= 0) Queue.Serving.erase(C.Address);
+                }
+                Queue.Ready.notify_all();
+            }
+        });
     std::map<int, TWaiting> Waiting;
     auto Drop = [&](int Fd) {
         epoll_ctl(Ep, EPOLL_CTL_DEL, Fd, nullptr);
@@ -163,7 +185,7 @@ void TConnectionGate::Run(int BackendPort) {
         Counts->Release(Waiting[Fd].Address);
         Waiting.erase(Fd);
     };
-    // The connection waiting longest, of Address or (empty) of any address; -1 when none waits.
+    // The connection waiting longest for its headers, of Address or (empty) of any address; -1 when none waits.
     auto Oldest = [&](const std::string &Address) {
         int Fd = -1;
         TClock::time_point First = TClock::time_point::max();
@@ -185,7 +207,7 @@ void TConnectionGate::Run(int BackendPort) {
             if (AddressCount >= FLimits.PerAddress || Total >= FLimits.Total) {
                 const int Victim = Oldest(AddressCount >= FLimits.PerAddress ? Address : std::string());
                 if (Victim < 0) {
-                    close(Fd); // everything of this address is being served: it waits for its own answers
+                    close(Fd); // everything of this address is queued or served: it waits for its own answers
                     continue;
                 }
                 Drop(Victim);
@@ -195,7 +217,8 @@ void TConnectionGate::Run(int BackendPort) {
                 ++Counts->PerAddress[Address];
                 ++Counts->Total;
             }
-            Waiting[Fd] = {Address, TClock::now() + std::chrono::milliseconds(FLimits.HeaderMs), {}};
+            const TClock::time_point Now = TClock::now();
+            Waiting[Fd] = {Address, Now, Now + std::chrono::milliseconds(FLimits.HeaderMs), {}};
             Watch(Fd);
         }
     };
@@ -212,7 +235,11 @@ void TConnectionGate::Run(int BackendPort) {
         }
         if (HeadersComplete(W.Received)) {
             epoll_ctl(Ep, EPOLL_CTL_DEL, Fd, nullptr);
-            std::thread(Relay, Fd, std::move(W.Received), W.Address, BackendPort, FLimits.IdleMs, Counts).detach();
+            {
+                std::lock_guard<std::mutex> Hold(Queue.Lock);
+                Queue.Waiting.push_back({Fd, std::move(W.Received), W.Address, W.Accepted, TClock::now()});
+            }
+            Queue.Ready.notify_all();
             Waiting.erase(Fd);
         } else if (W.Received.size() > FLimits.HeaderBytes) {
             Drop(Fd);
@@ -226,8 +253,7 @@ void TConnectionGate::Run(int BackendPort) {
             TClock::time_point First = TClock::time_point::max();
             for (const auto &[F, W] : Waiting)
                 First = std::min(First, W.Deadline);
-            const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(First - TClock::now()).count();
-            Timeout = static_cast<int>(std::max<long long>(0, Left) + 1);
+            Timeout = static_cast<int>(std::max<long long>(0, MsUntil(First)) + 1);
         }
         const int N = epoll_wait(Ep, Events, 64, Timeout);
         for (int I = 0; I < N; ++I) {
@@ -246,5 +272,132 @@ void TConnectionGate::Run(int BackendPort) {
     }
     for (auto It = Waiting.begin(); It != Waiting.end();)
         Drop((It++)->first);
+    {
+        std::lock_guard<std::mutex> Hold(Queue.Lock);
+        Queue.Stopping = true;
+        for (TAdmitted &C : Queue.Waiting) {
+            close(C.Fd);
+            Counts->Release(C.Address);
+        }
+        Queue.Waiting.clear();
+    }
+    Queue.Ready.notify_all();
+    for (std::thread &T : Workers)
+        T.join();
     close(Ep);
+}
+
+// --- The gated stream --------------------------------------------------------------------------------------------
+
+void RequestTarget(const std::string &Received, std::string &Method, std::string &Path) {
+    Method.clear(), Path.clear();
+    const size_t LineEnd = std::min(Received.find_first_of("\r\n"), Received.size());
+    const size_t Space = Received.find(' ');
+    if (Space == std::string::npos || Space > LineEnd) return;
+    const size_t Space2 = Received.find(' ', Space + 1);
+    if (Space2 == std::string::npos || Space2 > LineEnd) return;
+    Method = Received.substr(0, Space);
+    Path = Received.substr(Space + 1, Space2 - Space - 1);
+    if (const size_t Query = Path.find('?'); Query != std::string::npos) Path.resize(Query);
+}
+
+TGatedStream::TGatedStream(TAdmitted &Connection, const TGateLimits &Limits, size_t BodyLimit)
+    : FConn(Connection), FLimits(Limits), FBodyLimit(BodyLimit) {
+    size_t End = FConn.Received.find("\r\n\r\n");
+    if (End != std::string::npos)
+        FHeaderEnd = End + 4;
+    else if ((End = FConn.Received.find("\n\n")) != std::string::npos)
+        FHeaderEnd = End + 2;
+    else
+        FHeaderEnd = FConn.Received.size();
+    // A body announced larger than the limit is refused before a byte of it is read.
+    std::string Lower(FConn.Received, 0, FHeaderEnd);
+    std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return std::tolower(C); });
+    if (const size_t At = Lower.find("\ncontent-length:"); At != std::string::npos) {
+        const unsigned long long Announced = std::strtoull(Lower.c_str() + At + 16, nullptr, 10);
+        if (Announced > FBodyLimit) Refuse(413, "#7# Te groot");
+    }
+    FBody = FConn.Received.size() - FHeaderEnd;
+    if (FBody > FBodyLimit + kFraming) Refuse(413, "#7# Te groot");
+}
+
+bool TGatedStream::WaitReadable() const {
+    if (FRefused) return false;
+    if (FOffset < FConn.Received.size()) return true;
+    const long long Left =
+        std::min<long long>(FLimits.IdleMs, MsUntil(FConn.Accepted + std::chrono::milliseconds(FLimits.RequestMs)));
+    if (Left <= 0) return false;
+    pollfd P{FConn.Fd, POLLIN, 0};
+    for (;;) {
+        const int N = poll(&P, 1, static_cast<int>(Left));
+        if (N < 0 && errno == EINTR) continue;
+        return N > 0;
+    }
+}
+
+bool TGatedStream::is_readable() const {
+    return WaitReadable();
+}
+
+bool TGatedStream::is_writable() const {
+    return !FRefused;
+}
+
+ssize_t TGatedStream::read(char *Ptr, size_t Size) {
+    if (FRefused) return -1;
+    if (FOffset < FConn.Received.size()) {
+        const size_t N = std::min(Size, FConn.Received.size() - FOffset);
+        std::memcpy(Ptr, FConn.Received.data() + FOffset, N);
+        FOffset += N;
+        return static_cast<ssize_t>(N);
+    }
+    if (!WaitReadable()) {
+        if (MsUntil(FConn.Accepted + std::chrono::milliseconds(FLimits.RequestMs)) <= 0) Refuse(408, "#8# Te traag");
+        return -1;
+    }
+    const ssize_t N = recv(FConn.Fd, Ptr, Size, 0);
+    if (N <= 0) return N;
+    FBody += static_cast<size_t>(N);
+    // The body's bytes as they arrive, chunked or not: chunk lines and form boundaries have some room beside the limit.
+    if (FBody > FBodyLimit + kFraming) {
+        Refuse(413, "#7# Te groot");
+        return -1;
+    }
+    const long long Ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(TGateClock::now() - FConn.HeadersDone).count();
+    if (Ms > FLimits.RateGraceMs && FBody * 1000 / static_cast<size_t>(Ms) < FLimits.MinRate) {
+        Refuse(408, "#8# Te traag");
+        return -1;
+    }
+    return N;
+}
+
+ssize_t TGatedStream::write(const char *Ptr, size_t Size) {
+    // After a refusal the server's own answer (to a read that failed) is not sent: the refusal was.
+    if (FRefused) return static_cast<ssize_t>(Size);
+    return SendAll(FConn.Fd, Ptr, Size) ? static_cast<ssize_t>(Size) : -1;
+}
+
+void TGatedStream::Refuse(int Status, const char *Text) {
+    if (FRefused) return;
+    const std::string Body = std::string(Text) + "\n";
+    const std::string Head =
+        "HTTP/1.1 " + std::to_string(Status) + (Status == 413 ? " Payload Too Large" : " Request Timeout") +
+        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(Body.size()) +
+        "\r\nConnection: close\r\n\r\n";
+    SendAll(FConn.Fd, Head.data(), Head.size());
+    SendAll(FConn.Fd, Body.data(), Body.size());
+    FRefused = true;
+    // What else the client sends is not read: the connection ends.
+    shutdown(FConn.Fd, SHUT_RD);
+}
+
+void TGatedStream::get_remote_ip_and_port(std::string &Ip, int &Port) const {
+    Ip = FConn.Address;
+    Port = 0;
+}
+
+void TGatedStream::get_local_ip_and_port(std::string &Ip, int &Port) const {
+    Ip.clear();
+    Port = 0;
 }

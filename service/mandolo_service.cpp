@@ -61,6 +61,17 @@ void WriteAll(const fs::path &P, const std::string &Data) {
     std::ofstream(P, std::ios::binary) << Data;
 }
 
+// File Name of Folder when it is a regular file that, its links resolved, lies in Folder itself; empty otherwise. A
+// link must not serve what lies elsewhere on the machine.
+fs::path FileInside(const fs::path &Folder, const std::string &Name) {
+    std::error_code E;
+    const fs::path Dir = fs::canonical(Folder, E);
+    if (E) return {};
+    const fs::path File = fs::canonical(Folder / Name, E);
+    if (E || File.parent_path() != Dir || !fs::is_regular_file(File, E)) return {};
+    return File;
+}
+
 std::string RandomHex(int Digits) {
     std::random_device R;
     static constexpr char Hex[] = "0123456789abcdef";
@@ -139,9 +150,10 @@ std::string WebBookList() {
     if (fs::exists(Root / "books"))
         for (const auto &E : fs::directory_iterator(Root / "books")) {
             const std::string Name = E.path().filename().string();
-            if (!E.is_regular_file() || E.path().extension() != ".brx" || !PlainName(Name)) continue;
+            if (E.path().extension() != ".brx" || !PlainName(Name)) continue;
+            const fs::path File = FileInside(Root / "books", Name);
             TRxP Book;
-            if (OpenBook(Book, Utf8ToText(E.path().string())))
+            if (!File.empty() && OpenBook(Book, Utf8ToText(File.string())))
                 RxAddLine(List, BookListLine(Book, 0, Utf8ToText(Name)), 0);
         }
     TRxImage Image;
@@ -160,13 +172,31 @@ std::string ListId(const std::string &T) {
     return Id;
 }
 
-void ServeFile(httplib::Response &Res, const fs::path &P, const char *Type) {
-    if (!fs::is_regular_file(P)) {
+void ServeFile(httplib::Response &Res, const fs::path &Folder, const std::string &Name, const char *Type) {
+    const fs::path P = FileInside(Folder, Name);
+    if (P.empty()) {
         Res.status = 404;
         return;
     }
     Res.set_content(ReadAll(P), Type);
 }
+
+// The largest body a request may bring: a mail with its attachment, the cloud list's data and page; no other request
+// sends one.
+size_t BodyLimit(const std::string &Method, const std::string &Path) {
+    if (Method == "POST" && Path == "/mail.php") return 16u << 20;
+    if (Method == "POST" && Path == "/cloud.php") return 2u << 20;
+    return 64u << 10;
+}
+
+// The HTTP handling without a socket of its own: the gate hands it each admitted connection's request.
+class TGatedServer : public httplib::Server {
+public:
+    void Serve(httplib::Stream &Strm) {
+        bool Closed = false;
+        process_request(Strm, true, Closed, nullptr);
+    }
+};
 
 const char *TypeOf(const std::string &Name) {
     if (Name.ends_with(".htm") || Name.ends_with(".html")) return "text/html; charset=utf-8";
@@ -200,13 +230,10 @@ int main(int Argc, char **Argv) {
     int Port = Colon == std::string::npos ? 8478 : std::atoi(Listen.c_str() + Colon + 1);
     fs::create_directories(Root / "outbox");
 
-    // The server answers only what the gate admits: whole request headers, one request per connection.
-    httplib::Server S;
+    // The server answers only what the gate admits: whole request headers, one request per connection, read within
+    // the gate's limits. It has no socket of its own.
+    TGatedServer S;
     S.set_payload_max_length(16 << 20);
-    S.set_read_timeout(10, 0);
-    S.set_write_timeout(10, 0);
-    S.set_keep_alive_max_count(1);
-    S.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Every request of the program names its user.
     S.set_pre_routing_handler([](const httplib::Request &Req, httplib::Response &Res) {
         if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0 || Req.path.rfind("/site/", 0) == 0)
@@ -227,18 +254,18 @@ int main(int Argc, char **Argv) {
     S.Get(R"(/books/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Name = Req.matches[1];
         if (!PlainName(Name)) return void(Res.status = 404);
-        ServeFile(Res, Root / "books" / Name, "application/octet-stream");
+        ServeFile(Res, Root / "books", Name, "application/octet-stream");
     });
     S.Get(R"(/pub/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Name = Req.matches[1];
         if (!PlainName(Name)) return void(Res.status = 404);
-        ServeFile(Res, Root / "pub" / Name, TypeOf(Name));
+        ServeFile(Res, Root / "pub", Name, TypeOf(Name));
     });
     // A web site of the household's own (recipes to import, say): open to every browser, like the help.
     S.Get(R"(/site/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Name = Req.matches[1];
         if (!PlainName(Name)) return void(Res.status = 404);
-        ServeFile(Res, Root / "site" / Name, Name.ends_with(".jpg") ? "image/jpeg" : TypeOf(Name));
+        ServeFile(Res, Root / "site", Name, Name.ends_with(".jpg") ? "image/jpeg" : TypeOf(Name));
     });
     S.Post("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Name = Req.has_file("fname1") ? Req.get_file_value("fname1").content : "";
@@ -256,7 +283,7 @@ int main(int Argc, char **Argv) {
             return Res.set_content(std::string(reinterpret_cast<const char *>(Logo->Data), Logo->Size), "image/png");
         }
         if (!PlainName(Name) || !fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
-        ServeFile(Res, UserFolder(ReadAll(Root / "lists" / Id)) / "cloud" / Name, TypeOf(Name));
+        ServeFile(Res, UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Name, TypeOf(Name));
     });
     S.Post("/mail.php", [](const httplib::Request &Req, httplib::Response &Res) {
         auto Field = [&](const char *N) { return Req.has_file(N) ? Req.get_file_value(N).content : std::string(); };
@@ -292,20 +319,21 @@ int main(int Argc, char **Argv) {
         Res.set_content(std::string(reinterpret_cast<const char *>(R->Data), R->Size), TypeOf(Name));
     });
 
-    const int Backend = S.bind_to_any_port("127.0.0.1");
     TConnectionGate Gate;
-    if (Backend <= 0 || !Gate.Listen(Host, Port)) {
+    if (!Gate.Listen(Host, Port)) {
         std::fprintf(stderr, "mandolo-service: cannot listen on %s\n", Listen.c_str());
         return 1;
     }
     Port = Gate.Port();
     Base = Public.empty() ? "http://" + Host + ":" + std::to_string(Port) + "/" : Public;
     if (Base.back() != '/') Base += '/';
-    std::thread Server([&S] { S.listen_after_bind(); });
     std::printf("mandolo-service listening on %s:%d, root %s\n", Host.c_str(), Port, Root.string().c_str());
     std::fflush(stdout);
-    Gate.Run(Backend);
-    S.stop();
-    Server.join();
+    Gate.Run([&S, &Gate](TAdmitted &C) {
+        std::string Method, Path;
+        RequestTarget(C.Received, Method, Path);
+        TGatedStream Stream(C, Gate.Limits(), BodyLimit(Method, Path));
+        if (!Stream.Refused()) S.Serve(Stream);
+    });
     return 0;
 }

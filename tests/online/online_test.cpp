@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -396,6 +400,152 @@ TEST_F(Online, SlowClientsLeaveOthersServed) {
     EXPECT_NE(Body.find("mail_url="), std::string::npos);
     for (int S : Slow)
         close(S);
+}
+
+// The service's memory as the kernel counts it: its peak, in megabytes.
+long PeakMegabytes(pid_t Pid) {
+    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("VmHWM:", 0) == 0) return std::atol(Line.c_str() + 6) / 1024;
+    return -1;
+}
+
+// Sends Head and then up to Total bytes of body in pieces (chunked when Chunked), as fast as the service takes
+// them; the service's answer, as far as it came.
+std::string Upload(int Port, const std::string &Head, size_t Total, bool Chunked) {
+    const int S = ConnectTo(Port);
+    if (S < 0) return {};
+    send(S, Head.data(), Head.size(), MSG_NOSIGNAL);
+    const std::string Piece(65536, 'x');
+    char Size[32];
+    std::snprintf(Size, sizeof Size, "%zx\r\n", Piece.size());
+    for (size_t Sent = 0; Sent < Total; Sent += Piece.size()) {
+        if ((Chunked && send(S, Size, std::strlen(Size), MSG_NOSIGNAL) <= 0) ||
+            send(S, Piece.data(), Piece.size(), MSG_NOSIGNAL) <= 0 ||
+            (Chunked && send(S, "\r\n", 2, MSG_NOSIGNAL) <= 0))
+            break; // the service closed: it has answered
+    }
+    if (Chunked) send(S, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+    shutdown(S, SHUT_WR);
+    std::string Answer;
+    char Buf[4096];
+    for (ssize_t N; (N = recv(S, Buf, sizeof Buf, 0)) > 0;)
+        Answer.append(Buf, static_cast<size_t>(N));
+    close(S);
+    return Answer;
+}
+
+// A body larger than its request may bring is refused while it arrives, chunked or not, and the service never holds
+// it: a mail of 100 MB, a cloud list of 10 MB under a made-up token.
+TEST_F(Online, BodiesAreRefusedAtTheirLimitWhileTheyArrive) {
+    Start(Standard());
+    const std::string Token(32, 'a');
+    const std::string Form = "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+                             "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\n";
+    const std::string Chunked = Form + "Transfer-Encoding: chunked\r\n\r\n";
+    EXPECT_EQ(Upload(Service->Port, Chunked, 100u << 20, true).rfind("HTTP/1.1 413", 0), 0u);
+    EXPECT_EQ(
+        Upload(Service->Port, Form + "Content-Length: 104857600\r\n\r\n", 100u << 20, false).rfind("HTTP/1.1 413", 0),
+        0u);
+    const std::string Cloud = "POST /cloud.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+                              "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nTransfer-Encoding: "
+                              "chunked\r\n\r\n";
+    EXPECT_EQ(Upload(Service->Port, Cloud, 10u << 20, true).rfind("HTTP/1.1 413", 0), 0u);
+    EXPECT_LT(PeakMegabytes(Service->Pid()), 64);
+    EXPECT_FALSE(fs::exists(Path8("root/users/" + Token + "/cloud")));
+    EXPECT_TRUE(fs::is_empty(Path8("root/outbox")));
+    // What fits is taken as before.
+    Write("data/menu.htm", "<p>menu</p>");
+    EXPECT_TRUE(MailDocument(Path("data/menu.htm"), u"", 2));
+}
+
+// Forty connections of one address that send their headers and then a byte every second hold no more than their
+// share of the workers: another address's requests are all answered within a second meanwhile.
+TEST_F(Online, SlowBodiesCostOnlyTheirOwnAddress) {
+    Start(Standard());
+    const std::string Token(32, 'b');
+    std::vector<int> Slow;
+    for (int I = 0; I < 40; ++I) {
+        Slow.push_back(ConnectTo(Service->Port));
+        const std::string Head = "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+                                 "\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\nx";
+        send(Slow.back(), Head.data(), Head.size(), MSG_NOSIGNAL);
+    }
+    std::atomic<bool> Dripping{true};
+    std::thread Drip([&] {
+        while (Dripping) {
+            for (int S : Slow)
+                send(S, "x", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int Answered = 0;
+    for (int K = 0; K < 10; ++K) {
+        const auto Begin = std::chrono::steady_clock::now();
+        const int S = ConnectTo(Service->Port, "127.0.0.2");
+        ASSERT_GE(S, 0);
+        const std::string Get =
+            "GET /wad.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token + "\r\nConnection: close\r\n\r\n";
+        send(S, Get.data(), Get.size(), MSG_NOSIGNAL);
+        timeval Wait{1, 0};
+        setsockopt(S, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
+        char Buf[256] = {};
+        const ssize_t N = recv(S, Buf, sizeof Buf - 1, 0);
+        close(S);
+        const auto Ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin).count();
+        if (N > 0 && std::strncmp(Buf, "HTTP/1.1 200", 12) == 0 && Ms < 1000) ++Answered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    Dripping = false;
+    Drip.join();
+    for (int S : Slow)
+        close(S);
+    EXPECT_EQ(Answered, 10);
+}
+
+// The gate is the only way in: the service listens on one socket, the one it was told.
+TEST_F(Online, TheServiceListensOnlyBehindItsGate) {
+    Start(Standard());
+    std::set<std::string> Own;
+    for (const auto &E : fs::directory_iterator("/proc/" + std::to_string(Service->Pid()) + "/fd")) {
+        std::error_code Error;
+        const std::string Target = fs::read_symlink(E.path(), Error).string();
+        if (Target.rfind("socket:[", 0) == 0) Own.insert(Target.substr(8, Target.size() - 9));
+    }
+    int Listening = 0;
+    for (const char *Table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream In(Table);
+        std::string Line;
+        std::getline(In, Line);
+        while (std::getline(In, Line)) {
+            std::istringstream Fields(Line);
+            std::string F[10];
+            for (std::string &X : F)
+                Fields >> X;
+            if (F[3] == "0A" && Own.count(F[9])) ++Listening; // state LISTEN, inode
+        }
+    }
+    EXPECT_EQ(Listening, 1);
+}
+
+// Links in the served folders: one to a file elsewhere on the machine is not served; one to a file of the folder is.
+TEST_F(Online, OnlyFilesInsideTheirFolderAreServed) {
+    fs::create_directories(Path8("root/site"));
+    Write("root/site/soep.htm", "<p>soep</p>");
+    Write("geheim.txt", "geheim");
+    fs::create_symlink(Path8("geheim.txt"), Path8("root/site/geheim.htm"));
+    fs::create_symlink("/etc/passwd", Path8("root/pub/passwd.htm"));
+    fs::create_symlink(Path8("root/site/soep.htm"), Path8("root/site/ook.htm"));
+    Start(Standard());
+    const std::string Token(32, 'c');
+    EXPECT_EQ(RawGet(Service->Port, "/site/geheim.htm", Token).rfind("HTTP/1.1 404", 0), 0u);
+    EXPECT_EQ(RawGet(Service->Port, "/pub/passwd.htm", Token).rfind("HTTP/1.1 404", 0), 0u);
+    const std::string Ok = RawGet(Service->Port, "/site/ook.htm", Token);
+    EXPECT_EQ(Ok.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_NE(Ok.find("<p>soep</p>"), std::string::npos);
 }
 
 TEST_F(Online, TheWebBookListIsWholeForEveryRequest) {

@@ -49,15 +49,26 @@ public:
         return std::u16string(U.begin(), U.end());
     }
     int Port = 0;
+    pid_t Pid() const { return FPid; }
 
 private:
     pid_t FPid = -1;
 };
 #endif
 
-// A TCP connection to 127.0.0.1:Port; -1 when it cannot be made.
-inline int ConnectTo(int Port) {
+// A TCP connection to 127.0.0.1:Port, from the address From of the loopback net (another client machine, as the
+// service sees it); -1 when it cannot be made.
+inline int ConnectTo(int Port, const char *From = nullptr) {
     const int S = socket(AF_INET, SOCK_STREAM, 0);
+    if (S >= 0 && From) {
+        sockaddr_in Local{};
+        Local.sin_family = AF_INET;
+        inet_pton(AF_INET, From, &Local.sin_addr);
+        if (bind(S, reinterpret_cast<sockaddr *>(&Local), sizeof Local) != 0) {
+            close(S);
+            return -1;
+        }
+    }
     sockaddr_in A{};
     A.sin_family = AF_INET;
     A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -71,8 +82,8 @@ inline int ConnectTo(int Port) {
 inline std::string RawGet(int Port, const std::string &Path, const std::string &Token) {
     const int S = ConnectTo(Port);
     if (S < 0) return {};
-    const std::string Request = "GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Mandolo-User: " + Token +
-                                "\r\nConnection: close\r\n\r\n";
+    const std::string Request =
+        "GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Mandolo-User: " + Token + "\r\nConnection: close\r\n\r\n";
     send(S, Request.data(), Request.size(), MSG_NOSIGNAL);
     std::string Answer;
     char Buf[16384];
@@ -140,8 +151,9 @@ private:
                 }
             } else {
                 const std::string Body = FMode == Echo ? Request : FBody;
-                const std::string Reply = "HTTP/1.1 " + std::to_string(FStatus) + " X\r\nContent-Length: " +
-                                          std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body;
+                const std::string Reply = "HTTP/1.1 " + std::to_string(FStatus) +
+                                          " X\r\nContent-Length: " + std::to_string(Body.size()) +
+                                          "\r\nConnection: close\r\n\r\n" + Body;
                 send(C, Reply.data(), Reply.size(), MSG_NOSIGNAL);
             }
             close(C);

@@ -14,6 +14,7 @@
 #include "data_folder.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
+#include "kitchen/book_files.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
@@ -111,6 +112,51 @@ void BM_DraftOfRecipe(benchmark::State &State) {
         benchmark::DoNotOptimize(DraftOfRecipe(R, Keys));
 }
 BENCHMARK(BM_DraftOfRecipe)->Unit(benchmark::kMicrosecond);
+
+// A dish of very many lines written to a dish file, and a dish file of very many categories read: both grow
+// linearly with the size (the complexity fit below says which).
+void BM_ExportLongDish(benchmark::State &State) {
+    Folder(2000, 300);
+    LoadAllData();
+    TDishDraft D;
+    D.Name = u"Lange lijst";
+    D.Persons = u"4";
+    for (int64_t L = 0; L < State.range(0); ++L)
+        D.Ings.push_back(RxMakeLine({u"", RxItemStr(rxProducts, static_cast<int32_t>(L % 4000), 2, -1), 100, u"g"}, 1));
+    const uint32_t Id = StoreDish(0, RxLineId(rxBooks, 0), D, false);
+    const std::u16string File = Utf8ToText(Folder(2000, 300)) + u"lang.drx";
+    for (auto _ : State)
+        ExportDish(Id, File);
+    State.SetComplexityN(State.range(0));
+    LoadAllData(); // the dish was never saved: the folder stays as generated
+}
+BENCHMARK(BM_ExportLongDish)->RangeMultiplier(4)->Range(12500, 200000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ReadDishFileCategories(benchmark::State &State) {
+    std::u16string Categories;
+    for (int64_t C = 0; C < State.range(0); ++C)
+        Categories += (C ? u"\x02" : u"") + (u"Categorie " + IntStrNZ(C));
+    TRxP F;
+    RxNew(F, rxIds1, 0);
+    F->rRecordId = 4;
+    RxAddLine(F,
+              u"1\x01"
+              u"1",
+              1);
+    RxAddLine(F, RxMakeLine({u"Soep", 4, std::u16string_view(Categories)}, 1), 2);
+    const std::u16string File = Utf8ToText(Folder(2000, 300)) + u"categorieen.drx";
+    RxSave(F, File, true);
+    for (auto _ : State) {
+        TDishDraft D;
+        benchmark::DoNotOptimize(ReadDishFile(File, D));
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_ReadDishFileCategories)
+    ->RangeMultiplier(4)
+    ->Range(2500, 160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void Sizes(benchmark::internal::Benchmark *B) {
     B->Args({2000, 300})->Args({30000, 300})->Args({30000, 30000})->Args({250000, 2500});

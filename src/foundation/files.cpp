@@ -362,6 +362,43 @@ bool ReadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) 
     return Ok;
 }
 
+bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Cap) {
+    Bytes.clear();
+    // Opened without waiting (a named pipe with no writer would hold it), then looked at before a byte is read.
+    const int Fd = open(Native(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat St;
+    if (Fd < 0 || fstat(Fd, &St) != 0) {
+        SetSystemError(errno);
+        if (Fd >= 0) close(Fd);
+        return false;
+    }
+    bool Ok = true;
+    if (!S_ISREG(St.st_mode)) {
+        LastError = u"Geen gewoon bestand: ";
+        LastError += FileName;
+        Ok = false;
+    } else if (static_cast<unsigned long long>(St.st_size) > Cap) {
+        LastError = u"Bestand te groot (meer dan " + IntStrNZ(static_cast<int64_t>(Cap >> 10)) + u" KB): ";
+        LastError += FileName;
+        Ok = false;
+    } else {
+        // At most Cap bytes, however the file grows meanwhile.
+        Bytes.resize(static_cast<size_t>(St.st_size));
+        size_t Got = 0;
+        while (Ok && Got < Bytes.size()) {
+            const ssize_t N = read(Fd, Bytes.data() + Got, Bytes.size() - Got);
+            if (N < 0 && errno == EINTR) continue;
+            if (N < 0) SetSystemError(errno), Ok = false;
+            if (N <= 0) break;
+            Got += static_cast<size_t>(N);
+        }
+        Bytes.resize(Got);
+    }
+    close(Fd);
+    if (!Ok) Bytes.clear();
+    return Ok;
+}
+
 bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) {
     if (ReadFileToMem(Buffer, Size, FileName)) return true;
     LastError.append(u" ").append(FileName);

@@ -64,6 +64,10 @@ bool SaveMemToFile(const void *Buffer, size_t Count, std::u16string_view FileNam
 bool ReadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName);
 // ReadFileToMem; failures get " " + FileName appended.
 bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName);
+// Reads a file from outside (an import) into Bytes: only a regular file (not a device, pipe or folder, also not
+// through a link), only when its size is at most Cap, and never more than Cap bytes. False with LastError ("Geen
+// gewoon bestand: ", "Bestand te groot (meer dan N KB): " and the name, or the system's message).
+bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Cap);
 
 // A file opened for writing; closes itself.
 class TFileStream {

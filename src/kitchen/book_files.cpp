@@ -1,6 +1,8 @@
 #include "kitchen/book_files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "foundation/dates.h"
 #include "foundation/fields.h"
@@ -12,6 +14,8 @@
 #include "foundation/text_compare.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/products.h"
+#include "kitchen/recipe_import.h"
+#include "kitchen/text_index.h"
 #include "records/rx_files.h"
 #include "records/rx_make_line.h"
 #include "records/rx_search.h"
@@ -36,9 +40,13 @@ std::u16string OneField(std::u16string_view S, bool Lines) {
 void ReadDishFields(TTextPtr Line, int32_t First, TDishDraft &D) {
     D.Name = FieldStr(Line, First + dsName - dsName);
     D.Persons = FieldStr(Line, First + dsPersons - dsName);
-    const int32_t Categories = First + dsCategories - dsName;
-    for (int32_t K = 0; K < ItemCount(Line, Categories); ++K)
-        D.Categories.push_back(ItemStr(Line, Categories, K));
+    // One pass over the items: a dish file may bring thousands of them.
+    const std::u16string Categories = FieldStr(Line, First + dsCategories - dsName);
+    for (size_t At = 0; At <= Categories.size();) {
+        const size_t End = std::min(Categories.find(static_cast<char16_t>(kItemSep), At), Categories.size());
+        if (!Categories.empty()) D.Categories.push_back(Categories.substr(At, End - At));
+        At = End + 1;
+    }
     D.Page = FieldStr(Line, First + dsPage - dsName);
     D.Description = FieldStr(Line, First + dsDescription - dsName);
 }
@@ -52,20 +60,15 @@ void ReadPicture(TTextPtr Pic, TDishDraft &D) {
 } // namespace
 
 std::u16string GatherCategories(const std::vector<std::u16string> &Boxes) {
-    std::vector<std::u16string> Taken;
+    std::unordered_set<std::u16string> Taken; // by the plain comparison's key: one look each
     std::u16string Out;
     for (const std::u16string &Box : Boxes) {
         std::u16string C = OneField(Box, false);
         C.erase(0, C.find_first_not_of(u' '));
         C.erase(C.find_last_not_of(u' ') + 1);
-        if (C.empty()) continue;
-        bool Seen = false;
-        for (const std::u16string &T : Taken)
-            Seen = Seen || TextCompare(C.c_str(), T.c_str(), false, cmOrder) == 0;
-        if (Seen) continue;
+        if (C.empty() || !Taken.insert(TTextIndex::Key(C.c_str())).second) continue;
         if (!Out.empty()) Out.push_back(kItemSep);
         Out += C;
-        Taken.push_back(C);
     }
     return Out;
 }
@@ -83,9 +86,19 @@ bool DishDraftOf(uint32_t DishId, TDishDraft &D) {
     return true;
 }
 
-bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
+bool ReadDishFile(std::u16string_view FileName, TDishDraft &D, std::vector<std::u16string> *Cuts) {
+    // A dish file comes from outside: a regular file of moderate size, looked at before it is read.
+    std::string Bytes;
+    return ReadRegularFile(Bytes, FileName, kDishFileMaxSize) && ReadDishImage(Bytes, D, Cuts);
+}
+
+bool ReadDishImage(std::string_view Bytes, TDishDraft &D, std::vector<std::u16string> *Cuts) {
     TRxP F;
-    if (!RxLoad(F, FileName)) return false;
+    if (Bytes.size() > kDishFileMaxSize) {
+        SetError(LastErrorCode, u"Bestand te groot");
+        return false;
+    }
+    if (!RxLoadImage(F, reinterpret_cast<const unsigned char *>(Bytes.data()), Bytes.size())) return false;
     const TTextPtr Dish = RxFindLine(F, dfDish, 0);
     if (F->rRecordId != kDishRecord || !Dish) {
         SetError(LastErrorCode, u"Ongeldig bestand");
@@ -98,10 +111,11 @@ bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
     while (RxNextIndex(F, I, Line)) {
         switch (RxLineId(F, I)) {
         case dfIng:
-            D.Ings.push_back(TextStr(Line));
+            // One line past the limit is kept, for the limit to say it cut.
+            if (D.Ings.size() <= kDishMaxLines) D.Ings.push_back(TextStr(Line));
             break;
         case dfProduct:
-            D.Products.push_back(TextStr(Line));
+            if (D.Products.size() < kDishMaxLines) D.Products.push_back(TextStr(Line));
             break;
         default:
             break;
@@ -109,6 +123,9 @@ bool ReadDishFile(std::u16string_view FileName, TDishDraft &D) {
     }
     D.Text = TextStr(RxFindLine(F, dfText, 0));
     ReadPicture(RxFindLine(F, dfPic, 0), D);
+    std::vector<std::u16string> Cut;
+    LimitDraft(D, Cut);
+    if (Cuts) *Cuts = std::move(Cut);
     return true;
 }
 

@@ -27,8 +27,13 @@ struct TDishDraft {
 std::u16string GatherCategories(const std::vector<std::u16string> &Boxes);
 // The draft of the loaded dish DishId; false when there is none.
 bool DishDraftOf(uint32_t DishId, TDishDraft &D);
+// The largest dish file read: a picture of kDishMaxPicture bytes in Base64 and lines to the limits fit easily.
+inline constexpr size_t kDishFileMaxSize = 16u << 20;
 // Reads a dish file into D; "Ongeldig bestand" for another kind of file, the load error for one that cannot be read.
-bool ReadDishFile(std::u16string_view FileName, TDishDraft &D);
+// The dish is held to the limits of every imported dish (recipe_import.h); what was cut is said in Cuts when given.
+bool ReadDishFile(std::u16string_view FileName, TDishDraft &D, std::vector<std::u16string> *Cuts = nullptr);
+// The same for a dish file's bytes, at most kDishFileMaxSize of them.
+bool ReadDishImage(std::string_view Bytes, TDishDraft &D, std::vector<std::u16string> *Cuts = nullptr);
 // Stores D as the dish DishId in book BookId and returns the dish's id. DishId 0, or a dish of another book, gives a
 // new dish (the next dish id, the book's next number) and leaves the old one as it was. The picture line follows D
 // when PictureChanged or the dish is new; the categories join the category list; products D brought that the

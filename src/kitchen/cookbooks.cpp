@@ -477,9 +477,9 @@ bool ExportDish(uint32_t DishId, std::u16string FileName) {
               dfHeader);
     RxAddLine(F, After(Dish, dsName), dfDish);
     std::unordered_set<std::u16string> Used;
-    for (int32_t N = 0;; ++N) {
-        const TTextPtr Ing = RxFindLine(rxIngs, DishId, N);
-        if (!Ing) break;
+    // The dish's lines found once (a search per line would grow with the square of a long recipe).
+    for (const int32_t K : std::vector<int32_t>(DishIngredientLines(DishId))) {
+        const TTextPtr Ing = RxLineAt(rxIngs, K);
         RxAddLine(F, Ing, dfIng);
         if ((FieldInt(Ing, igKind) & 3) == 0) Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
     }

@@ -90,7 +90,8 @@ std::u16string IngredientText(const std::u16string &Amount, const std::u16string
 
 class TReader {
 public:
-    TReader(std::vector<std::u16string> Lines, std::vector<TImportedRecipe> &Out) : L(std::move(Lines)), Out(Out) {}
+    TReader(std::vector<std::u16string_view> Lines, std::vector<TImportedRecipe> &Out)
+        : L(std::move(Lines)), Out(Out) {}
     void Run() {
         for (size_t I = 0; I < L.size(); ++I)
             if (IsHead(L[I]) && Out.size() < kMealMasterMaxRecipes) I = Recipe(I + 1);
@@ -100,7 +101,7 @@ private:
     size_t Recipe(size_t I);
     void Ingredient(TImportedRecipe &R, std::u16string_view Line);
 
-    std::vector<std::u16string> L;
+    std::vector<std::u16string_view> L; // into the file's text
     std::vector<TImportedRecipe> &Out;
 };
 
@@ -116,10 +117,12 @@ void TReader::Ingredient(TImportedRecipe &R, std::u16string_view Line) {
         if (Amount.empty() && Unit.empty() && Text.starts_with(u"-") && !R.Lines.empty() && !R.Lines.back().IsText) {
             const size_t Rest = Text.find_first_not_of(u"- ");
             // As a remark after a comma: the splitter keeps it out of the product.
-            if (Rest != std::u16string::npos) R.Lines.back().Text += u", " + Text.substr(Rest);
+            std::u16string &Last = R.Lines.back().Text;
+            if (Rest != std::u16string::npos && Last.size() < kDishMaxLineText)
+                Last += (u", " + Text.substr(Rest)).substr(0, kDishMaxLineText - Last.size());
             continue;
         }
-        R.Lines.push_back({false, IngredientText(Amount, Unit, Text)});
+        AddRecipeLine(R, {false, IngredientText(Amount, Unit, Text)});
     }
 }
 
@@ -128,13 +131,11 @@ size_t TReader::Recipe(size_t I) {
     enum { Header, Ingredients, Directions } State = Header;
     std::u16string Para;
     const auto EndPara = [&] {
-        if (Para.empty()) return;
-        if (!R.Text.empty()) R.Text += u"\r\n\r\n";
-        R.Text += Para;
+        AddRecipeStep(R, Para, u"\r\n\r\n");
         Para.clear();
     };
     for (; I < L.size(); ++I) {
-        const std::u16string &Line = L[I];
+        const std::u16string_view Line = L[I];
         if (IsEnd(Line) || IsHead(Line)) break;
         const std::u16string T = TrimText(Line);
         if (State == Header) {
@@ -147,7 +148,8 @@ size_t TReader::Recipe(size_t I) {
                 while (!C.empty()) {
                     const size_t Comma = std::min(C.find(u','), C.size());
                     const std::u16string One = TrimText(C.substr(0, Comma));
-                    if (!One.empty() && One != u"None") R.Categories.push_back(One);
+                    // Enough for the limit to find its categories and say it cut the rest.
+                    if (!One.empty() && One != u"None" && R.Categories.size() < 64) R.Categories.push_back(One);
                     C.remove_prefix(std::min(Comma + 1, C.size()));
                 }
                 continue;
@@ -161,7 +163,7 @@ size_t TReader::Recipe(size_t I) {
         }
         if (State == Ingredients) {
             if (const std::u16string H = Heading(Line); !H.empty()) {
-                R.Lines.push_back({true, H});
+                AddRecipeLine(R, {true, H});
                 continue;
             }
             if (T.empty()) continue;
@@ -172,19 +174,20 @@ size_t TReader::Recipe(size_t I) {
             }
             // The free layout: a line that starts with an amount; a numbered step ("1. Meng ...") is a direction.
             if (FreeIngredient(T)) {
-                R.Lines.push_back({false, T});
+                AddRecipeLine(R, {false, T});
                 continue;
             }
             State = Directions;
         }
         if (T.empty()) {
             EndPara();
-        } else {
+        } else if (Para.size() <= kDishMaxText) { // a paragraph longer than the whole text may be is cut anyway
             if (!Para.empty()) Para += u' ';
             Para += T;
         }
     }
     EndPara();
+    LimitRecipe(R);
     if (!R.Name.empty() || !R.Lines.empty()) Out.push_back(std::move(R));
     return I;
 }
@@ -198,15 +201,14 @@ bool ReadMealMaster(std::string_view Bytes, std::vector<TImportedRecipe> &Recipe
         return false;
     }
     // UTF-8 when it reads as such, else the 8-bit text of older collections.
-    const std::u16string Text = FileBytesToText(Bytes);
-    std::vector<std::u16string> Lines;
+    std::u16string Text = FileBytesToText(Bytes);
+    std::replace(Text.begin(), Text.end(), u'\t', u' ');
+    std::vector<std::u16string_view> Lines; // views of Text: a file of a million short lines is held once
     size_t B = 0;
     while (B <= Text.size()) {
         size_t E = Text.find_first_of(u"\r\n", B);
         if (E == std::u16string::npos) E = Text.size();
-        std::u16string Line = Text.substr(B, E - B);
-        std::replace(Line.begin(), Line.end(), u'\t', u' ');
-        Lines.push_back(std::move(Line));
+        Lines.push_back(std::u16string_view(Text).substr(B, E - B));
         if (E + 1 < Text.size() && Text[E] == u'\r' && Text[E + 1] == u'\n') ++E;
         B = E + 1;
     }

@@ -1,6 +1,9 @@
 #include "kitchen/recipe_import.h"
 
+#include <algorithm>
+
 #include "foundation/fields.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "foundation/text_utils.h"
 #include "kitchen/containers.h"
@@ -43,6 +46,7 @@ Quantity PersonsOfYield(std::u16string_view Yield) {
 }
 
 TProductKeys::TProductKeys() {
+    Names.Build();
     for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
         std::u16string Product = RxItemStr(rxProducts, I, kProductName, -1);
         if (std::u16string Key = ProductKey(Product); !Key.empty())
@@ -53,19 +57,144 @@ TProductKeys::TProductKeys() {
 std::u16string TProductKeys::Match(std::u16string_view Name) const {
     if (Name.empty()) return {};
     const std::u16string Exact(Name);
-    if (const int32_t I = FindProduct(TTextPtr(Exact.c_str())); I >= 0)
+    if (const int32_t I = Names.Find(TTextPtr(Exact.c_str())); I >= 0)
         return RxItemStr(rxProducts, I, kProductName, -1);
     const auto It = ByKey.find(ProductKey(Name));
     return It == ByKey.end() ? std::u16string() : It->second;
 }
 
+std::u16string CleanDishName(std::u16string_view Name) {
+    std::u16string Out;
+    Out.reserve(std::min(Name.size(), kDishMaxName));
+    bool Blank = false;
+    for (const char16_t C : Name) {
+        // The bidirectional marks, embeddings, overrides and isolates, and other controls.
+        const bool Bidi =
+            C == 0x061C || C == 0x200E || C == 0x200F || (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069);
+        if (Bidi) continue;
+        if (C < 0x20 || C == 0x7F || C == u' ' || C == 0xA0) {
+            Blank = !Out.empty();
+            continue;
+        }
+        if (Out.size() + (Blank ? 1 : 0) >= kDishMaxName) break;
+        if (Blank) Out.push_back(u' ');
+        Blank = false;
+        Out.push_back(C);
+    }
+    return Out;
+}
+
+namespace {
+
+void Cut(std::vector<std::u16string> &Cuts, std::u16string Text) {
+    if (std::find(Cuts.begin(), Cuts.end(), Text) == Cuts.end()) Cuts.push_back(std::move(Text));
+}
+
+std::u16string Number(size_t N) {
+    return IntStrNZ(static_cast<int64_t>(N));
+}
+
+} // namespace
+
+void AddRecipeLine(TImportedRecipe &R, TImportedLine Line) {
+    if (R.Lines.size() >= kDishMaxLines) {
+        Cut(R.Cuts, u"regels na de " + Number(kDishMaxLines) + u"e weggelaten");
+        return;
+    }
+    if (Line.Text.size() > kDishMaxLineText) {
+        Line.Text.resize(kDishMaxLineText);
+        Cut(R.Cuts, u"regels langer dan " + Number(kDishMaxLineText) + u" tekens ingekort");
+    }
+    R.Lines.push_back(std::move(Line));
+}
+
+bool RecipeStepsFull(TImportedRecipe &R) {
+    if (R.Steps < kDishMaxSteps) return false;
+    Cut(R.Cuts, u"bereiding na de " + Number(kDishMaxSteps) + u"e stap weggelaten");
+    return true;
+}
+
+void AddRecipeStep(TImportedRecipe &R, std::u16string_view Step, std::u16string_view Separator) {
+    if (Step.empty() || RecipeStepsFull(R)) return;
+    const size_t Room = kDishMaxText - std::min(kDishMaxText, R.Text.size() + (R.Text.empty() ? 0 : Separator.size()));
+    if (Room == 0) {
+        Cut(R.Cuts, u"bereiding na " + Number(kDishMaxText) + u" tekens weggelaten");
+        return;
+    }
+    if (!R.Text.empty()) R.Text += Separator;
+    R.Text += Step.substr(0, Room);
+    if (Step.size() > Room) Cut(R.Cuts, u"bereiding na " + Number(kDishMaxText) + u" tekens weggelaten");
+    ++R.Steps;
+}
+
+void LimitRecipe(TImportedRecipe &R) {
+    const std::u16string Name = CleanDishName(R.Name);
+    if (Name.size() >= kDishMaxName && Name != R.Name)
+        Cut(R.Cuts, u"naam ingekort tot " + Number(kDishMaxName) + u" tekens");
+    R.Name = Name;
+    std::vector<std::u16string> Categories;
+    for (const std::u16string &C : R.Categories) {
+        std::u16string One = CleanDishName(C);
+        if (One.empty() || std::find(Categories.begin(), Categories.end(), One) != Categories.end()) continue;
+        if (Categories.size() == kDishMaxCategories) {
+            Cut(R.Cuts, u"categorieën na de " + Number(kDishMaxCategories) + u"e weggelaten");
+            break;
+        }
+        Categories.push_back(std::move(One));
+    }
+    R.Categories = std::move(Categories);
+    if (R.Lines.size() > kDishMaxLines) {
+        R.Lines.resize(kDishMaxLines);
+        Cut(R.Cuts, u"regels na de " + Number(kDishMaxLines) + u"e weggelaten");
+    }
+    for (TImportedLine &L : R.Lines)
+        if (L.Text.size() > kDishMaxLineText) {
+            L.Text.resize(kDishMaxLineText);
+            Cut(R.Cuts, u"regels langer dan " + Number(kDishMaxLineText) + u" tekens ingekort");
+        }
+    if (R.Text.size() > kDishMaxText) {
+        R.Text.resize(kDishMaxText);
+        Cut(R.Cuts, u"bereiding na " + Number(kDishMaxText) + u" tekens weggelaten");
+    }
+}
+
+void LimitDraft(TDishDraft &D, std::vector<std::u16string> &Cuts) {
+    TImportedRecipe R;
+    R.Name = D.Name;
+    R.Categories = D.Categories;
+    LimitRecipe(R);
+    Cuts = std::move(R.Cuts);
+    D.Name = std::move(R.Name);
+    D.Categories = std::move(R.Categories);
+    if (D.Ings.size() > kDishMaxLines) {
+        D.Ings.resize(kDishMaxLines);
+        Cut(Cuts, u"regels na de " + Number(kDishMaxLines) + u"e weggelaten");
+    }
+    for (std::u16string &L : D.Ings)
+        if (L.size() > kDishMaxLineText + 64) { // a line's fields: product, amount, unit and their separators
+            L.resize(kDishMaxLineText);
+            Cut(Cuts, u"regels langer dan " + Number(kDishMaxLineText) + u" tekens ingekort");
+        }
+    if (D.Text.size() > kDishMaxText) {
+        D.Text.resize(kDishMaxText);
+        Cut(Cuts, u"bereiding na " + Number(kDishMaxText) + u" tekens weggelaten");
+    }
+    // Base64: four characters for three bytes.
+    if (D.PicData.size() / 4 * 3 > kDishMaxPicture) {
+        D.PicType.clear(), D.PicData.clear();
+        Cut(Cuts, u"afbeelding groter dan " + Number(kDishMaxPicture >> 20) + u" MB niet genomen");
+    }
+    if (D.Products.size() > kDishMaxLines) D.Products.resize(kDishMaxLines);
+}
+
 TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) {
     TImportResult Out;
+    Out.Cuts = R.Cuts;
     TDishDraft &D = Out.Draft;
-    D.Name = Clean(R.Name);
+    D.Name = CleanDishName(R.Name);
     D.Persons = QuantityStr(R.Persons > 0 ? R.Persons : 4 * kQuantityOne);
     for (const std::u16string &C : R.Categories)
-        D.Categories.push_back(Clean(C));
+        if (D.Categories.size() < kDishMaxCategories) D.Categories.push_back(CleanDishName(C));
     // The source goes with the preparation: the description field is the word of the persons number.
     D.Text = Clean(R.Text);
     if (!R.Source.empty()) D.Text += (D.Text.empty() ? u"" : u"\r\n\r\n") + (u"Bron: " + Clean(R.Source));
@@ -98,6 +227,10 @@ std::u16string ImportAttention(const TImportResult &Result) {
         if (L.IsText || L.Known) continue;
         if (!Out.empty()) Out += u"\r\n";
         Out += L.Split.Understood ? u"nieuw product: " + L.Split.Product : u"geen product gevonden: " + L.Source;
+    }
+    for (const std::u16string &C : Result.Cuts) {
+        if (!Out.empty()) Out += u"\r\n";
+        Out += u"beperkt: " + C;
     }
     return Out;
 }

@@ -17,9 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxCategories = 3;
-constexpr size_t kMaxLines = 500;
-
 // Pages are read as they come: what the parser has to say of their faults is not the person's business.
 void Silent(void *, const char *, ...) {}
 
@@ -46,10 +43,6 @@ std::string Attr(xmlNode *N, const char *Name) {
 
 std::string Content(xmlNode *N) {
     return Owned(xmlNodeGetContent(N));
-}
-
-bool NameIs(xmlNode *N, const char *Name) {
-    return N->type == XML_ELEMENT_NODE && xmlStrcasecmp(N->name, reinterpret_cast<const xmlChar *>(Name)) == 0;
 }
 
 // Text as a person reads it: tags of a text that holds HTML dropped, the usual character references decoded, runs
@@ -182,29 +175,27 @@ std::vector<std::u16string> Strings(const json &V, bool Split) {
     return Out;
 }
 
-void AddStep(std::u16string &Text, const std::u16string &Step) {
-    if (Step.empty()) return;
-    if (!Text.empty()) Text += u"\r\n";
-    Text += Step;
+void AddStep(TImportedRecipe &R, const std::u16string &Step) {
+    AddRecipeStep(R, Step, u"\r\n");
 }
 
 // recipeInstructions: a text, a list of texts, HowToStep objects, or HowToSection objects with their steps.
-void Instructions(const json &V, std::u16string &Text, int Depth) {
-    if (Depth > kJsonMaxDepth) return;
+void Instructions(const json &V, TImportedRecipe &R, int Depth) {
+    if (Depth > kJsonMaxDepth || RecipeStepsFull(R)) return;
     if (V.is_string()) {
-        AddStep(Text, Plain(V.get<std::string>()));
+        AddStep(R, Plain(V.get<std::string>()));
     } else if (V.is_array()) {
         for (const json &I : V)
-            Instructions(I, Text, Depth + 1);
+            Instructions(I, R, Depth + 1);
     } else if (V.is_object()) {
         const auto Items = V.find("itemListElement");
         if (Items != V.end()) {
-            if (const auto N = V.find("name"); N != V.end()) AddStep(Text, Plain(Str(*N)));
-            Instructions(*Items, Text, Depth + 1);
+            if (const auto N = V.find("name"); N != V.end()) AddStep(R, Plain(Str(*N)));
+            Instructions(*Items, R, Depth + 1);
         } else if (const auto T = V.find("text"); T != V.end()) {
-            AddStep(Text, Plain(Str(*T)));
+            AddStep(R, Plain(Str(*T)));
         } else if (const auto N = V.find("name"); N != V.end()) {
-            AddStep(Text, Plain(Str(*N)));
+            AddStep(R, Plain(Str(*N)));
         }
     }
 }
@@ -241,9 +232,20 @@ std::u16string Absolute(const std::u16string &Url, std::u16string_view Page) {
            Url;
 }
 
-void AddCategories(std::vector<std::u16string> &Out, const std::vector<std::u16string> &More) {
+// The picture's address, made absolute; one that is refused is said rather than dropped without a word.
+void TakePicture(TImportedRecipe &R, const std::u16string &Url, std::u16string_view Page) {
+    if (Url.empty()) return;
+    R.PictureUrl = Absolute(Url, Page);
+    if (R.PictureUrl.empty())
+        R.Cuts.push_back(u"afbeelding niet genomen: " + Url.substr(0, 200) + u" ligt buiten de map van de pagina");
+}
+
+// The page's categories, then its keywords to fill the rest: a category past the limit is one more for the limit to
+// cut and say; keywords are many on most pages and only fill up.
+void AddCategories(std::vector<std::u16string> &Out, const std::vector<std::u16string> &More, bool Keywords) {
+    const size_t Most = Keywords ? kDishMaxCategories : kDishMaxCategories + 1;
     for (const std::u16string &C : More)
-        if (Out.size() < kMaxCategories && std::find(Out.begin(), Out.end(), C) == Out.end()) Out.push_back(C);
+        if (Out.size() < Most && std::find(Out.begin(), Out.end(), C) == Out.end()) Out.push_back(C);
 }
 
 bool FromJson(const json &J, std::u16string_view Address, TImportedRecipe &R) {
@@ -262,11 +264,11 @@ bool FromJson(const json &J, std::u16string_view Address, TImportedRecipe &R) {
     if (Ing == V.end()) Ing = V.find("ingredients");
     if (Ing != V.end())
         for (std::u16string &S : Strings(*Ing, false))
-            if (R.Lines.size() < kMaxLines) R.Lines.push_back({false, std::move(S)});
-    if (const auto I = V.find("recipeInstructions"); I != V.end()) Instructions(*I, R.Text, 0);
-    if (const auto C = V.find("recipeCategory"); C != V.end()) AddCategories(R.Categories, Strings(*C, true));
-    if (const auto K = V.find("keywords"); K != V.end()) AddCategories(R.Categories, Strings(*K, true));
-    if (const auto Img = V.find("image"); Img != V.end()) R.PictureUrl = Absolute(U(ImageOf(*Img, 0)), Address);
+            AddRecipeLine(R, {false, std::move(S)});
+    if (const auto I = V.find("recipeInstructions"); I != V.end()) Instructions(*I, R, 0);
+    if (const auto C = V.find("recipeCategory"); C != V.end()) AddCategories(R.Categories, Strings(*C, true), false);
+    if (const auto K = V.find("keywords"); K != V.end()) AddCategories(R.Categories, Strings(*K, true), true);
+    if (const auto Img = V.find("image"); Img != V.end()) TakePicture(R, U(ImageOf(*Img, 0)), Address);
     R.Source = std::u16string(Address);
     return !R.Name.empty() || !R.Lines.empty();
 }
@@ -300,16 +302,16 @@ void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int 
         const std::string Value = Prop.empty() ? std::string() : PropValue(N);
         if (Prop == "name" && R.Name.empty()) {
             R.Name = Plain(Value);
-        } else if ((Prop == "recipeIngredient" || Prop == "ingredients") && R.Lines.size() < kMaxLines) {
-            if (std::u16string P = Plain(Value); !P.empty()) R.Lines.push_back({false, std::move(P)});
+        } else if (Prop == "recipeIngredient" || Prop == "ingredients") {
+            if (std::u16string P = Plain(Value); !P.empty()) AddRecipeLine(R, {false, std::move(P)});
         } else if (Prop == "recipeInstructions") {
-            AddStep(R.Text, Plain(Value));
+            AddStep(R, Plain(Value));
         } else if (Prop == "recipeYield" && !R.Persons) {
             R.Persons = PersonsOfYield(Plain(Value));
         } else if (Prop == "recipeCategory" || Prop == "keywords") {
-            AddCategories(R.Categories, Strings(json(Value), true));
+            AddCategories(R.Categories, Strings(json(Value), true), Prop == "keywords");
         } else if (Prop == "image" && R.PictureUrl.empty()) {
-            R.PictureUrl = Absolute(Plain(Value), Address);
+            TakePicture(R, Plain(Value), Address);
         }
         // Inside a property its parts are not read again; another item's properties are not this recipe's.
         if (Prop.empty() && !xmlHasProp(N, reinterpret_cast<const xmlChar *>("itemscope")))
@@ -317,13 +319,28 @@ void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int 
     }
 }
 
-void Scripts(xmlNode *N, std::vector<std::string> &Out, int Depth) {
-    for (; N && Depth < 256; N = N->next) {
-        if (NameIs(N, "script") && Attr(N, "type").find("ld+json") != std::string::npos)
-            Out.push_back(Content(N));
-        else
-            Scripts(N->children, Out, Depth + 1);
+// The JSON-LD scripts of a page, found in its text: a script's content is raw text up to "</script", so no tree of
+// the whole page is needed (a large page of paragraphs would make a very large one).
+std::vector<std::string_view> Scripts(std::string_view Html) {
+    const auto Find = [&](std::string_view What, size_t From) {
+        const auto It =
+            std::search(Html.begin() + static_cast<ptrdiff_t>(std::min(From, Html.size())), Html.end(), What.begin(),
+                        What.end(), [](char A, char B) { return std::tolower(static_cast<unsigned char>(A)) == B; });
+        return It == Html.end() ? std::string_view::npos : static_cast<size_t>(It - Html.begin());
+    };
+    std::vector<std::string_view> Out;
+    for (size_t At = Find("<script", 0); At != std::string_view::npos; At = Find("<script", At + 7)) {
+        const size_t TagEnd = Html.find('>', At);
+        if (TagEnd == std::string_view::npos) break;
+        std::string Tag(Html.substr(At, TagEnd - At));
+        std::transform(Tag.begin(), Tag.end(), Tag.begin(), [](unsigned char C) { return std::tolower(C); });
+        const size_t End = Find("</script", TagEnd + 1);
+        if (Tag.find("ld+json") != std::string::npos)
+            Out.push_back(Html.substr(TagEnd + 1, (End == std::string_view::npos ? Html.size() : End) - TagEnd - 1));
+        if (End == std::string_view::npos) break;
+        At = End;
     }
+    return Out;
 }
 
 } // namespace
@@ -334,26 +351,31 @@ bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImported
         LastError = u"Pagina te groot";
         return false;
     }
-    static const bool Quiet = [] {
-        xmlSetGenericErrorFunc(nullptr, Silent);
-        return true;
-    }();
-    (void)Quiet;
-    const TDoc Doc(htmlReadMemory(Html.data(), static_cast<int>(Html.size()), nullptr, nullptr,
-                                  HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
-    xmlNode *Root = Doc ? xmlDocGetRootElement(Doc.get()) : nullptr;
-    std::vector<std::string> Json;
-    Scripts(Root, Json, 0);
-    for (const std::string &S : Json) {
+    for (const std::string_view S : Scripts(Html)) {
         if (JsonDepth(S) > kJsonMaxDepth) continue; // deeper than any recipe: not read
         const json J = json::parse(S, nullptr, false);
-        if (!J.is_discarded() && FromJson(J, Address, R)) return true;
+        if (!J.is_discarded() && FromJson(J, Address, R)) {
+            LimitRecipe(R);
+            return true;
+        }
     }
-    if (xmlNode *Scope = FindScope(Root, 0)) {
-        R = TImportedRecipe();
-        Microdata(Scope->children, Address, R, 0);
-        R.Source = std::u16string(Address);
-        if (!R.Name.empty() || !R.Lines.empty()) return true;
+    // Microdata needs the page's tree, whose size grows with the page's elements: only for a page of moderate size.
+    if (Html.size() <= kMicrodataMaxSize) {
+        static const bool Quiet = [] {
+            xmlSetGenericErrorFunc(nullptr, Silent);
+            return true;
+        }();
+        (void)Quiet;
+        const TDoc Doc(
+            htmlReadMemory(Html.data(), static_cast<int>(Html.size()), nullptr, nullptr,
+                           HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+        if (xmlNode *Scope = FindScope(Doc ? xmlDocGetRootElement(Doc.get()) : nullptr, 0)) {
+            R = TImportedRecipe();
+            Microdata(Scope->children, Address, R, 0);
+            R.Source = std::u16string(Address);
+            LimitRecipe(R);
+            if (!R.Name.empty() || !R.Lines.empty()) return true;
+        }
     }
     R = TImportedRecipe();
     LastError = u"Geen recept gevonden op deze pagina";

@@ -8,8 +8,11 @@
 
 #include "kitchen/recipe_import.h"
 
-// Limits on untrusted pages: a larger page is refused, a script nested deeper is passed over.
+// Limits on untrusted pages: a larger page is refused, a script nested deeper is passed over; microdata (which needs
+// the page's whole tree) is looked for only in pages up to kMicrodataMaxSize. The recipe read is held to the limits of
+// every dish (recipe_import.h).
 inline constexpr size_t kWebPageMaxSize = 8u << 20;
+inline constexpr size_t kMicrodataMaxSize = 1u << 20;
 inline constexpr int kJsonMaxDepth = 64;
 
 // Reads the first recipe of the page Html, whose address (or file name) is Address: name, persons from

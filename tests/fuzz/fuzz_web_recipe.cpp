@@ -1,10 +1,12 @@
 // Any bytes as a web page: reading stays within its limits; a recipe found has a name or ingredients, no line of
-// it is empty or holds a control character, and its picture's address is a web address.
+// it is empty or holds a control character, it keeps to the limits of every dish, and its picture's address is a web
+// address.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "kitchen/web_recipe.h"
+#include "limits_check.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     if (!ReadWebRecipe(std::string_view(reinterpret_cast<const char *>(Data), Size), u"https://x.example/a/b.html", R))
         return 0;
     if (R.Name.empty() && R.Lines.empty()) std::abort();
+    CheckRecipeLimits(R);
     CheckText(R.Name);
     for (const TImportedLine &L : R.Lines) {
         if (L.Text.empty()) std::abort();

@@ -129,6 +129,14 @@ for name, data in broken.items():
     put("rx_image", name, data)
     put("rx_image_resealed", name, data)
 
+# --- dish_file: dish files, plain and past every limit
+dish = "#rFlags 1\n#rRecordId 4\n1\t1\\11\n"
+put("dish_file", "plain", rx(dish + "2\tStamppot\\12.5\\1Winter\\2Pot\n3\t\\1Boerenkool\\1500\\1g\n"
+                             "4\tKook alles.\n5\tpng\\1AAAA\n7\t\\13\\1Snoezelwortel\n"))
+put("dish_file", "past_limits", rx(dish + "2\t\u202e" + "n" * 300 + "\\14\\1" + "\\2".join("c%d" % i for i in range(40)) +
+                                   "\n" + "3\t\\1Ui\\11\\1stuk\n" * 520 + "4\t" + "x" * 70000 + "\n"))
+put("dish_file", "book", rx("#rFlags 1\n#rRecordId 2\n2\tGeen gerecht\n"))
+
 # --- rx_text and sections
 texts = {
     "utf8": b"\xef\xbb\xbfkip\xc3\xa9\r\nrijst\r\n",

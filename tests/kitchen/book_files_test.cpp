@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "foundation/dates.h"
@@ -14,6 +16,7 @@
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/products.h"
+#include "kitchen/recipe_import.h"
 #include "recording_ui.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
@@ -187,6 +190,38 @@ TEST_F(BookFiles, ADishFileComesBackWithPictureAndProducts) {
     EXPECT_EQ(U8(LastError), "Ongeldig bestand");
     EXPECT_FALSE(ReadDishFile(Path("weg.drx"), D));
     EXPECT_NE(U8(LastError), "Ongeldig bestand");
+}
+
+// A dish file from elsewhere comes in within the limits of every imported dish, and says what it cut.
+TEST_F(BookFiles, ADishFileIsHeldToTheLimitsOfEveryDish) {
+    TDishDraft Big = Draft();
+    Big.Name = u"\u202E" + std::u16string(300, u'n');
+    Big.Categories.clear();
+    for (int K = 0; K < 10; ++K)
+        Big.Categories.push_back(u"Cat" + Utf8ToText(std::to_string(K)));
+    Big.Ings.assign(600, T("¹Boerenkool¹500¹g"));
+    Big.Text = std::u16string(70000, u'x');
+    Big.PicData = std::u16string(6u << 20, u'A'); // 4.5 MB of picture in Base64
+    const uint32_t Id = StoreDish(0, Book("Eigen"), Big, true);
+    ASSERT_TRUE(ExportDish(Id, Path("groot.drx")));
+    TDishDraft D;
+    std::vector<std::u16string> Cuts;
+    ASSERT_TRUE(ReadDishFile(Path("groot.drx"), D, &Cuts));
+    EXPECT_EQ(D.Name, std::u16string(kDishMaxName, u'n'));
+    EXPECT_EQ(D.Categories.size(), kDishMaxCategories);
+    EXPECT_EQ(D.Ings.size(), kDishMaxLines);
+    EXPECT_EQ(D.Text.size(), kDishMaxText);
+    EXPECT_TRUE(D.PicData.empty() && D.PicType.empty());
+    std::string Said;
+    for (const std::u16string &C : Cuts)
+        Said += U8(C) + "\n";
+    EXPECT_EQ(Said, "naam ingekort tot 200 tekens\ncategorieën na de 3e weggelaten\nregels na de 500e weggelaten\n"
+                    "bereiding na 65536 tekens weggelaten\nafbeelding groter dan 4 MB niet genomen\n");
+
+    // A file that is no regular file is refused before anything is read: it might never end.
+    EXPECT_FALSE(ReadDishFile(u"/dev/zero", D));
+    ASSERT_EQ(mkfifo(Path8("pijp.drx").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadDishFile(Path("pijp.drx"), D));
 }
 
 TEST_F(BookFiles, BookHeaderAndPicture) {

@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/mealmaster.h"
 #include "records/rx_search.h"
 
 namespace {
@@ -100,6 +101,88 @@ TEST(WebRecipe, PagesWithoutARecipe) {
         EXPECT_FALSE(ReadWebRecipe(Page, u"https://x.example/", R)) << Page.substr(0, 40);
         EXPECT_EQ(LastError, u"Geen recept gevonden op deze pagina");
     }
+}
+
+// Every source of a dish is held to the same limits as it is read; each cut is said once.
+TEST(RecipeLimits, EverySourceIsCutAndSaysSo) {
+    const std::string Rlo = "\xE2\x80\xAE", LongName = Rlo + std::string(10000, 'n');
+    const auto Repeat = [](int N, const std::string &Each) {
+        std::string Out;
+        for (int K = 0; K < N; ++K) {
+            if (K) Out += ',';
+            Out += Each;
+        }
+        return Out;
+    };
+    const std::string JsonLd = "<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"" + LongName +
+                               "\",\"recipeIngredient\":[\"" + std::string(1000, 'i') + "\"," +
+                               Repeat(600, "\"1 ui\"") + "],\"recipeInstructions\":[" + Repeat(600, "\"Roer.\"") +
+                               "],\"recipeCategory\":[" + Repeat(1, "\"a\",\"b\",\"c\",\"d\",\"e\"") + "]}</script>";
+    std::string LongStep(1002, 's');
+    LongStep.front() = LongStep.back() = '"';
+    const std::string LongSteps = "<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"x\","
+                                  "\"recipeInstructions\":[" +
+                                  Repeat(100, LongStep) + "]}</script>";
+    std::string Micro =
+        "<div itemscope itemtype=\"https://schema.org/Recipe\"><h1 itemprop=\"name\">" + LongName + "</h1>";
+    for (int K = 0; K < 600; ++K)
+        Micro += "<li itemprop=\"recipeIngredient\">1 ui</li>";
+    Micro += "</div>";
+    std::string MealMaster = "MMMMM----- Recipe via Meal-Master\n      Title: " + LongName + "\n\n";
+    for (int K = 0; K < 600; ++K)
+        MealMaster += "      1    Ui\n";
+    for (int K = 0; K < 600; ++K)
+        MealMaster += "\nRoer.\n";
+    MealMaster += "MMMMM\n";
+
+    const std::string Name = "naam ingekort tot 200 tekens", Lines = "regels na de 500e weggelaten",
+                      Steps = "bereiding na de 500e stap weggelaten";
+    const struct {
+        const char *Source;
+        std::string Bytes;
+        bool Web;
+        std::vector<std::string> Cuts;
+    } Cases[] = {
+        {"JSON-LD",
+         JsonLd,
+         true,
+         {"regels langer dan 500 tekens ingekort", Lines, Steps, Name, "categorieën na de 3e weggelaten"}},
+        {"long steps", LongSteps, true, {"bereiding na 65536 tekens weggelaten"}},
+        {"microdata", Micro, true, {Lines, Name}},
+        {"MealMaster", MealMaster, false, {Lines, Steps, Name}},
+    };
+    for (const auto &C : Cases) {
+        std::vector<TImportedRecipe> Rs(1);
+        if (C.Web)
+            ASSERT_TRUE(ReadWebRecipe(C.Bytes, u"https://x.example/", Rs[0])) << C.Source;
+        else
+            ASSERT_TRUE(ReadMealMaster(C.Bytes, Rs)) << C.Source;
+        const TImportedRecipe &R = Rs[0];
+        EXPECT_LE(R.Name.size(), kDishMaxName) << C.Source;
+        EXPECT_EQ(R.Name.find(u'\u202E'), std::u16string::npos) << C.Source;
+        EXPECT_LE(R.Lines.size(), kDishMaxLines) << C.Source;
+        EXPECT_LE(R.Steps, kDishMaxSteps) << C.Source;
+        EXPECT_LE(R.Text.size(), kDishMaxText) << C.Source;
+        EXPECT_LE(R.Categories.size(), kDishMaxCategories) << C.Source;
+        std::vector<std::string> Cuts;
+        for (const std::u16string &Cut : R.Cuts)
+            Cuts.push_back(TextToUtf8(Cut));
+        EXPECT_EQ(Cuts, C.Cuts) << C.Source;
+        // The dish made of it tells the same.
+        EXPECT_NE(TextToUtf8(ImportAttention(DraftOfRecipe(R, TProductKeys()))).find("beperkt: " + C.Cuts[0]),
+                  std::string::npos)
+            << C.Source;
+    }
+}
+
+// A saved page's picture address that is refused is told, as every other picture failure.
+TEST(RecipeLimits, ARefusedPictureAddressIsTold) {
+    TImportedRecipe R;
+    ASSERT_TRUE(ReadWebRecipe(
+        R"(<script type="application/ld+json">{"@type":"Recipe","name":"x","image":"../geheim.jpg"}</script>)",
+        u"/home/ik/Recepten/soep.htm", R));
+    ASSERT_EQ(R.Cuts.size(), 1u);
+    EXPECT_EQ(TextToUtf8(R.Cuts[0]), "afbeelding niet genomen: ../geheim.jpg ligt buiten de map van de pagina");
 }
 
 // The dish made of a recipe: products the catalogue has under another form take its name; the rest is told.

@@ -395,7 +395,10 @@ int DishCommand(const TArgs &W) {
     }
     if (W.size() == 5 && W[1] == u"import" && W[3] == u"--book") {
         TDishDraft D;
-        if (!ReadDishFile(AbsolutePath(W[2]), D)) return Fail(LastError);
+        std::vector<std::u16string> Cuts;
+        if (!ReadDishFile(AbsolutePath(W[2]), D, &Cuts)) return Fail(LastError);
+        for (const std::u16string &C : Cuts)
+            std::fprintf(stderr, "mandolo-cli: beperkt: %s\n", U8(C).c_str());
         const std::u16string Key = BookKeyFor(W[4]);
         uint32_t Book = 0;
         if (const int Status = WritableBook(Key, W[4], Book)) return Status;
@@ -421,20 +424,39 @@ int BookCommand(const TArgs &W) {
 
 // import URL|FILE --book BOOKKEY [--dry-run]: recipes of a web page or a MealMaster file made into dishes of a book
 // of the person's own. Prints each dish and its lines: "ok" (a product of the catalogue), "nieuw" (a product the
-// catalogue does not have yet), "tekst" (kept as a text line: a heading, or no product found) and what was changed.
-int ImportCommand(const TArgs &W) {
+// catalogue does not have yet), "tekst" (kept as a text line: a heading, or no product found), what was changed, and
+// what the limits cut. The page and its picture are fetched first, within the import's deadline and without the data
+// folder's lock; the lock is taken only to store (the kitchen is read again under it). Locked tells whether it was.
+int ImportCommand(const TArgs &W, bool &Locked) {
+    Locked = false;
     const bool DryRun = W.size() == 5 && W[4] == u"--dry-run";
     if ((W.size() != 4 && !DryRun) || W[2] != u"--book") return Usage("import URL|FILE --book BOOKKEY [--dry-run]");
     const std::u16string Key = BookKeyFor(W[3]);
     uint32_t Book = 0;
     if (const int Status = WritableBook(Key, W[3], Book)) return Status;
     std::vector<TImportedRecipe> Recipes;
-    if (!ReadRecipes(W[1], Recipes)) return Fail(LastError);
+    std::vector<TDishDraft> Pictures; // each recipe's picture, fetched with its page
+    std::vector<std::u16string> PictureNotes;
+    {
+        const TRecipeFetch Fetch;
+        if (!ReadRecipes(W[1], Recipes)) return Fail(LastError);
+        Pictures.resize(Recipes.size());
+        PictureNotes.resize(Recipes.size());
+        for (size_t K = 0; K < Recipes.size() && !DryRun; ++K)
+            if (!Recipes[K].PictureUrl.empty()) PictureNotes[K] = FetchRecipePicture(Recipes[K], Pictures[K]);
+    }
+    if (!DryRun) {
+        if (!LockDataFolder(dhTool, kToolLockWaitMs)) return Fail(LastError);
+        Locked = true;
+        RemoveStaleSaveFiles(DataFolder, u"*");
+        LoadAllData();
+        if (const int Status = WritableBook(Key, W[3], Book)) return Status;
+    }
     const TProductKeys Keys;
-    for (const TImportedRecipe &R : Recipes) {
+    for (size_t K = 0; K < Recipes.size(); ++K) {
+        const TImportedRecipe &R = Recipes[K];
         TImportResult Result = DraftOfRecipe(R, Keys);
-        std::u16string PictureNote;
-        if (!DryRun && !R.PictureUrl.empty()) PictureNote = FetchRecipePicture(R.PictureUrl, Result.Draft);
+        Result.Draft.PicType = Pictures[K].PicType, Result.Draft.PicData = Pictures[K].PicData;
         std::printf("dish\t%s\t%s\n", U8(Result.Draft.Name).c_str(), U8(Result.Draft.Persons).c_str());
         for (const TImportLine &L : Result.Lines) {
             const char *State = L.IsText || !L.Split.Understood ? "tekst" : L.Known ? "ok" : "nieuw";
@@ -443,7 +465,9 @@ int ImportCommand(const TArgs &W) {
                 Made = QuantityText(L.Split.Unit, L.Split.Amount) + (L.Split.Amount ? u" " : u"") + L.Split.Product;
             std::printf("  %s\t%s\t%s\t%s\n", State, U8(L.Source).c_str(), U8(Made).c_str(), U8(L.Split.Note).c_str());
         }
-        if (!PictureNote.empty()) std::printf("  %s\n", U8(PictureNote).c_str());
+        for (const std::u16string &C : Result.Cuts)
+            std::printf("  beperkt\t%s\n", U8(C).c_str());
+        if (!PictureNotes[K].empty()) std::printf("  %s\n", U8(PictureNotes[K]).c_str());
         if (DryRun) continue;
         const uint32_t Id = StoreDish(0, Book, Result.Draft, true);
         if (!Id) return Fail(LastError);
@@ -460,9 +484,9 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
               C == u"dish" || C == u"book" || C == u"import";
     if (!Handled) return 0;
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
+    // An import takes the lock itself, once what it fetches is here.
     const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book" ||
-                         (C == u"import" && (W.size() < 5 || W[4] != u"--dry-run"));
+                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book";
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
     if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
@@ -481,9 +505,11 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = DishCommand(W);
     else if (C == u"book")
         Status = BookCommand(W);
-    else if (C == u"import")
-        Status = ImportCommand(W);
-    else
+    else if (C == u"import") {
+        bool Locked = false;
+        Status = ImportCommand(W, Locked);
+        if (Locked) return CloseKitchen(Status, kuChange);
+    } else
         Status = Render(W);
     return CloseKitchen(Status, Use);
 }

@@ -2,7 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstring>
 #include <random>
 
 #include "foundation/fields.h"
@@ -22,6 +27,60 @@ constexpr uint32_t kTokenSetting = 140; // per-user
 CURL *Handle = nullptr;
 long ConnectTimeout = 10, StallTime = 30;
 std::chrono::steady_clock::time_point Deadline; // none when zero
+
+// Pages from outside: where their transfers may connect (see HttpBeginOutside).
+struct TOutside {
+    bool Active = false;
+    std::string Origin;  // the address of the first connection, once made
+    std::string Refused; // the address last refused
+} Outside;
+
+// Loopback, link-local, private and other addresses that are no place on the internet.
+bool LocalAddress(const sockaddr *A) {
+    if (A->sa_family == AF_INET) {
+        const uint32_t V = ntohl(reinterpret_cast<const sockaddr_in *>(A)->sin_addr.s_addr);
+        const auto In = [V](uint32_t Net, int Bits) { return (V >> (32 - Bits)) == (Net >> (32 - Bits)); };
+        return In(0x00000000, 8) || In(0x0A000000, 8) || In(0x7F000000, 8) || In(0xA9FE0000, 16) ||
+               In(0xAC100000, 12) || In(0xC0A80000, 16) || In(0x64400000, 10) || In(0xE0000000, 3);
+    }
+    if (A->sa_family == AF_INET6) {
+        const in6_addr &V = reinterpret_cast<const sockaddr_in6 *>(A)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&V) || IN6_IS_ADDR_V4COMPAT(&V)) {
+            sockaddr_in Four{};
+            Four.sin_family = AF_INET;
+            std::memcpy(&Four.sin_addr, V.s6_addr + 12, 4);
+            return LocalAddress(reinterpret_cast<const sockaddr *>(&Four));
+        }
+        return IN6_IS_ADDR_LOOPBACK(&V) || IN6_IS_ADDR_UNSPECIFIED(&V) || IN6_IS_ADDR_LINKLOCAL(&V) ||
+               IN6_IS_ADDR_SITELOCAL(&V) || IN6_IS_ADDR_MULTICAST(&V) || (V.s6_addr[0] & 0xFE) == 0xFC;
+    }
+    return true; // no other kind of address leads onto the internet
+}
+
+std::string AddressText(const sockaddr *A) {
+    char Text[INET6_ADDRSTRLEN] = "?";
+    if (A->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(A)->sin_addr, Text, sizeof Text);
+    else if (A->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(A)->sin6_addr, Text, sizeof Text);
+    return Text;
+}
+
+// Every connection a transfer makes passes here: a page from outside may not lead to this machine or the private
+// network, unless the first page itself lay on that very address.
+curl_socket_t OnOpenSocket(void *, curlsocktype Purpose, curl_sockaddr *Address) {
+    if (Outside.Active && Purpose == CURLSOCKTYPE_IPCXN) {
+        const sockaddr *A = &Address->addr;
+        const std::string Text = AddressText(A);
+        if (Outside.Origin.empty()) {
+            Outside.Origin = Text;
+        } else if (LocalAddress(A) && Text != Outside.Origin) {
+            Outside.Refused = Text;
+            return CURL_SOCKET_BAD;
+        }
+    }
+    return socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
+}
 
 CURL *Client() {
     if (!Handle) {
@@ -107,6 +166,11 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
         curl_easy_setopt(C, CURLOPT_TIMEOUT_MS, static_cast<long>(Left));
     }
     curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(C, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    // Pages from outside get connections of their own, so that every address they lead to is seen (a connection
+    // kept from before, to the household's service say, would not pass the check).
+    if (Outside.Active) curl_easy_setopt(C, CURLOPT_FRESH_CONNECT, 1L);
+    Outside.Refused.clear();
     curl_easy_setopt(C, CURLOPT_USERAGENT, "Mandolo");
     curl_easy_setopt(C, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(C, CURLOPT_WRITEDATA, &Sink);
@@ -130,6 +194,9 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
         LastError = u"Afgebroken";
     else if (Sink.WriteFailed)
         LastError = LastError.empty() ? u"Schrijffout" : LastError;
+    else if (!Outside.Refused.empty())
+        LastError = u"Adres niet toegestaan: " + Utf8ToText(Outside.Refused) +
+                    u" (een pagina van elders mag niet naar deze computer of het eigen netwerk leiden)";
     else
         LastError = Utf8ToText(Error[0] ? Error : curl_easy_strerror(Code));
     return false;
@@ -323,4 +390,13 @@ void HttpSetTimeouts(long ConnectSeconds, long StallSeconds) {
 void HttpDone() {
     if (Handle) curl_easy_cleanup(Handle);
     Handle = nullptr;
+}
+
+void HttpBeginOutside() {
+    Outside = TOutside();
+    Outside.Active = true;
+}
+
+void HttpEndOutside() {
+    Outside = TOutside();
 }

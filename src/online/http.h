@@ -50,3 +50,9 @@ void HttpSetTimeouts(long ConnectSeconds, long StallSeconds);
 void HttpSetDeadline(int32_t Ms);
 // Ends the shared client (at the end of the program).
 void HttpDone();
+// Pages from outside (an import's page and its picture): from HttpBeginOutside on, a transfer may connect to a
+// loopback, link-local or private address only when it is the very address of the first connection made (a page of
+// the household's own may use its own host); a page on the internet may not lead there, by a redirect or its picture
+// ("Adres niet toegestaan: …"). HttpEndOutside ends it.
+void HttpBeginOutside();
+void HttpEndOutside();

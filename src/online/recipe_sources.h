@@ -8,11 +8,29 @@
 
 #include "kitchen/recipe_import.h"
 
-inline constexpr size_t kRecipePictureCap = 4u << 20;
+inline constexpr size_t kRecipePictureCap = kDishMaxPicture;
+// How long fetching one recipe page and its picture may take in all, unless setting 44 (seconds) says otherwise.
+inline constexpr int32_t kImportFetchSeconds = 60;
+inline constexpr uint32_t kImportFetchSetting = 44;
 
 // The recipes of Source: an address ("http://", "https://") or a file; a page (an address, ".htm", ".html", or a
-// file that holds "<html") gives its recipe, any other file its MealMaster recipes. False with LastError.
+// file that holds "<html") gives its recipe, any other file its MealMaster recipes. A file must be a regular one of
+// at most 16 MB (read no further). An address is fetched as TRecipeFetch sets it, while one lives. False with
+// LastError.
 bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recipes);
-// The picture at Url (a web address, or a saved page's file beside it) as D's picture when it is a JPEG, PNG or GIF;
-// else a note of why it was not taken (empty when it was).
-std::u16string FetchRecipePicture(std::u16string_view Url, TDishDraft &D);
+// The picture of R (a web address, or a saved page's file in the page's folder: a regular file that, its links
+// resolved, lies there) as D's picture when it is a JPEG, PNG or GIF of at most kRecipePictureCap bytes; else a note
+// of why it was not taken (empty when it was).
+std::u16string FetchRecipePicture(const TImportedRecipe &R, TDishDraft &D);
+// The deadline of fetching one page with its picture: setting 44 in seconds (at most an hour), else (0 or none)
+// kImportFetchSeconds.
+int32_t ImportDeadlineMs();
+// Fetching one recipe page and its picture, while the object lives: within the import's deadline, and a page on the
+// internet may not lead to this machine or the private network (HttpBeginOutside). Both lifted at its end.
+class TRecipeFetch {
+public:
+    TRecipeFetch();
+    ~TRecipeFetch();
+    TRecipeFetch(const TRecipeFetch &) = delete;
+    TRecipeFetch &operator=(const TRecipeFetch &) = delete;
+};

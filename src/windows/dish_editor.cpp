@@ -367,12 +367,17 @@ struct TfoDishEdit : QDialog {
             return;
         }
         TDishDraft D;
-        if (!ReadDishFile(Path, D)) {
+        std::vector<std::u16string> Cuts;
+        if (!ReadDishFile(Path, D, &Cuts)) {
             DlgError(LastError);
             return;
         }
         rxLP = D.Products;
         FillFromDraft(D);
+        std::u16string Said;
+        for (const std::u16string &C : Cuts)
+            Said += u"\r\nbeperkt: " + C;
+        if (!Said.empty()) DlgInfo(u"Nakijken voor het bewaren:" + Said);
     }
     // A web page's recipe: the address asked for, the page and its picture fetched in the busy window.
     void WebImport() {
@@ -386,6 +391,8 @@ struct TfoDishEdit : QDialog {
         TImportResult Result;
         std::u16string Error, PictureNote;
         const bool Web = IsWebAddress(Source);
+        // The page and its picture within one deadline; a page from elsewhere may not lead to this machine.
+        const TRecipeFetch Fetch;
         XBuzzRun(
             [&] {
                 XBuzzLabel(Web ? u"Recept ophalen" : u"Recept lezen", 1);
@@ -412,7 +419,7 @@ struct TfoDishEdit : QDialog {
             XBuzzRun(
                 [&] {
                     XBuzzLabel(u"Afbeelding ophalen", 1);
-                    PictureNote = FetchRecipePicture(Recipes[Chosen].PictureUrl, Result.Draft);
+                    PictureNote = FetchRecipePicture(Recipes[Chosen], Result.Draft);
                 },
                 u"");
         rxLP.clear();

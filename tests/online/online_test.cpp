@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -22,6 +25,7 @@
 #include "kitchen/planning.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
+#include "online/recipe_sources.h"
 #include "online/service.h"
 #include "online/web_books.h"
 #include "recording_ui.h"
@@ -546,6 +550,132 @@ TEST_F(Online, OnlyFilesInsideTheirFolderAreServed) {
     const std::string Ok = RawGet(Service->Port, "/site/ook.htm", Token);
     EXPECT_EQ(Ok.rfind("HTTP/1.1 200", 0), 0u);
     EXPECT_NE(Ok.find("<p>soep</p>"), std::string::npos);
+}
+
+const std::string kPng = "\x89PNG\r\n\x1a\n-picture-";
+
+std::string RecipePage(const std::string &Picture) {
+    return R"(<script type="application/ld+json">{"@type":"Recipe","name":"Soep","image":")" + Picture +
+           R"(","recipeIngredient":["2 uien"]}</script>)";
+}
+
+// A page may use its own host, but may not lead the import to another address of this machine or the private
+// network, by its picture or a redirect; nothing is sent there. The household's own requests are not held to it.
+TEST_F(Online, AnImportMayNotLeadToThisMachine) {
+    TRawServer Elsewhere(TRawServer::Fixed, 200, kPng, "", "127.0.0.2"), Same(TRawServer::Fixed, 200, kPng);
+    TRawServer ToElsewhere(TRawServer::Fixed, 200, RecipePage(Elsewhere.Url8("p.png")));
+    TRawServer ToSame(TRawServer::Fixed, 200, RecipePage(Same.Url8("p.png")));
+    TRawServer Redirect(TRawServer::Fixed, 302, "", "Location: " + Elsewhere.Url8("soep.htm") + "\r\n");
+    const auto Import = [](const std::u16string &Url, TDishDraft &D) {
+        const TRecipeFetch Fetch;
+        std::vector<TImportedRecipe> R;
+        if (!ReadRecipes(Url, R)) return "page: " + U8(LastError);
+        return U8(FetchRecipePicture(R[0], D));
+    };
+    TDishDraft D;
+    EXPECT_EQ(
+        Import(ToElsewhere.Url("soep.htm"), D).rfind("afbeelding niet opgehaald: Adres niet toegestaan: 127.0.0.2", 0),
+        0u);
+    EXPECT_EQ(Import(Redirect.Url("soep.htm"), D).rfind("page: Adres niet toegestaan: 127.0.0.2", 0), 0u);
+    EXPECT_EQ(Elsewhere.Accepted, 0);
+    EXPECT_EQ(Import(ToSame.Url("soep.htm"), D), "");
+    EXPECT_EQ(D.PicType, u"png");
+    std::string Body;
+    EXPECT_TRUE(HttpGet(Elsewhere.Url("p.png"), Body));
+}
+
+// A host that drips its page stays above the stall limit; the import's deadline ends it.
+TEST_F(Online, AnImportEndsAtItsDeadline) {
+    TRawServer Drip(TRawServer::Drip);
+    SetSetting(2, kImportFetchSetting, 0);
+    const auto Start = std::chrono::steady_clock::now();
+    std::vector<TImportedRecipe> R;
+    {
+        const TRecipeFetch Fetch;
+        EXPECT_FALSE(ReadRecipes(Drip.Url("soep.htm"), R));
+    }
+    SetSetting(0, kImportFetchSetting, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(60));
+    EXPECT_FALSE(LastError.empty());
+    // Outside the import the deadline is lifted again.
+    TRawServer Page(TRawServer::Fixed, 200, RecipePage("p.png"));
+    std::string Body;
+    EXPECT_TRUE(HttpGet(Page.Url(), Body));
+}
+
+// mandolo-cli on the test's folders; its exit status, its output in cli.txt.
+int Cli(const std::string &Dir8, const std::string &Args) {
+    const int Status = std::system(("'" MANDOLO_CLI "' --xpath '" + Dir8 + "prog' --xdatapath '" + Dir8 + "data' " +
+                                    Args + " >'" + Dir8 + "cli.txt' 2>&1")
+                                       .c_str());
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// The import fetches without the data folder's lock: another change of the folder goes through meanwhile, and the
+// import still ends at its deadline.
+TEST_F(Online, TheDataFolderIsFreeWhileAnImportFetches) {
+    ASSERT_EQ(Cli(Dir8, "settings set 44 0 10"), 0);
+    ASSERT_EQ(Cli(Dir8, "book new Web"), 0);
+    const std::string Book = Read("cli.txt").substr(Read("cli.txt").find('\t') + 1, std::string::npos);
+    TRawServer Drip(TRawServer::Drip);
+    const auto Start = std::chrono::steady_clock::now();
+    const pid_t Import = fork();
+    if (Import == 0) {
+        const int Out = open(Path8("import.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(Out, 1), dup2(Out, 2);
+        const std::string Prog = Path8("prog"), Data = Path8("data"), Url = Drip.Url8("soep.htm");
+        const std::string Key = Book.substr(0, Book.find_first_of("\r\n"));
+        execl(MANDOLO_CLI, MANDOLO_CLI, "--xpath", Prog.c_str(), "--xdatapath", Data.c_str(), "import", Url.c_str(),
+              "--book", Key.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(Import, 0);
+    for (int K = 0; K < 600 && Drip.Accepted == 0; ++K)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Drip.Accepted, 1);
+    EXPECT_EQ(Cli(Dir8, "plan text 'Nog boodschappen doen'"), 0) << Read("cli.txt");
+    EXPECT_EQ(waitpid(Import, nullptr, WNOHANG), 0) << "the import had ended";
+    int Status = 0;
+    ASSERT_EQ(waitpid(Import, &Status, 0), Import);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Read("import.txt");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(90));
+    EXPECT_EQ(Cli(Dir8, "plan show"), 0);
+    EXPECT_NE(Read("cli.txt").find("Nog boodschappen doen"), std::string::npos);
+}
+
+// Local files: only regular ones, their size known before a byte is read; a saved page's picture lies in its folder.
+TEST_F(Online, AnImportReadsOnlyRegularFilesInTheirPlace) {
+    std::vector<TImportedRecipe> R;
+    ASSERT_EQ(mkfifo(Path8("pijp.mmf").c_str(), 0600), 0);
+    for (const std::u16string &Odd : {std::u16string(u"/dev/zero"), Path("pijp.mmf")}) {
+        EXPECT_FALSE(ReadRecipes(Odd, R));
+        EXPECT_EQ(U8(LastError).rfind("Geen gewoon bestand", 0), 0u) << U8(LastError);
+    }
+    Write("groot.mmf", std::string((16u << 20) + 1, 'x'));
+    EXPECT_FALSE(ReadRecipes(Path("groot.mmf"), R));
+    EXPECT_EQ(U8(LastError).rfind("Bestand te groot", 0), 0u);
+
+    fs::create_directories(Path8("pagina"));
+    Write("buiten.png", kPng);
+    Write("pagina/echt.png", kPng);
+    fs::create_symlink("/dev/zero", Path8("pagina/nul.png"));
+    fs::create_symlink(Path8("buiten.png"), Path8("pagina/buiten.png"));
+    fs::create_symlink(Path8("pagina/echt.png"), Path8("pagina/link.png"));
+    ASSERT_EQ(mkfifo(Path8("pagina/pijp.png").c_str(), 0600), 0);
+    const std::pair<const char *, const char *> Cases[] = {
+        {"nul.png", "afbeelding niet gebruikt: ligt buiten de map van de pagina"}, // /dev/zero
+        {"pijp.png", "afbeelding niet gelezen: Geen gewoon bestand"},
+        {"buiten.png", "afbeelding niet gebruikt: ligt buiten de map van de pagina"},
+        {"link.png", ""},
+        {"echt.png", ""},
+    };
+    for (const auto &[Picture, Note] : Cases) {
+        Write("pagina/soep.htm", RecipePage(Picture));
+        ASSERT_TRUE(ReadRecipes(Path("pagina/soep.htm"), R));
+        TDishDraft D;
+        EXPECT_EQ(U8(FetchRecipePicture(R[0], D)).rfind(Note, 0), 0u) << Picture;
+        EXPECT_EQ(D.PicType.empty(), *Note != 0) << Picture;
+    }
 }
 
 TEST_F(Online, TheWebBookListIsWholeForEveryRequest) {

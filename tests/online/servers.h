@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "foundation/text.h"
+
 #ifdef MANDOLO_SERVICE
 // mandolo-service on 127.0.0.1 on a free port, serving Root.
 class TServiceProcess {
@@ -93,19 +95,21 @@ inline std::string RawGet(int Port, const std::string &Path, const std::string &
     return Answer;
 }
 
-// A server that answers every request in one way: Silent never answers, Endless sends a body without end, Fixed
-// answers Status and Body, Echo answers 200 with the request it received.
+// A server on Address (of the loopback net) that answers every request in one way: Silent never answers, Endless
+// sends a body without end, Drip sends a body a byte every 100 ms, Fixed answers Status, the header lines Head and
+// Body, Echo answers 200 with the request it received.
 class TRawServer {
 public:
-    enum TMode { Silent, Endless, Fixed, Echo };
-    explicit TRawServer(TMode Mode, int Status = 200, std::string Body = {})
-        : FMode(Mode), FStatus(Status), FBody(std::move(Body)) {
+    enum TMode { Silent, Endless, Drip, Fixed, Echo };
+    explicit TRawServer(TMode Mode, int Status = 200, std::string Body = {}, std::string Head = {},
+                        const char *Address = "127.0.0.1")
+        : FMode(Mode), FStatus(Status), FBody(std::move(Body)), FHead(std::move(Head)) {
         FSocket = socket(AF_INET, SOCK_STREAM, 0);
         int On = 1;
         setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
         sockaddr_in A{};
         A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, Address, &A.sin_addr);
         bind(FSocket, reinterpret_cast<sockaddr *>(&A), sizeof A);
         listen(FSocket, 8);
         socklen_t L = sizeof A;
@@ -119,9 +123,14 @@ public:
         close(FSocket);
         FThread.join();
     }
-    std::u16string Url(const char *Path = "x") const {
-        const std::string U = "http://127.0.0.1:" + std::to_string(Port) + "/" + Path;
-        return std::u16string(U.begin(), U.end());
+    std::u16string Url(const char *Path = "x") const { return Utf8ToText(Url8(Path)); }
+    std::string Url8(const char *Path = "x") const {
+        char Host[INET_ADDRSTRLEN] = {};
+        sockaddr_in A{};
+        socklen_t L = sizeof A;
+        getsockname(FSocket, reinterpret_cast<sockaddr *>(&A), &L);
+        inet_ntop(AF_INET, &A.sin_addr, Host, sizeof Host);
+        return "http://" + std::string(Host) + ":" + std::to_string(Port) + "/" + Path;
     }
     std::string Received; // the last request (Echo)
     std::atomic<int> Accepted{0};
@@ -149,10 +158,15 @@ private:
                 const std::string Chunk(16384, 'x');
                 while (!FStop && send(C, Chunk.data(), Chunk.size(), MSG_NOSIGNAL) > 0) {
                 }
+            } else if (FMode == Drip) {
+                const std::string Head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+                send(C, Head.data(), Head.size(), MSG_NOSIGNAL);
+                while (!FStop && send(C, "x", 1, MSG_NOSIGNAL) > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
             } else {
                 const std::string Body = FMode == Echo ? Request : FBody;
-                const std::string Reply = "HTTP/1.1 " + std::to_string(FStatus) +
-                                          " X\r\nContent-Length: " + std::to_string(Body.size()) +
+                const std::string Reply = "HTTP/1.1 " + std::to_string(FStatus) + " X\r\n" + FHead +
+                                          "Content-Length: " + std::to_string(Body.size()) +
                                           "\r\nConnection: close\r\n\r\n" + Body;
                 send(C, Reply.data(), Reply.size(), MSG_NOSIGNAL);
             }
@@ -161,7 +175,7 @@ private:
     }
     TMode FMode;
     int FStatus;
-    std::string FBody;
+    std::string FBody, FHead;
     int FSocket = -1;
     std::atomic<bool> FStop{false};
     std::thread FThread;

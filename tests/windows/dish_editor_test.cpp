@@ -236,6 +236,30 @@ TEST_F(DishEditor, AnImportedDishKeepsItsPictureAndABadPictureChangesNothing) {
     EXPECT_EQ(DishIngredientLines(Ids[0]).size(), 1u);
 }
 
+// A dish file with more than a dish holds comes in cut, and the editor says what was cut.
+TEST_F(DishEditor, ADishFileBeyondTheLimitsSaysWhatWasCut) {
+    OwnBook(u"Mijn keuken");
+    TDishDraft D;
+    D.Name = u"Hutspot", D.Persons = u"4", D.Categories = {u"Winter", u"Pot", u"Snel", u"Oud"};
+    ASSERT_TRUE(ExportDish(StoreDish(0, BookId(u"Mijn keuken"), D, false), Path("vol.drx")));
+    QString Said;
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
+        ChooseFile(Path8("vol.drx"));
+        Answer(Said);
+        Child<QPushButton>(E, "buImport")->click();
+        EXPECT_EQ(Child<QLineEdit>(E, "edName")->text(), QStringLiteral("Hutspot"));
+        Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Hutspot 2"));
+        auto *Books = Child<QComboBox>(E, "cbBooks");
+        Books->setCurrentIndex(Books->findText(QStringLiteral("Mijn keuken")));
+        Child<QPushButton>(E, "buOk")->click();
+    });
+    W->buDishNew->click();
+    EXPECT_TRUE(Said.contains(QStringLiteral("beperkt: categorieën na de 3e weggelaten"))) << Said.toStdString();
+    const std::vector<uint32_t> Ids = DishesNamed(u"Hutspot 2");
+    ASSERT_EQ(Ids.size(), 1u);
+    EXPECT_EQ(U8(FieldStr(FindDish(Ids[0]), dsCategories)), "Winter²Pot²Snel");
+}
+
 // A recipe page of another site through "Importeren van web...": the page and its picture come in the busy window,
 // the lines that need a look are told, and the dish is stored like any other.
 TEST_F(DishEditor, AWebRecipeIsImportedWithItsPictureAndItsDoubtfulLinesTold) {

@@ -353,7 +353,17 @@ bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImported
     }
     for (const std::string_view S : Scripts(Html)) {
         if (JsonDepth(S) > kJsonMaxDepth) continue; // deeper than any recipe: not read
-        const json J = json::parse(S, nullptr, false);
+        std::vector<size_t> Members(kJsonMaxDepth + 2);
+        const auto Keep = [&Members](int Depth, json::parse_event_t Event, json &) {
+            const size_t D = static_cast<size_t>(std::clamp(Depth, 0, kJsonMaxDepth + 1));
+            if (Event == json::parse_event_t::object_start || Event == json::parse_event_t::array_start) {
+                if (D + 1 < Members.size()) Members[D + 1] = 0;
+                return true;
+            }
+            if (Event == json::parse_event_t::key) return true;
+            return ++Members[D] <= kJsonMaxItems; // a value, or a whole object or array, as a member
+        };
+        const json J = json::parse(S, Keep, false);
         if (!J.is_discarded() && FromJson(J, Address, R)) {
             LimitRecipe(R);
             return true;

@@ -14,6 +14,9 @@
 inline constexpr size_t kWebPageMaxSize = 8u << 20;
 inline constexpr size_t kMicrodataMaxSize = 1u << 20;
 inline constexpr int kJsonMaxDepth = 64;
+// Members of one JSON array or object kept as a script is read: twice what a dish holds, so that the limits still
+// see (and say) what they cut, while a script of a million steps is not held in memory.
+inline constexpr size_t kJsonMaxItems = 1000;
 
 // Reads the first recipe of the page Html, whose address (or file name) is Address: name, persons from
 // recipeYield, ingredient lines, directions (a step a line, a section's name before its steps), categories from

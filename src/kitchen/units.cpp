@@ -235,7 +235,7 @@ struct TUnitForms {
 // clang-format off
 const TUnitForms kUnitForms[] = {
     // forms                                 list unit
-    {u"stuk|stuks|st|piece|pieces",          u""},
+    {u"stuk|stuks|stukken|st|piece|pieces",  u""},
     {u"blik|blikken|can|cans|tin|tins",      u"blik,blikken"},
     {u"blikje|blikjes",                      u"blikje,blikjes"},
     {u"pak|pakken|pack|packs",               u"pak,pakken"},
@@ -267,6 +267,18 @@ const TUnitForms kUnitForms[] = {
     {u"tl|theelepel|theelepels",             u"tl"},
     {u"snuf|snufje|snufjes",                 u"snufje,snufjes"},
     {u"scheut|scheutje|scheutjes",           u"scheutje,scheutjes"},
+    {u"mespunt|mespunten|mespuntje|mespuntjes", u"mespunt,mespunten"},
+    {u"handvol|handvollen",                  u"handvol,handvollen"},
+    {u"klont|klonten",                       u"klont,klonten"},
+    {u"druppel|druppels",                    u"druppel,druppels"},
+    {u"vel|vellen",                          u"vel,vellen"},
+    {u"struik|struiken",                     u"struik,struiken"},
+    {u"stronk|stronken",                     u"stronk,stronken"},
+    {u"schijf|schijven",                     u"schijf,schijven"},
+    {u"part|parten",                         u"part,parten"},
+    {u"tak|takken",                          u"tak,takken"},
+    {u"blad|bladen|bladeren",                u"blad,bladen"},
+    {u"kuip|kuipen",                         u"kuip,kuipen"},
 };
 // clang-format on
 

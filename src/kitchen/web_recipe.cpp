@@ -45,6 +45,58 @@ std::string Content(xmlNode *N) {
     return Owned(xmlNodeGetContent(N));
 }
 
+// A character reference at I ("&amp;", "&eacute;", "&#233;", "&#xE9;") appended to T as UTF-8; the index after it,
+// or 0 when there is none (the "&" is then a character of its own).
+size_t Reference(std::string_view S, size_t I, std::string &T) {
+    const size_t Semi = S.find(';', I);
+    if (Semi == std::string_view::npos || Semi - I > 10 || Semi == I + 1) return 0;
+    const std::string_view Name = S.substr(I + 1, Semi - I - 1);
+    uint32_t Code = 0;
+    if (Name[0] == '#') {
+        const bool Hex = Name.size() > 1 && (Name[1] == 'x' || Name[1] == 'X');
+        const std::string_view Digits = Name.substr(Hex ? 2 : 1);
+        if (Digits.empty()) return 0;
+        for (const char C : Digits) {
+            const int V = C >= '0' && C <= '9'          ? C - '0'
+                          : Hex && C >= 'a' && C <= 'f' ? C - 'a' + 10
+                          : Hex && C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                                        : -1;
+            if (V < 0) return 0;
+            Code = Code * (Hex ? 16 : 10) + static_cast<uint32_t>(V);
+        }
+        if (Code == 0 || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
+    } else {
+        // The named references recipes use: markup, accents of Dutch, French and German words, fractions, quotes.
+        static const std::pair<std::string_view, uint32_t> Names[] = {
+            {"amp", '&'},       {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
+            {"nbsp", ' '},      {"eacute", 0xE9},  {"egrave", 0xE8},  {"ecirc", 0xEA},   {"euml", 0xEB},
+            {"aacute", 0xE1},   {"agrave", 0xE0},  {"acirc", 0xE2},   {"auml", 0xE4},    {"iacute", 0xED},
+            {"igrave", 0xEC},   {"icirc", 0xEE},   {"iuml", 0xEF},    {"oacute", 0xF3},  {"ograve", 0xF2},
+            {"ocirc", 0xF4},    {"ouml", 0xF6},    {"uacute", 0xFA},  {"ugrave", 0xF9},  {"ucirc", 0xFB},
+            {"uuml", 0xFC},     {"ccedil", 0xE7},  {"ntilde", 0xF1},  {"szlig", 0xDF},   {"Eacute", 0xC9},
+            {"Euml", 0xCB},     {"Ouml", 0xD6},    {"Uuml", 0xDC},    {"Auml", 0xC4},    {"frac12", 0xBD},
+            {"frac14", 0xBC},   {"frac34", 0xBE},  {"deg", 0xB0},     {"plusmn", 0xB1},  {"times", 0xD7},
+            {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
+            {"ldquo", 0x201C},  {"rdquo", 0x201D}, {"euro", 0x20AC},  {"reg", 0xAE},     {"copy", 0xA9},
+            {"trade", 0x2122},  {"oslash", 0xF8},  {"aring", 0xE5},   {"aelig", 0xE6},   {"middot", 0xB7}};
+        for (const auto &[N, C] : Names)
+            if (N == Name) Code = C;
+        if (!Code) return 0;
+    }
+    if (Code < 0x80) {
+        T += static_cast<char>(Code);
+    } else if (Code < 0x800) {
+        T += static_cast<char>(0xC0 | (Code >> 6)), T += static_cast<char>(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        T += static_cast<char>(0xE0 | (Code >> 12)), T += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        T += static_cast<char>(0x80 | (Code & 0x3F));
+    } else {
+        T += static_cast<char>(0xF0 | (Code >> 18)), T += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        T += static_cast<char>(0x80 | ((Code >> 6) & 0x3F)), T += static_cast<char>(0x80 | (Code & 0x3F));
+    }
+    return Semi + 1;
+}
+
 // Text as a person reads it: tags of a text that holds HTML dropped, the usual character references decoded, runs
 // of white space (and control characters) one space.
 std::u16string Plain(std::string_view S) {
@@ -66,18 +118,10 @@ std::u16string Plain(std::string_view S) {
             continue;
         }
         if (S[I] == '&') {
-            static const std::pair<std::string_view, std::string_view> Refs[] = {
-                {"&amp;", "&"}, {"&lt;", "<"},   {"&gt;", ">"},   {"&quot;", "\""},
-                {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}, {"&#039;", "'"}};
-            bool Done = false;
-            for (const auto &[Ref, Char] : Refs)
-                if (S.substr(I, Ref.size()) == Ref) {
-                    T += Char;
-                    I += Ref.size() - 1;
-                    Done = true;
-                    break;
-                }
-            if (Done) continue;
+            if (const size_t End = Reference(S, I, T)) {
+                I = End - 1;
+                continue;
+            }
         }
         T += S[I];
     }
@@ -130,18 +174,20 @@ bool IsRecipeType(const json &T) {
     return false;
 }
 
-// The first object with the type Recipe anywhere in V.
-const json *FindRecipe(const json &V, int Depth) {
-    if (Depth > kJsonMaxDepth) return nullptr;
+// Every object with the type Recipe in V (not those inside a recipe), at most kPageMaxRecipes.
+void FindRecipes(const json &V, int Depth, std::vector<const json *> &Out) {
+    if (Depth > kJsonMaxDepth || Out.size() >= kPageMaxRecipes) return;
     if (V.is_object()) {
-        if (const auto T = V.find("@type"); T != V.end() && IsRecipeType(*T)) return &V;
+        if (const auto T = V.find("@type"); T != V.end() && IsRecipeType(*T)) {
+            Out.push_back(&V);
+            return;
+        }
         for (const auto &[Key, Item] : V.items())
-            if (const json *R = FindRecipe(Item, Depth + 1)) return R;
+            FindRecipes(Item, Depth + 1, Out);
     } else if (V.is_array()) {
         for (const json &Item : V)
-            if (const json *R = FindRecipe(Item, Depth + 1)) return R;
+            FindRecipes(Item, Depth + 1, Out);
     }
-    return nullptr;
 }
 
 std::string Str(const json &V) {
@@ -248,10 +294,7 @@ void AddCategories(std::vector<std::u16string> &Out, const std::vector<std::u16s
         if (Out.size() < Most && std::find(Out.begin(), Out.end(), C) == Out.end()) Out.push_back(C);
 }
 
-bool FromJson(const json &J, std::u16string_view Address, TImportedRecipe &R) {
-    const json *Rec = FindRecipe(J, 0);
-    if (!Rec) return false;
-    const json &V = *Rec;
+bool FromJson(const json &V, std::u16string_view Address, TImportedRecipe &R) {
     R = TImportedRecipe();
     if (const auto N = V.find("name"); N != V.end()) R.Name = Plain(Str(*N));
     if (const auto Y = V.find("recipeYield"); Y != V.end()) {
@@ -273,6 +316,48 @@ bool FromJson(const json &J, std::u16string_view Address, TImportedRecipe &R) {
     return !R.Name.empty() || !R.Lines.empty();
 }
 
+// A JSON text as pages publish it: a comment or CDATA wrapper around it, raw line breaks and tabs inside its
+// strings (which JSON forbids) read as blanks. Scripts nested deeper than any recipe are not read, and an array or
+// object keeps at most kJsonMaxItems members. Discarded when it is no JSON even so.
+json ParseLenient(std::string_view S) {
+    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.front())))
+        S.remove_prefix(1);
+    for (const std::string_view Open : {"<!--", "//<![CDATA[", "<![CDATA["})
+        if (S.starts_with(Open)) S.remove_prefix(Open.size());
+    while (!S.empty() && (std::isspace(static_cast<unsigned char>(S.back())) || S.back() == ';'))
+        S.remove_suffix(1);
+    for (const std::string_view Close : {"-->", "//]]>", "]]>"})
+        if (S.ends_with(Close)) S.remove_suffix(Close.size());
+    if (JsonDepth(S) > kJsonMaxDepth) return json(json::value_t::discarded);
+    const auto Parse = [](std::string_view Text) {
+        std::vector<size_t> Members(kJsonMaxDepth + 2);
+        const auto Keep = [&Members](int Depth, json::parse_event_t Event, json &) {
+            const size_t D = static_cast<size_t>(std::clamp(Depth, 0, kJsonMaxDepth + 1));
+            if (Event == json::parse_event_t::object_start || Event == json::parse_event_t::array_start) {
+                if (D + 1 < Members.size()) Members[D + 1] = 0;
+                return true;
+            }
+            if (Event == json::parse_event_t::key) return true;
+            return ++Members[D] <= kJsonMaxItems; // a value, or a whole object or array, as a member
+        };
+        return json::parse(Text, Keep, false);
+    };
+    json J = Parse(S);
+    if (!J.is_discarded()) return J;
+    std::string Mended(S);
+    bool InString = false;
+    for (size_t I = 0; I < Mended.size(); ++I) {
+        const unsigned char C = static_cast<unsigned char>(Mended[I]);
+        if (InString && C == '\\')
+            ++I;
+        else if (C == '"')
+            InString = !InString;
+        else if (InString && C < 0x20)
+            Mended[I] = ' ';
+    }
+    return Parse(Mended);
+}
+
 // --- Microdata ------------------------------------------------------------------------------------------------------
 
 bool IsRecipeScope(xmlNode *N) {
@@ -281,12 +366,14 @@ bool IsRecipeScope(xmlNode *N) {
     return T.ends_with("schema.org/Recipe") || T.ends_with("schema.org/Recipe/");
 }
 
-xmlNode *FindScope(xmlNode *N, int Depth) {
-    for (; N && Depth < 256; N = N->next) {
-        if (IsRecipeScope(N)) return N;
-        if (xmlNode *C = FindScope(N->children, Depth + 1)) return C;
+// The recipe items of the page (not those inside another one), at most kPageMaxRecipes.
+void FindScopes(xmlNode *N, int Depth, std::vector<xmlNode *> &Out) {
+    for (; N && Depth < 256 && Out.size() < kPageMaxRecipes; N = N->next) {
+        if (IsRecipeScope(N))
+            Out.push_back(N);
+        else
+            FindScopes(N->children, Depth + 1, Out);
     }
-    return nullptr;
 }
 
 std::string PropValue(xmlNode *N) {
@@ -345,30 +432,19 @@ std::vector<std::string_view> Scripts(std::string_view Html) {
 
 } // namespace
 
-bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImportedRecipe &R) {
-    R = TImportedRecipe();
+bool ReadWebRecipes(std::string_view Html, std::u16string_view Address, std::vector<TImportedRecipe> &Recipes) {
+    Recipes.clear();
     if (Html.size() > kWebPageMaxSize) {
         LastError = u"Pagina te groot";
         return false;
     }
     for (const std::string_view S : Scripts(Html)) {
-        if (JsonDepth(S) > kJsonMaxDepth) continue; // deeper than any recipe: not read
-        std::vector<size_t> Members(kJsonMaxDepth + 2);
-        const auto Keep = [&Members](int Depth, json::parse_event_t Event, json &) {
-            const size_t D = static_cast<size_t>(std::clamp(Depth, 0, kJsonMaxDepth + 1));
-            if (Event == json::parse_event_t::object_start || Event == json::parse_event_t::array_start) {
-                if (D + 1 < Members.size()) Members[D + 1] = 0;
-                return true;
-            }
-            if (Event == json::parse_event_t::key) return true;
-            return ++Members[D] <= kJsonMaxItems; // a value, or a whole object or array, as a member
-        };
-        const json J = json::parse(S, Keep, false);
-        if (!J.is_discarded() && FromJson(J, Address, R)) {
-            LimitRecipe(R);
-            return true;
-        }
+        std::vector<TImportedRecipe> More;
+        if (ReadRecipeJson(S, Address, More))
+            for (TImportedRecipe &R : More)
+                if (Recipes.size() < kPageMaxRecipes) Recipes.push_back(std::move(R));
     }
+    if (!Recipes.empty()) return true;
     // Microdata needs the page's tree, whose size grows with the page's elements: only for a page of moderate size.
     if (Html.size() <= kMicrodataMaxSize) {
         static const bool Quiet = [] {
@@ -379,15 +455,46 @@ bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImported
         const TDoc Doc(
             htmlReadMemory(Html.data(), static_cast<int>(Html.size()), nullptr, nullptr,
                            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
-        if (xmlNode *Scope = FindScope(Doc ? xmlDocGetRootElement(Doc.get()) : nullptr, 0)) {
-            R = TImportedRecipe();
+        std::vector<xmlNode *> Scopes;
+        FindScopes(Doc ? xmlDocGetRootElement(Doc.get()) : nullptr, 0, Scopes);
+        for (xmlNode *Scope : Scopes) {
+            TImportedRecipe R;
             Microdata(Scope->children, Address, R, 0);
             R.Source = std::u16string(Address);
             LimitRecipe(R);
-            if (!R.Name.empty() || !R.Lines.empty()) return true;
+            if (!R.Name.empty() || !R.Lines.empty()) Recipes.push_back(std::move(R));
         }
+        if (!Recipes.empty()) return true;
     }
-    R = TImportedRecipe();
     LastError = u"Geen recept gevonden op deze pagina";
     return false;
+}
+
+bool ReadWebRecipe(std::string_view Html, std::u16string_view Address, TImportedRecipe &R) {
+    std::vector<TImportedRecipe> All;
+    if (!ReadWebRecipes(Html, Address, All)) {
+        R = TImportedRecipe();
+        return false;
+    }
+    R = std::move(All[0]);
+    return true;
+}
+
+bool ReadRecipeJson(std::string_view Text, std::u16string_view Address, std::vector<TImportedRecipe> &Recipes) {
+    Recipes.clear();
+    const json J = ParseLenient(Text);
+    if (J.is_discarded()) return false;
+    std::vector<const json *> Found;
+    FindRecipes(J, 0, Found);
+    for (const json *V : Found) {
+        TImportedRecipe R;
+        if (!FromJson(*V, Address, R)) continue;
+        LimitRecipe(R);
+        Recipes.push_back(std::move(R));
+    }
+    return !Recipes.empty();
+}
+
+std::u16string PlainText(std::string_view S) {
+    return Plain(S);
 }

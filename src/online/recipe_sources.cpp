@@ -44,10 +44,7 @@ bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recip
     const bool Page = Web || Ext == u".htm" || Ext == u".html" || Bytes.find("<html") != std::string::npos ||
                       Bytes.find("<HTML") != std::string::npos;
     if (!Page) return ReadMealMaster(Bytes, Recipes);
-    TImportedRecipe R;
-    if (!ReadWebRecipe(Bytes, Name, R)) return false;
-    Recipes.push_back(std::move(R));
-    return true;
+    return ReadWebRecipes(Bytes, Name, Recipes);
 }
 
 std::u16string FetchRecipePicture(const TImportedRecipe &R, TDishDraft &D) {

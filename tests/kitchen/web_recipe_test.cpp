@@ -91,6 +91,28 @@ TEST(WebRecipe, PicturesOfASavedPage) {
         EXPECT_EQ(Picture(Elsewhere), "") << Elsewhere;
 }
 
+// JSON-LD as Dutch and Belgian sites publish it: raw line breaks and tabs in its strings, character references in
+// them, a yield as a list, a picture as a list of objects, the directions as one text; two recipes, two dishes.
+TEST(WebRecipe, JsonLdAsSitesWriteIt) {
+    const std::string Page = "<html><script type=\"application/ld+json\">//<![CDATA[\n"
+                             "[{\"@type\":\"Recipe\",\"name\":\"Cr&egrave;me br&#251;l&#xE9;e\",\"recipeYield\":[\"6\","
+                             "\"6 personen\"],\"image\":[{\"@type\":\"ImageObject\",\"url\":\"/a.jpg\"}],"
+                             "\"recipeIngredient\":[\"500 ml room\",\"6 eidooiers\"],\"recipeInstructions\":\"Verwarm "
+                             "de room.\nKlop de dooiers\tmet suiker.\"},\n"
+                             "{\"@type\":\"Recipe\",\"name\":\"Tweede\",\"image\":\"b.jpg\",\"recipeIngredient\":[\"1 "
+                             "ui\"]}]\n//]]></script></html>";
+    std::vector<TImportedRecipe> R;
+    ASSERT_TRUE(ReadWebRecipes(Page, u"https://koken.example/toetjes/", R));
+    ASSERT_EQ(R.size(), 2u);
+    EXPECT_EQ(TextToUtf8(R[0].Name), "Crème brûlée");
+    EXPECT_EQ(R[0].Persons, 6 * kQuantityOne);
+    EXPECT_EQ(TextToUtf8(R[0].Text), "Verwarm de room. Klop de dooiers met suiker.");
+    EXPECT_EQ(TextToUtf8(R[0].PictureUrl), "https://koken.example/a.jpg");
+    EXPECT_EQ(Ingredients(R[0]), (std::vector<std::string>{"500 ml room", "6 eidooiers"}));
+    EXPECT_EQ(TextToUtf8(R[1].Name), "Tweede");
+    EXPECT_EQ(TextToUtf8(R[1].PictureUrl), "https://koken.example/toetjes/b.jpg");
+}
+
 TEST(WebRecipe, PagesWithoutARecipe) {
     const std::string Deep = "<script type=\"application/ld+json\">" + std::string(100, '[') +
                              "{\"@type\":\"Recipe\",\"name\":\"x\"}" + std::string(100, ']') + "</script>";

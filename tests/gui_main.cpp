@@ -1,5 +1,7 @@
 // The desktop tests run with a QApplication on the offscreen platform, in Dutch as the program runs.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -63,6 +65,13 @@ void StartModalWatchdog() {
 } // namespace
 
 int main(int Argc, char **Argv) {
+    // Each test program keeps the person's settings and data folders of its own: programs run side by side would
+    // otherwise share the local settings file (named by the second its settings were made) and each other's window
+    // placements.
+    std::string Home = testing::TempDir() + "mandolo-home-XXXXXX";
+    if (!mkdtemp(Home.data())) return 1;
+    setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
     // MANDOLO_TEST_SCREEN=WIDTHxHEIGHT@DPI: one screen of that size (a logical DPI of 144 is 150 % scaling).
     const QByteArray Screen = qgetenv("MANDOLO_TEST_SCREEN");
     int W = 0, H = 0, Dpi = 96;
@@ -108,5 +117,7 @@ int main(int Argc, char **Argv) {
     StartModalWatchdog();
     testing::InitGoogleTest(&Argc, Argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TModalAnswersCheck);
-    return RUN_ALL_TESTS();
+    const int Status = RUN_ALL_TESTS();
+    std::filesystem::remove_all(Home);
+    return Status;
 }

@@ -400,6 +400,7 @@ void TfoMain::showEvent(QShowEvent *Event) {
     if (FShowOnce) return;
     FShowOnce = true;
     PlaceLoad(this, psMain, false);
+    FitOnScreen(this); // a place kept from a larger screen, or a screen since taken away
 }
 
 void TfoMain::Tick() {

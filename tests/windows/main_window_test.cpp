@@ -931,6 +931,10 @@ protected:
 
 TEST_F(ScreenFit, EveryWindowOpensWithinTheScreen) {
     ExpectInside(W.get());
+    // A place kept on a larger screen.
+    W->setGeometry(300, 200, 2400, 1400);
+    Restart();
+    ExpectInside(W.get());
     SaveShot(W.get(), "fit_TfoMain.png");
     W->grid_Dishes->Select(0, 0);
     const uint32_t Dish = W->gx_Dishes.gSelLineId;

@@ -7,7 +7,7 @@
 #   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev libcpp-httplib-dev qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n fonts-crosextra-carlito)
+build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev libarchive-dev libjpeg-dev libpng-dev libwebp-dev libcpp-httplib-dev qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n fonts-crosextra-carlito)
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies.
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium curl desktop-file-utils appstream man-db "${package[@]}")

@@ -22,6 +22,7 @@
 #include "foundation/xbuzz.h"
 #include "kitchen/book_files.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/import_run.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/mealmaster.h"
 #include "kitchen/planning.h"
@@ -422,58 +423,144 @@ int BookCommand(const TArgs &W) {
     return 0;
 }
 
-// import URL|FILE --book BOOKKEY [--dry-run]: recipes of a web page or a MealMaster file made into dishes of a book
-// of the person's own. Prints each dish and its lines: "ok" (a product of the catalogue), "nieuw" (a product the
-// catalogue does not have yet), "tekst" (kept as a text line: a heading, or no product found), what was changed, and
-// what the limits cut. The page and its picture are fetched first, within the import's deadline and without the data
-// folder's lock; the lock is taken only to store (the kitchen is read again under it). Locked tells whether it was.
-int ImportCommand(const TArgs &W, bool &Locked) {
-    Locked = false;
-    const bool DryRun = W.size() == 5 && W[4] == u"--dry-run";
-    if ((W.size() != 4 && !DryRun) || W[2] != u"--book") return Usage("import URL|FILE --book BOOKKEY [--dry-run]");
-    const std::u16string Key = BookKeyFor(W[3]);
-    uint32_t Book = 0;
-    if (const int Status = WritableBook(Key, W[3], Book)) return Status;
-    std::vector<TImportedRecipe> Recipes;
-    std::vector<TDishDraft> Pictures; // each recipe's picture, fetched with its page
-    std::vector<std::u16string> PictureNotes;
-    {
-        const TRecipeFetch Fetch;
-        if (!ReadRecipes(W[1], Recipes)) return Fail(LastError);
-        Pictures.resize(Recipes.size());
-        PictureNotes.resize(Recipes.size());
-        for (size_t K = 0; K < Recipes.size() && !DryRun; ++K)
-            if (!Recipes[K].PictureUrl.empty()) PictureNotes[K] = FetchRecipePicture(Recipes[K], Pictures[K]);
+// A run of imports on the terminal: each recipe stored as it comes, its lines and its outcome printed. The data
+// folder is locked only while recipes are stored: it is freed (the data saved) before anything is fetched from the
+// network, and taken again, the kitchen read anew, for the next recipe.
+class TCliImport : public TRecipeSink {
+public:
+    TCliImport(std::u16string Key, std::u16string Name, uint32_t Book, bool DryRun)
+        : FKey(std::move(Key)), FName(std::move(Name)), FBook(Book), FDryRun(DryRun), FRun(Book, DryRun) {}
+    bool Take(TFoundRecipe &&Found) override {
+        if (!Hold()) return false;
+        TImportResult Result;
+        const TImportOutcome &O = FRun.Store(std::move(Found), &Result);
+        if (!Result.Lines.empty() || !Result.Cuts.empty()) {
+            std::printf("dish\t%s\t%s\n", U8(Result.Draft.Name).c_str(), U8(Result.Draft.Persons).c_str());
+            for (const TImportLine &L : Result.Lines) {
+                const char *State = L.IsText || !L.Split.Understood ? "tekst" : L.Known ? "ok" : "nieuw";
+                std::u16string Made;
+                if (!L.IsText && L.Split.Understood)
+                    Made = QuantityText(L.Split.Unit, L.Split.Amount) + (L.Split.Amount ? u" " : u"") + L.Split.Product;
+                std::printf("  %s\t%s\t%s\t%s\n", State, U8(L.Source).c_str(), U8(Made).c_str(),
+                            U8(L.Split.Note).c_str());
+            }
+            for (const std::u16string &C : Result.Cuts)
+                std::printf("  beperkt\t%s\n", U8(C).c_str());
+        }
+        if (O.DishId && !FDryRun && O.State != TImportState::Unchanged && O.State != TImportState::LocallyChanged)
+            std::printf("stored\t%s\t%d\n", U8(FKey).c_str(), FieldInt(FindDish(O.DishId), dsNumber));
+        std::printf("recipe\t%s\n", U8(ReportLine(O)).c_str());
+        std::fflush(stdout);
+        return true;
     }
-    if (!DryRun) {
-        if (!LockDataFolder(dhTool, kToolLockWaitMs)) return Fail(LastError);
-        Locked = true;
+    // Saves what was stored and frees the data folder; false with LastError when the data could not be saved.
+    bool Release() {
+        if (!FLocked) return true;
+        FLocked = false;
+        const bool Saved = SaveAllData();
+        if (!Saved) FSaveError = LastError;
+        UnlockDataFolder();
+        return Saved;
+    }
+    static std::u16string ReportLine(const TImportOutcome &O) {
+        std::u16string Line = std::u16string(ImportStateWord(O.State));
+        for (const std::u16string *Item : {&O.Name, &O.Source, &O.Detail}) {
+            Line += u'\t';
+            for (const char16_t C : *Item)
+                Line += C == u'\t' || C == u'\r' || C == u'\n' ? u' ' : C;
+        }
+        return Line;
+    }
+    const TImportRun &Run() const { return FRun; }
+    std::u16string FSaveError;
+
+private:
+    // The data folder locked and the kitchen as it is now, before a recipe is stored.
+    bool Hold() {
+        if (FDryRun || FLocked) return FSaveError.empty();
+        if (!FSaveError.empty()) return false;
+        if (!LockDataFolder(dhTool, kToolLockWaitMs)) {
+            FSaveError = LastError;
+            return false;
+        }
+        FLocked = true;
         RemoveStaleSaveFiles(DataFolder, u"*");
         LoadAllData();
-        if (const int Status = WritableBook(Key, W[3], Book)) return Status;
-    }
-    const TProductKeys Keys;
-    for (size_t K = 0; K < Recipes.size(); ++K) {
-        const TImportedRecipe &R = Recipes[K];
-        TImportResult Result = DraftOfRecipe(R, Keys);
-        Result.Draft.PicType = Pictures[K].PicType, Result.Draft.PicData = Pictures[K].PicData;
-        std::printf("dish\t%s\t%s\n", U8(Result.Draft.Name).c_str(), U8(Result.Draft.Persons).c_str());
-        for (const TImportLine &L : Result.Lines) {
-            const char *State = L.IsText || !L.Split.Understood ? "tekst" : L.Known ? "ok" : "nieuw";
-            std::u16string Made;
-            if (!L.IsText && L.Split.Understood)
-                Made = QuantityText(L.Split.Unit, L.Split.Amount) + (L.Split.Amount ? u" " : u"") + L.Split.Product;
-            std::printf("  %s\t%s\t%s\t%s\n", State, U8(L.Source).c_str(), U8(Made).c_str(), U8(L.Split.Note).c_str());
+        if (WritableBook(FKey, FName, FBook)) {
+            FSaveError = LastError;
+            return false;
         }
-        for (const std::u16string &C : Result.Cuts)
-            std::printf("  beperkt\t%s\n", U8(C).c_str());
-        if (!PictureNotes[K].empty()) std::printf("  %s\n", U8(PictureNotes[K]).c_str());
-        if (DryRun) continue;
-        const uint32_t Id = StoreDish(0, Book, Result.Draft, true);
-        if (!Id) return Fail(LastError);
-        std::printf("stored\t%s\t%d\n", U8(Key).c_str(), FieldInt(FindDish(Id), dsNumber));
+        FRun.Reread(FBook);
+        return true;
     }
-    return 0;
+    std::u16string FKey, FName;
+    uint32_t FBook;
+    bool FDryRun, FLocked = false;
+    TImportRun FRun;
+};
+
+// import SOURCE... --book BOOKKEY [--dry-run] [--report FILE] [--columns MAPPING]: recipes made into dishes of a book
+// of the person's own, from web addresses, files and folders of the programs people move from (see
+// kitchen/recipe_formats.h) and text files of web addresses. Prints each dish and its lines: "ok" (a product of the
+// catalogue), "nieuw" (a product the catalogue does not have yet), "tekst" (kept as a text line: a heading, or no
+// product found) and what the limits cut; "stored" with its number; then "recipe" and its outcome (state, name,
+// source, what to look at or why it failed). It goes on past every broken recipe and ends with a "summary" line.
+// Exit status 0: every recipe imported; 2: some failed; 1: none imported. A second run of the same sources adds
+// nothing: an unchanged recipe is "ongewijzigd", a changed one is updated unless the dish was changed since.
+int ImportCommand(const TArgs &W) {
+    static const char *const Use = "import URL|FILE|FOLDER... --book BOOKKEY [--dry-run] [--report FILE] "
+                                   "[--columns MEANING=HEADER,...]";
+    std::vector<std::u16string> Sources;
+    std::u16string Name, ReportFile;
+    bool DryRun = false;
+    TGatherOptions Options;
+    for (size_t K = 1; K < W.size(); ++K) {
+        const bool Value = K + 1 < W.size();
+        if (W[K] == u"--book" && Value)
+            Name = W[++K];
+        else if (W[K] == u"--report" && Value)
+            ReportFile = AbsolutePath(W[++K]);
+        else if (W[K] == u"--columns" && Value) {
+            if (!ReadCsvColumns(W[++K], Options.Columns)) return Fail(LastError);
+        } else if (W[K] == u"--dry-run")
+            DryRun = true;
+        else if (W[K].starts_with(u"--"))
+            return Usage(Use);
+        else
+            Sources.push_back(W[K]);
+    }
+    if (Sources.empty() || Name.empty()) return Usage(Use);
+    const std::u16string Key = BookKeyFor(Name);
+    uint32_t Book = 0;
+    if (const int Status = WritableBook(Key, Name, Book)) return Status;
+    TCliImport Import(Key, Name, Book, DryRun);
+    Options.BeforeNetwork = [&Import] { Import.Release(); };
+    GatherRecipes(Sources, Options, Import);
+    const bool Saved = Import.Release();
+    if (!Import.FSaveError.empty()) return Fail(Import.FSaveError);
+    const TImportRun &Run = Import.Run();
+    const auto Figure = [](int32_t N) { return Utf8ToText(std::to_string(N)); };
+    std::u16string Summary = u"summary\tregels " + Figure(Run.Lines) + u"\tbegrepen " + Figure(Run.Understood) +
+                             u"\tnieuwe producten " + Figure(Run.NewProducts) + u"\ttekstregels " +
+                             Figure(Run.TextLines);
+    for (const TImportState S : {TImportState::Imported, TImportState::Review, TImportState::Unchanged,
+                                 TImportState::Updated, TImportState::LocallyChanged, TImportState::Failed})
+        Summary.append(u"\t").append(ImportStateWord(S)).append(u" ").append(Figure(Run.Count(S)));
+    std::printf("%s\n", U8(Summary).c_str());
+    int Status = Saved ? Run.ExitStatus() : 1;
+    if (!ReportFile.empty()) {
+        std::u16string Text = u"toestand\tnaam\tbron\ttoelichting\n";
+        for (const TImportOutcome &O : Run.Outcomes())
+            Text += TCliImport::ReportLine(O) + u"\n";
+        Text += Summary.substr(Summary.find(u'\t') + 1) + u"\n";
+        const std::string Bytes = U8(Text);
+        if (!SaveFileSafe(ReportFile, Bytes.data(), Bytes.size())) Status = Fail(LastError);
+    }
+    for (const TImportOutcome &O : Run.Outcomes())
+        if (O.State == TImportState::Failed)
+            std::fprintf(stderr, "mandolo-cli: %s: %s\n", U8(O.Source.empty() ? O.Name : O.Source).c_str(),
+                         U8(O.Detail).c_str());
+    return Status;
 }
 
 } // namespace
@@ -505,11 +592,9 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = DishCommand(W);
     else if (C == u"book")
         Status = BookCommand(W);
-    else if (C == u"import") {
-        bool Locked = false;
-        Status = ImportCommand(W, Locked);
-        if (Locked) return CloseKitchen(Status, kuChange);
-    } else
+    else if (C == u"import")
+        Status = ImportCommand(W);
+    else
         Status = Render(W);
     return CloseKitchen(Status, Use);
 }

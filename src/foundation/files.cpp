@@ -362,7 +362,10 @@ bool ReadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) 
     return Ok;
 }
 
-bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Cap) {
+namespace {
+
+// Reads at most Cap bytes of a regular file; a larger one is refused when Whole, else its first Cap bytes are read.
+bool ReadRegular(std::string &Bytes, std::u16string_view FileName, size_t Cap, bool Whole) {
     Bytes.clear();
     // Opened without waiting (a named pipe with no writer would hold it), then looked at before a byte is read.
     const int Fd = open(Native(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -377,13 +380,13 @@ bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Ca
         LastError = u"Geen gewoon bestand: ";
         LastError += FileName;
         Ok = false;
-    } else if (static_cast<unsigned long long>(St.st_size) > Cap) {
+    } else if (Whole && static_cast<unsigned long long>(St.st_size) > Cap) {
         LastError = u"Bestand te groot (meer dan " + IntStrNZ(static_cast<int64_t>(Cap >> 10)) + u" KB): ";
         LastError += FileName;
         Ok = false;
     } else {
         // At most Cap bytes, however the file grows meanwhile.
-        Bytes.resize(static_cast<size_t>(St.st_size));
+        Bytes.resize(std::min(static_cast<size_t>(St.st_size), Cap));
         size_t Got = 0;
         while (Ok && Got < Bytes.size()) {
             const ssize_t N = read(Fd, Bytes.data() + Got, Bytes.size() - Got);
@@ -397,6 +400,16 @@ bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Ca
     close(Fd);
     if (!Ok) Bytes.clear();
     return Ok;
+}
+
+} // namespace
+
+bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Cap) {
+    return ReadRegular(Bytes, FileName, Cap, true);
+}
+
+bool ReadFileHead(std::string &Bytes, std::u16string_view FileName, size_t Size) {
+    return ReadRegular(Bytes, FileName, Size, false);
 }
 
 bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName) {

@@ -68,6 +68,8 @@ bool LoadFileToMem(TMemPtr &Buffer, size_t &Size, std::u16string_view FileName);
 // through a link), only when its size is at most Cap, and never more than Cap bytes. False with LastError ("Geen
 // gewoon bestand: ", "Bestand te groot (meer dan N KB): " and the name, or the system's message).
 bool ReadRegularFile(std::string &Bytes, std::u16string_view FileName, size_t Cap);
+// The first bytes of a regular file, at most Size of them (to tell its format); false as ReadRegularFile.
+bool ReadFileHead(std::string &Bytes, std::u16string_view FileName, size_t Size);
 
 // A file opened for writing; closes itself.
 class TFileStream {

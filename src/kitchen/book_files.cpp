@@ -49,6 +49,7 @@ void ReadDishFields(TTextPtr Line, int32_t First, TDishDraft &D) {
     }
     D.Page = FieldStr(Line, First + dsPage - dsName);
     D.Description = FieldStr(Line, First + dsDescription - dsName);
+    D.Source = FieldStr(Line, First + dsSource - dsName);
 }
 
 void ReadPicture(TTextPtr Pic, TDishDraft &D) {
@@ -148,10 +149,18 @@ uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool P
     const std::u16string Categories = GatherCategories(D.Categories);
     for (int32_t K = 0; K < ItemCount(Categories.c_str(), 0); ++K)
         AddCategory(ItemStr(Categories.c_str(), 0, K), true);
-    const std::u16string Line = RxMakeLine({BookId, Number, OneField(D.Name, false), OneField(D.Persons, false),
-                                            std::u16string_view(Categories), OneField(D.Page, false),
-                                            OneField(D.Rating, false), OneField(D.Description, false)},
-                                           kFieldSep);
+    std::u16string Line = RxMakeLine({BookId, Number, OneField(D.Name, false), OneField(D.Persons, false),
+                                      std::u16string_view(Categories), OneField(D.Page, false),
+                                      OneField(D.Rating, false), OneField(D.Description, false)},
+                                     kFieldSep);
+    // The source field is written only for a dish that has one: other dishes keep the line older readers know.
+    if (!D.Source.empty()) {
+        std::u16string Source;
+        for (const char16_t C : D.Source)
+            if (C >= 0x20 || C == kItemSep) Source += C;
+        Line += kFieldSep;
+        Line += Source;
+    }
     if (Index >= 0)
         RxReplaceLine(rxDishes, std::u16string_view(Line), Index, -1, -1);
     else

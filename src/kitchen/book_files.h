@@ -21,6 +21,7 @@ struct TDishDraft {
     std::u16string Text;                                     // the preparation text
     std::u16string PicType, PicData;                         // type without point and Base64; empty type: none
     std::vector<std::u16string> Products;                    // product lines a dish file brought along
+    std::u16string Source; // an imported dish's source field (items: key, fingerprints); empty for none
 };
 
 // The categories as stored: each non-empty text in order, unless it equals one taken before, ignoring case.

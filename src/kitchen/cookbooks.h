@@ -33,7 +33,8 @@ enum : int32_t {
     dsCategories = 4,
     dsPage = 5,
     dsRating = 6,
-    dsDescription = 7
+    dsDescription = 7,
+    dsSource = 8 // where an imported dish came from: its key at the source, then two fingerprints (import_run.h)
 };
 enum : int32_t { igKind = 0, igName = 1, igAmount = 2, igUnit = 3 };
 

@@ -38,8 +38,10 @@ struct TImportedRecipe {
     std::u16string Source;     // the page's address or the file's name
     std::u16string PictureUrl; // a web page's picture, to be fetched; empty for none
     std::vector<std::u16string>
-        Cuts;         // what the limits cut or refused, a line each ("ingrediënten na de 500e weggelaten")
-    size_t Steps = 0; // steps of Text so far
+        Cuts;            // what the limits cut or refused, a line each ("ingrediënten na de 500e weggelaten")
+    size_t Steps = 0;    // steps of Text so far
+    std::u16string Key;  // what identifies it at its source for a second run ("paprika:UID", an address); may be empty
+    std::string Picture; // the picture's bytes when the source carries them (an export's photo)
 };
 
 // A name as a dish may carry it: control and bidirectional formatting characters out (they can make a name read

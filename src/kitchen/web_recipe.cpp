@@ -313,6 +313,9 @@ bool FromJson(const json &V, std::u16string_view Address, TImportedRecipe &R) {
     if (const auto K = V.find("keywords"); K != V.end()) AddCategories(R.Categories, Strings(*K, true), true);
     if (const auto Img = V.find("image"); Img != V.end()) TakePicture(R, U(ImageOf(*Img, 0)), Address);
     R.Source = std::u16string(Address);
+    // The recipe's own address or id, for a second import of it.
+    for (const char *Id : {"url", "@id", "id"})
+        if (const auto It = V.find(Id); It != V.end() && R.Key.empty()) R.Key = U(Str(*It));
     return !R.Name.empty() || !R.Lines.empty();
 }
 

@@ -197,7 +197,14 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
     else if (!Outside.Refused.empty())
         LastError = u"Adres niet toegestaan: " + Utf8ToText(Outside.Refused) +
                     u" (een pagina van elders mag niet naar deze computer of het eigen netwerk leiden)";
-    else
+    else if (Code == CURLE_HTTP_RETURNED_ERROR) {
+        long Status = 0;
+        curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
+        const std::u16string Number = IntStrNZ(Status);
+        LastError = Status == 404 || Status == 410 ? u"Pagina niet gevonden (" + Number + u")"
+                    : Status >= 500                ? u"De server heeft een storing (" + Number + u")"
+                                                   : u"De server weigert de pagina (" + Number + u")";
+    } else
         LastError = Utf8ToText(Error[0] ? Error : curl_easy_strerror(Code));
     return false;
 }

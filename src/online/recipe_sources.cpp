@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "documents/html.h"
 #include "foundation/files.h"
@@ -10,6 +11,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/text_utils.h"
+#include "kitchen/import_run.h"
 #include "kitchen/mealmaster.h"
 #include "kitchen/web_recipe.h"
 #include "online/http.h"
@@ -47,28 +49,131 @@ bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recip
     return ReadWebRecipes(Bytes, Name, Recipes);
 }
 
-std::u16string FetchRecipePicture(const TImportedRecipe &R, TDishDraft &D) {
+bool FetchPictureBytes(const TImportedRecipe &R, std::string &Bytes, std::u16string &Why) {
     const std::u16string &Url = R.PictureUrl;
-    std::string Bytes;
     if (IsWebAddress(Url)) {
-        if (!HttpGetPage(Url, Bytes, kRecipePictureCap)) return u"afbeelding niet opgehaald: " + LastError;
-    } else {
-        // A saved page's picture: a regular file that, its links resolved, lies in the page's folder.
-        std::error_code E;
-        const std::filesystem::path Folder =
-            std::filesystem::canonical(std::filesystem::path(TextToUtf8(ExtractFilePath(R.Source))), E);
-        const std::filesystem::path File = std::filesystem::canonical(std::filesystem::path(TextToUtf8(Url)), E);
-        const std::string F = File.string(), P = Folder.string() + "/";
-        if (E || F.compare(0, P.size(), P) != 0) return u"afbeelding niet gebruikt: ligt buiten de map van de pagina";
-        if (!ReadRegularFile(Bytes, Utf8ToText(F), kRecipePictureCap)) return u"afbeelding niet gelezen: " + LastError;
+        if (HttpGetPage(Url, Bytes, kRecipePictureSourceCap)) return true;
+        Why = u"afbeelding niet opgehaald: " + LastError;
+        return false;
     }
-    const TPictureFormat F = PictureFormatOf(Bytes.data(), Bytes.size());
-    const char16_t *Type = F == TPictureFormat::Jpeg  ? u"jpg"
-                           : F == TPictureFormat::Png ? u"png"
-                           : F == TPictureFormat::Gif ? u"gif"
-                                                      : nullptr;
-    if (!Type) return u"afbeelding niet gebruikt: geen JPEG, PNG of GIF";
-    D.PicType = Type;
-    D.PicData = StreamToBase64(Bytes.data(), Bytes.size());
-    return {};
+    // A saved page's picture: a regular file that, its links resolved, lies in the page's folder.
+    std::error_code E;
+    const std::filesystem::path Folder =
+        std::filesystem::canonical(std::filesystem::path(TextToUtf8(ExtractFilePath(R.Source))), E);
+    const std::filesystem::path File = std::filesystem::canonical(std::filesystem::path(TextToUtf8(Url)), E);
+    const std::string F = File.string(), P = Folder.string() + "/";
+    if (E || F.compare(0, P.size(), P) != 0) {
+        Why = u"afbeelding niet gebruikt: ligt buiten de map van de pagina";
+        return false;
+    }
+    if (ReadRegularFile(Bytes, Utf8ToText(F), kRecipePictureSourceCap)) return true;
+    Why = u"afbeelding niet gelezen: " + LastError;
+    return false;
+}
+
+std::u16string FetchRecipePicture(const TImportedRecipe &R, TDishDraft &D) {
+    std::string Bytes;
+    std::u16string Why;
+    if (FetchPictureBytes(R, Bytes, Why)) PictureForDish(std::move(Bytes), D, Why);
+    return Why;
+}
+
+namespace {
+
+// Fetches the picture of each recipe read from a file that names one by its address (a CSV's column, a recipe
+// JSON's image), then hands the recipe on.
+class TWithPictures : public TRecipeSink {
+public:
+    TWithPictures(const TGatherOptions &Options, TRecipeSink &Sink) : FOptions(Options), FSink(Sink) {}
+    bool Take(TFoundRecipe &&Found) override {
+        TImportedRecipe &R = Found.Recipe;
+        if (Found.Error.empty() && R.Picture.empty() && !R.PictureUrl.empty()) {
+            const bool Web = IsWebAddress(R.PictureUrl);
+            if (Web && FOptions.BeforeNetwork) FOptions.BeforeNetwork();
+            std::optional<TRecipeFetch> Fetch;
+            if (Web) Fetch.emplace();
+            std::u16string Why;
+            if (!FetchPictureBytes(R, R.Picture, Why)) {
+                R.Picture.clear();
+                Found.Note = Why;
+            }
+        }
+        Stopped = !FSink.Take(std::move(Found));
+        return !Stopped;
+    }
+    bool Stopped = false;
+
+private:
+    const TGatherOptions &FOptions;
+    TRecipeSink &FSink;
+};
+
+bool Failed(TRecipeSink &Sink, std::u16string_view Source, std::u16string Why) {
+    TFoundRecipe F;
+    F.Recipe.Source = std::u16string(Source);
+    F.Recipe.Name = ExtractFileName(Source);
+    F.Error = std::move(Why);
+    return Sink.Take(std::move(F));
+}
+
+// The recipes of one web page, with their pictures.
+bool GatherPage(std::u16string_view Address, const TGatherOptions &Options, TRecipeSink &Sink) {
+    if (Options.BeforeNetwork) Options.BeforeNetwork();
+    std::vector<TImportedRecipe> Recipes;
+    std::vector<std::u16string> Notes;
+    {
+        const TRecipeFetch Fetch;
+        LastError.clear();
+        if (!ReadRecipes(Address, Recipes) || Recipes.empty()) {
+            const std::u16string Why = LastError.empty() ? u"geen recept op de pagina" : LastError;
+            TFoundRecipe F;
+            F.Recipe.Source = std::u16string(Address);
+            F.Error = Why;
+            return Sink.Take(std::move(F));
+        }
+        Notes.resize(Recipes.size());
+        for (size_t K = 0; K < Recipes.size(); ++K)
+            if (!Recipes[K].PictureUrl.empty() && !FetchPictureBytes(Recipes[K], Recipes[K].Picture, Notes[K]))
+                Recipes[K].Picture.clear();
+    }
+    for (size_t K = 0; K < Recipes.size(); ++K) {
+        TFoundRecipe F;
+        F.Recipe = std::move(Recipes[K]);
+        F.Note = std::move(Notes[K]);
+        TImportedRecipe &R = F.Recipe;
+        if (!IsWebAddress(R.Key))
+            R.Key = Recipes.size() == 1 ? std::u16string(Address) : std::u16string(Address) + u"#" + R.Name;
+        if (!Sink.Take(std::move(F))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GatherRecipes(const std::vector<std::u16string> &Sources, const TGatherOptions &Options, TRecipeSink &Sink) {
+    for (const std::u16string &Source : Sources) {
+        if (IsWebAddress(Source)) {
+            if (!GatherPage(Source, Options, Sink)) return false;
+            continue;
+        }
+        const std::u16string Path = AbsolutePath(Source);
+        if (RecipeFormatOf(Path) == TRecipeFormat::Addresses) {
+            std::string Bytes;
+            std::vector<std::u16string> Addresses;
+            if (!ReadRegularFile(Bytes, Path, kRecipeFileMaxSize)) {
+                if (!Failed(Sink, Path, LastError)) return false;
+                continue;
+            }
+            ReadAddressList(Bytes, Addresses);
+            for (const std::u16string &Address : Addresses)
+                if (!GatherPage(Address, Options, Sink)) return false;
+            continue;
+        }
+        TWithPictures WithPictures(Options, Sink);
+        LastError.clear();
+        if (ReadRecipeSource(Path, Options.Columns, WithPictures)) continue;
+        if (WithPictures.Stopped) return false;
+        if (!Failed(Sink, Path, LastError.empty() ? u"kan niet gelezen worden" : LastError)) return false;
+    }
+    return true;
 }

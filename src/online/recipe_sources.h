@@ -2,10 +2,12 @@
 // saved web page, or a MealMaster file; and a recipe page's picture.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kitchen/recipe_formats.h"
 #include "kitchen/recipe_import.h"
 
 inline constexpr size_t kRecipePictureCap = kDishMaxPicture;
@@ -19,9 +21,25 @@ inline constexpr uint32_t kImportFetchSetting = 44;
 // LastError.
 bool ReadRecipes(std::u16string_view Source, std::vector<TImportedRecipe> &Recipes);
 // The picture of R (a web address, or a saved page's file in the page's folder: a regular file that, its links
-// resolved, lies there) as D's picture when it is a JPEG, PNG or GIF of at most kRecipePictureCap bytes; else a note
-// of why it was not taken (empty when it was).
+// resolved, lies there) as D's picture, fitted as PictureForDish fits it; else a note of why it was not taken (empty
+// when it was).
 std::u16string FetchRecipePicture(const TImportedRecipe &R, TDishDraft &D);
+// The bytes of R's picture, as above, at most kRecipePictureSourceCap of them; false with a note of why not.
+inline constexpr size_t kRecipePictureSourceCap = 16u << 20;
+bool FetchPictureBytes(const TImportedRecipe &R, std::string &Bytes, std::u16string &Why);
+
+// Where a run of imports reads.
+struct TGatherOptions {
+    TCsvColumns Columns;
+    // Called before a page or picture is fetched from the network (the command line frees the data folder then).
+    std::function<void()> BeforeNetwork;
+};
+// Hands every recipe of Sources to Sink, one at a time, each with its picture's bytes: files and folders in every
+// format ReadRecipeSource reads, web addresses, and text files of web addresses (each page fetched in turn, within
+// the import's deadline). It never stops at a broken recipe, a source that cannot be read or an address that does not
+// answer: each is handed on as failed, with the reason. A recipe of a page is known by its own address when it names
+// one, else by the page's (with "#" and its name when the page holds several). False only when Sink stopped it.
+bool GatherRecipes(const std::vector<std::u16string> &Sources, const TGatherOptions &Options, TRecipeSink &Sink);
 // The deadline of fetching one page with its picture: setting 44 in seconds (at most an hour), else (0 or none)
 // kImportFetchSeconds.
 int32_t ImportDeadlineMs();

@@ -23,6 +23,7 @@
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
+#include "kitchen/recipe_archives.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
 #include "online/recipe_sources.h"
@@ -641,6 +642,52 @@ TEST_F(Online, TheDataFolderIsFreeWhileAnImportFetches) {
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(90));
     EXPECT_EQ(Cli(Dir8, "plan show"), 0);
     EXPECT_NE(Read("cli.txt").find("Nog boodschappen doen"), std::string::npos);
+}
+
+// A bulk import goes on past a broken recipe, a page that is not there and a page without a recipe, reports each, and
+// a second run adds nothing.
+TEST_F(Online, ABulkImportGoesOnAndASecondRunAddsNothing) {
+    using namespace recipe_archives;
+    Start(Standard());
+    fs::create_directories(Path8("root/site"));
+    Write("root/site/soep.png", kPng);
+    Write("root/site/soep.htm", "<html><script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"WebSoep\","
+                                "\"image\":\"soep.png\",\"recipeIngredient\":[\"2 uien\"]}</script></html>");
+    Write("root/site/leeg.htm", "<html><p>Geen recept</p></html>");
+    Write("lijst.txt", TextToUtf8(Service->Url("site/soep.htm")) + "\n" + TextToUtf8(Service->Url("site/weg.htm")) +
+                           "\n" + TextToUtf8(Service->Url("site/leeg.htm")) + "\n");
+    std::vector<std::pair<std::string, std::string>> Entries;
+    for (const char *Name : {"Erwtensoep", "Stamppot", "Hutspot"})
+        Entries.push_back({std::string(Name) + ".paprikarecipe",
+                           Gzip(PaprikaJson(Name, Name, "500 g spliterwten\n1 prei", "Kook."))});
+    Entries.push_back({"Kapot.paprikarecipe", "geen gzip"});
+    Write("export.paprikarecipes", Zip(Entries));
+    Write("kapot.paprikarecipes", Zip({{"Kapot.paprikarecipe", "geen gzip"}}));
+    ASSERT_EQ(Cli(Dir8, "book new Import"), 0);
+    std::string Key = Read("cli.txt").substr(Read("cli.txt").find('\t') + 1);
+    Key.resize(Key.find_first_of("\r\n"));
+    const std::string Sources = "'" + Path8("export.paprikarecipes") + "' '" + Path8("lijst.txt") + "'";
+
+    EXPECT_EQ(Cli(Dir8, "import " + Sources + " --book " + Key + " --report '" + Path8("rapport.tsv") + "'"), 2)
+        << Read("cli.txt");
+    const std::string Out = Read("cli.txt"), Report = Read("rapport.tsv");
+    EXPECT_NE(Out.find("\nsummary\tregels 7\tbegrepen 7\tnieuwe producten "), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\tgeïmporteerd 4\t"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\tmislukt 3"), std::string::npos) << Out;
+    EXPECT_TRUE(Report.starts_with("toestand\tnaam\tbron\ttoelichting\n")) << Report;
+    for (const char *Failed : {"mislukt\tKapot\t", "weg.htm\t", "leeg.htm\t"})
+        EXPECT_NE(Report.find(Failed), std::string::npos) << Failed << "\n" << Report;
+    ASSERT_EQ(Cli(Dir8, "books"), 0);
+    EXPECT_NE(Read("cli.txt").find("\tImport\t\t4\n"), std::string::npos) << Read("cli.txt");
+
+    EXPECT_EQ(Cli(Dir8, "import " + Sources + " --book " + Key), 2);
+    EXPECT_EQ(Read("cli.txt").find("\nstored\t"), std::string::npos) << Read("cli.txt");
+    EXPECT_NE(Read("cli.txt").find("\tongewijzigd 4\t"), std::string::npos) << Read("cli.txt");
+    ASSERT_EQ(Cli(Dir8, "books"), 0);
+    EXPECT_NE(Read("cli.txt").find("\tImport\t\t4\n"), std::string::npos);
+
+    EXPECT_EQ(Cli(Dir8, "import '" + Path8("kapot.paprikarecipes") + "' --book " + Key), 1);
+    EXPECT_NE(Read("cli.txt").find("mislukt\tKapot"), std::string::npos);
 }
 
 // Local files: only regular ones, their size known before a byte is read; a saved page's picture lies in its folder.

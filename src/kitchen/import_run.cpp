@@ -1,0 +1,241 @@
+#include "kitchen/import_run.h"
+
+#include "documents/html.h"
+#include "foundation/fields.h"
+#include "foundation/text.h"
+#include "foundation/text_utils.h"
+#include "kitchen/containers.h"
+#include "kitchen/cookbooks.h"
+
+namespace {
+
+TPictureFit Fit = nullptr;
+
+// FNV-1a, 64 bits, over texts and bytes each ended by a mark none of them holds.
+class TFingerprint {
+public:
+    void Add(std::u16string_view S) {
+        for (const char16_t C : S)
+            Mix(C);
+        Mix(0x1FFFF);
+    }
+    void Add(std::string_view S) {
+        for (const char C : S)
+            Mix(static_cast<unsigned char>(C));
+        Mix(0x1FFFF);
+    }
+    void Add(int64_t N) { Add(std::u16string_view(Utf8ToText(std::to_string(N)))); }
+    std::u16string Text() const {
+        static const char16_t Hex[] = u"0123456789abcdef";
+        std::u16string Out(16, u'0');
+        uint64_t V = H;
+        for (int K = 15; K >= 0; --K, V >>= 4)
+            Out[static_cast<size_t>(K)] = Hex[V & 15];
+        return Out;
+    }
+
+private:
+    void Mix(uint32_t C) { H = (H ^ C) * 1099511628211ull; }
+    uint64_t H = 14695981039346656037ull;
+};
+
+// The items of a dish's source field: key, the recipe's fingerprint, the dish's fingerprint.
+std::vector<std::u16string> SourceItems(std::u16string_view Field) {
+    std::vector<std::u16string> Items(1);
+    for (const char16_t C : Field)
+        if (C == kItemSep)
+            Items.emplace_back();
+        else
+            Items.back().push_back(C);
+    Items.resize(3);
+    return Items;
+}
+
+std::u16string OneLine(std::u16string S) {
+    for (size_t At = S.find(u"\r\n"); At != std::u16string::npos; At = S.find(u"\r\n", At))
+        S.replace(At, 2, u"; ");
+    return S;
+}
+
+} // namespace
+
+std::u16string_view ImportStateWord(TImportState State) {
+    switch (State) {
+    case TImportState::Imported:
+        return u"geïmporteerd";
+    case TImportState::Review:
+        return u"nakijken";
+    case TImportState::Unchanged:
+        return u"ongewijzigd";
+    case TImportState::Updated:
+        return u"bijgewerkt";
+    case TImportState::LocallyChanged:
+        return u"lokaal gewijzigd";
+    case TImportState::Failed:
+        break;
+    }
+    return u"mislukt";
+}
+
+void SetPictureFit(TPictureFit F) {
+    Fit = F;
+}
+
+bool PictureForDish(std::string Bytes, TDishDraft &D, std::u16string &Why) {
+    std::u16string Type;
+    if (Fit) {
+        if (!Fit(Bytes, Type, Why)) {
+            Why = u"afbeelding niet gebruikt: " + Why;
+            return false;
+        }
+    } else {
+        const TPictureFormat F = PictureFormatOf(Bytes.data(), Bytes.size());
+        Type = F == TPictureFormat::Jpeg  ? u"jpg"
+               : F == TPictureFormat::Png ? u"png"
+               : F == TPictureFormat::Gif ? u"gif"
+                                          : u"";
+        if (Type.empty()) {
+            Why = u"afbeelding niet gebruikt: geen JPEG, PNG of GIF";
+            return false;
+        }
+    }
+    if (Bytes.size() > kDishMaxPicture) {
+        Why = u"afbeelding niet gebruikt: groter dan " + Utf8ToText(std::to_string(kDishMaxPicture >> 20)) + u" MB";
+        return false;
+    }
+    D.PicType = Type;
+    D.PicData = StreamToBase64(Bytes.data(), Bytes.size());
+    return true;
+}
+
+std::u16string RecipeFingerprint(const TImportedRecipe &R) {
+    TFingerprint F;
+    F.Add(R.Name);
+    F.Add(R.Persons);
+    for (const std::u16string &C : R.Categories)
+        F.Add(C);
+    F.Add(std::u16string_view(u"lines"));
+    for (const TImportedLine &L : R.Lines) {
+        F.Add(int64_t(L.IsText));
+        F.Add(L.Text);
+    }
+    F.Add(R.Text);
+    // Where a file lies is no part of the recipe: the same export read from elsewhere is the same.
+    F.Add(IsWebAddress(R.Source) ? R.Source : std::u16string());
+    F.Add(R.PictureUrl);
+    F.Add(std::string_view(R.Picture));
+    return F.Text();
+}
+
+std::u16string DishFingerprint(uint32_t DishId) {
+    const TTextPtr Dish = FindDish(DishId);
+    if (!Dish) return {};
+    TFingerprint F;
+    for (const int32_t Field : {dsName, dsPersons, dsCategories, dsPage, dsDescription})
+        F.Add(FieldStr(Dish, Field));
+    for (int32_t I : DishIngredientLines(DishId))
+        F.Add(TextStr(RxLineAt(rxIngs, I)));
+    F.Add(TextStr(RxFindLine(rxDishTexts, DishId, 0)));
+    F.Add(TextStr(RxFindLine(rxDishPics, DishId, 0)));
+    return F.Text();
+}
+
+TImportRun::TImportRun(uint32_t BookId, bool DryRun) : FDryRun(DryRun) {
+    Reread(BookId);
+}
+
+void TImportRun::Reread(uint32_t BookId) {
+    FBook = BookId;
+    FKeys = TProductKeys();
+    FBySource.clear();
+    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+        const TTextPtr Dish = RxLineAt(rxDishes, I);
+        if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) != BookId) continue;
+        const std::u16string Key = ItemStr(Dish, dsSource, 0);
+        if (!Key.empty()) FBySource[Key] = RxLineId(rxDishes, I);
+    }
+}
+
+const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *ResultOut) {
+    TImportedRecipe &R = Found.Recipe;
+    TImportOutcome O;
+    O.Name = CleanDishName(R.Name);
+    O.Source = R.Source;
+    if (!Found.Error.empty()) {
+        O.Detail = Found.Error;
+        FOutcomes.push_back(std::move(O));
+        return FOutcomes.back();
+    }
+    const std::u16string SourcePrint = RecipeFingerprint(R);
+    const auto Known = R.Key.empty() ? FBySource.end() : FBySource.find(R.Key);
+    const uint32_t Existing = Known != FBySource.end() && FindDish(Known->second) ? Known->second : 0;
+    TDishDraft Old;
+    if (Existing) {
+        DishDraftOf(Existing, Old);
+        const std::vector<std::u16string> Items = SourceItems(Old.Source);
+        O.DishId = Existing;
+        if (Items[1] == SourcePrint) {
+            O.State = TImportState::Unchanged;
+        } else if (Items[2] != DishFingerprint(Existing)) {
+            O.State = TImportState::LocallyChanged;
+            O.Detail = u"de bron is gewijzigd, maar het gerecht ook: het gerecht is gehouden";
+        }
+        if (O.State != TImportState::Failed) {
+            FOutcomes.push_back(std::move(O));
+            return FOutcomes.back();
+        }
+    }
+    TImportResult Result = DraftOfRecipe(R, FKeys);
+    for (const TImportLine &L : Result.Lines) {
+        ++Lines;
+        if (L.IsText || !L.Split.Understood)
+            ++TextLines;
+        else
+            ++Understood;
+    }
+    NewProducts += Result.Unknown;
+    std::u16string Attention = ImportAttention(Result);
+    if (!Found.Note.empty()) Attention += (Attention.empty() ? u"" : u"\r\n") + Found.Note;
+    if (!R.Picture.empty()) {
+        std::u16string Why;
+        if (!PictureForDish(std::move(R.Picture), Result.Draft, Why))
+            Attention += (Attention.empty() ? u"" : u"\r\n") + Why;
+    }
+    O.Detail = OneLine(Attention);
+    if (!FDryRun) {
+        TDishDraft &D = Result.Draft;
+        if (Existing) D.Rating = Old.Rating; // the person's stars stay
+        D.Source = R.Key.empty() ? std::u16string() : R.Key + char16_t(kItemSep) + SourcePrint;
+        const uint32_t Id = StoreDish(Existing, FBook, D, true);
+        if (!Id) {
+            O.State = TImportState::Failed;
+            O.Detail = LastError;
+            FOutcomes.push_back(std::move(O));
+            return FOutcomes.back();
+        }
+        // The dish's fingerprint as stored, to tell later whether the person changed it.
+        if (!R.Key.empty()) {
+            D.Source += char16_t(kItemSep) + DishFingerprint(Id);
+            StoreDish(Id, FBook, D, false);
+            FBySource[R.Key] = Id;
+        }
+        O.DishId = Id;
+    }
+    O.State = Existing ? TImportState::Updated : Attention.empty() ? TImportState::Imported : TImportState::Review;
+    if (ResultOut) *ResultOut = std::move(Result);
+    FOutcomes.push_back(std::move(O));
+    return FOutcomes.back();
+}
+
+int32_t TImportRun::Count(TImportState State) const {
+    int32_t N = 0;
+    for (const TImportOutcome &O : FOutcomes)
+        N += O.State == State;
+    return N;
+}
+
+int TImportRun::ExitStatus() const {
+    const int32_t Failed = Count(TImportState::Failed);
+    const int32_t Done = static_cast<int32_t>(FOutcomes.size()) - Failed;
+    return Done == 0 ? 1 : Failed > 0 ? 2 : 0;
+}

@@ -1,0 +1,395 @@
+#include "kitchen/recipe_formats.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "foundation/fields.h"
+#include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/text.h"
+#include "foundation/user_interface.h"
+#include "kitchen/book_files.h"
+#include "kitchen/cookbooks.h"
+#include "kitchen/import_run.h"
+#include "kitchen/kitchen.h"
+#include "kitchen/products.h"
+#include "recipe_archives.h"
+#include "recording_ui.h"
+#include "records/rx_files.h"
+#include "records/rx_search.h"
+#include "test_folder.h"
+#include "test_text.h"
+
+namespace {
+
+using namespace recipe_archives;
+using nlohmann::json;
+
+class TCollect : public TRecipeSink {
+public:
+    bool Take(TFoundRecipe &&Found) override {
+        Found.Error.empty() ? Read.push_back(std::move(Found.Recipe)) : Failed.push_back(std::move(Found));
+        return true;
+    }
+    std::vector<TImportedRecipe> Read;
+    std::vector<TFoundRecipe> Failed;
+};
+
+std::string U8(const std::u16string &S) {
+    return TextToUtf8(S);
+}
+
+// Each program's export as it writes it, and the first recipe read from it.
+struct FormatCase {
+    const char *name;
+    const char *file; // written in the test folder; "name/" makes a folder (of "name/entry" files)
+    std::vector<std::pair<std::string, std::string>> files;
+    size_t recipes;
+    const char *recipe, *firstLine, *stepWord, *keyStart;
+    double persons;
+    size_t pictureBytes;
+    const char *columns = "";
+};
+
+std::vector<FormatCase> FormatCases() {
+    const std::string Png = TinyPng();
+    const std::string Paprika1 = PaprikaJson("A1", "Erwtensoep", "500 g spliterwten\n1 prei",
+                                             "Week de erwten.\nKook ze.", "iVBORw0KGgo="),
+                      Paprika2 = PaprikaJson("B2", "Stamppot", "1 kg aardappelen", "Kook ze.");
+    const json Mealie = {
+        {"id", "4f1c"},
+        {"name", "Pompoensoep"},
+        {"recipeYield", "6 porties"},
+        {"recipeIngredient",
+         {{{"quantity", 1}, {"unit", {{"name", "kg"}}}, {"food", {{"name", "pompoen"}}}, {"note", "in blokjes"}},
+          {{"title", "Afwerking"}, {"quantity", 0}, {"food", {{"name", "room"}}}, {"note", ""}},
+          {{"originalText", "1 ui"}}}},
+        {"recipeInstructions", {{{"text", "Fruit de ui."}}, {{"title", "Soep"}, {"text", "Pureer de soep."}}}},
+        {"tags", {{{"name", "Herfst"}}}}};
+    const json Tandoor = {{"name", "Pannenkoeken"},
+                          {"servings", 4},
+                          {"steps",
+                           {{{"name", ""},
+                             {"instruction", "Meng alles tot een beslag."},
+                             {"ingredients",
+                              {{{"food", {{"name", "bloem"}}}, {"unit", {{"name", "g"}}}, {"amount", "250.000"}},
+                               {{"food", {{"name", "melk"}}}, {"unit", {{"name", "ml"}}}, {"amount", "500.000"}}}}}}},
+                          {"keywords", {{{"name", "Zoet"}}}}};
+    const json Nextcloud = {{"@context", "http://schema.org"},
+                            {"@type", "Recipe"},
+                            {"id", "1203"},
+                            {"name", "Hutspot"},
+                            {"recipeYield", 4},
+                            {"recipeIngredient", {"1 kg winterpeen", "500 g uien"}},
+                            {"recipeInstructions", {"Kook de groenten.", "Stamp ze fijn."}}};
+    const std::string Csv = "Naam;Ingrediënten;Bereiding;Personen;Foto\n"
+                            "Tomatensoep;\"1 kg tomaten\n1 ui\";\"Kook alles; pureer.\";4;\n"
+                            "Linzensoep;250 g linzen;Kook ze.;2;\n";
+    const std::string Mapped = "Titel,Wat je nodig hebt,Zo maak je het\n"
+                               "Appelmoes,\"1 kg appels; 50 g suiker\",Kook de appels.\n";
+    return {
+        {"PaprikaArchive",
+         "export.paprikarecipes",
+         {{"", Zip({{"Erwtensoep.paprikarecipe", Gzip(Paprika1)}, {"Stamppot.paprikarecipe", Gzip(Paprika2)}})}},
+         2,
+         "Erwtensoep",
+         "500 g spliterwten",
+         "Week",
+         "paprika:A1",
+         4,
+         8},
+        {"PaprikaOne",
+         "Stamppot.paprikarecipe",
+         {{"", Gzip(Paprika2)}},
+         1,
+         "Stamppot",
+         "1 kg aardappelen",
+         "Kook",
+         "paprika:B2",
+         4,
+         0},
+        {"Mealie",
+         "mealie.zip",
+         {{"", Zip({{"recipes/pompoensoep/pompoensoep.json", Mealie.dump()},
+                    {"recipes/pompoensoep/images/min-original.webp", "RIFF"},
+                    {"recipes/pompoensoep/images/original.webp", Png}})}},
+         1,
+         "Pompoensoep",
+         "1 kg pompoen, in blokjes",
+         "Pureer",
+         "mealie:4f1c",
+         6,
+         Png.size()},
+        {"Tandoor",
+         "tandoor.zip",
+         {{"", Zip({{"1.zip", Zip({{"recipe.json", Tandoor.dump()}, {"image.png", Png}})}})}},
+         1,
+         "Pannenkoeken",
+         "250 g bloem",
+         "beslag",
+         "tandoor:",
+         4,
+         Png.size()},
+        {"NextcloudFolder",
+         "Recipes/",
+         {{"Hutspot/recipe.json", Nextcloud.dump()}, {"Hutspot/full.jpg", Png}, {"Leeg/notes.txt", "x"}},
+         1,
+         "Hutspot",
+         "1 kg winterpeen",
+         "Stamp",
+         "nextcloud:1203",
+         4,
+         Png.size()},
+        {"RecipeJson",
+         "hutspot.json",
+         {{"", Nextcloud.dump()}},
+         1,
+         "Hutspot",
+         "1 kg winterpeen",
+         "Kook",
+         "json:1203",
+         4,
+         0},
+        {"CsvDutchHeaders",
+         "recepten.csv",
+         {{"", Csv}},
+         2,
+         "Tomatensoep",
+         "1 kg tomaten",
+         "pureer",
+         "csv:recepten.csv#",
+         4,
+         0},
+        {"CsvMapped",
+         "eigen.csv",
+         {{"", Mapped}},
+         1,
+         "Appelmoes",
+         "1 kg appels",
+         "Kook",
+         "csv:",
+         0,
+         0,
+         "name=Titel,ingredients=Wat je nodig hebt,instructions=Zo maak je het"},
+    };
+}
+
+void PrintTo(const FormatCase &C, std::ostream *Out) {
+    *Out << C.name;
+}
+
+class RecipeFormats : public TestFolder, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(RecipeFormats, EachProgramsExportIsRead) {
+    const FormatCase &C = GetParam();
+    const std::string Top = C.file;
+    for (const auto &[Entry, Data] : C.files) {
+        const std::string Name = Top.ends_with("/") ? Top + Entry : Top;
+        std::filesystem::create_directories(std::filesystem::path(Path8(Name)).parent_path());
+        Write(Name, Data);
+    }
+    TCsvColumns Columns;
+    ASSERT_TRUE(ReadCsvColumns(Utf8ToText(C.columns), Columns)) << U8(LastError);
+    TCollect Sink;
+    ASSERT_TRUE(ReadRecipeSource(Path(Top), Columns, Sink)) << U8(LastError);
+    EXPECT_TRUE(Sink.Failed.empty()) << U8(Sink.Failed[0].Error);
+    ASSERT_EQ(Sink.Read.size(), C.recipes);
+    const TImportedRecipe &R = Sink.Read[0];
+    EXPECT_EQ(U8(R.Name), C.recipe);
+    ASSERT_FALSE(R.Lines.empty());
+    const auto Line = std::find_if(R.Lines.begin(), R.Lines.end(), [](const TImportedLine &L) { return !L.IsText; });
+    EXPECT_EQ(U8(Line->Text), C.firstLine);
+    EXPECT_NE(U8(R.Text).find(C.stepWord), std::string::npos) << U8(R.Text);
+    EXPECT_TRUE(U8(R.Key).starts_with(C.keyStart)) << U8(R.Key);
+    EXPECT_EQ(R.Persons, QuantityFromFloat(C.persons));
+    EXPECT_EQ(R.Picture.size(), C.pictureBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RecipeFormats, testing::ValuesIn(FormatCases()),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
+// A broken recipe is handed on as failed, named, with its reason; the recipes around it are read.
+class RecipeSource : public TestFolder {};
+
+TEST_F(RecipeSource, ABrokenRecipeIsNamedAndTheOthersAreRead) {
+    const std::string Good = Gzip(PaprikaJson("G", "Goed", "1 ui", "Snijd."));
+    Write("a.paprikarecipes", Zip({{"Goed.paprikarecipe", Good},
+                                   {"Geen gzip.paprikarecipe", "{}"},
+                                   {"Geen JSON.paprikarecipe", Gzip("{\"name\": ")},
+                                   {"Leeg.paprikarecipe", Gzip("{}")},
+                                   {"Nog een.paprikarecipe", Good}}));
+    TCollect Sink;
+    ASSERT_TRUE(ReadRecipeSource(Path("a.paprikarecipes"), {}, Sink));
+    EXPECT_EQ(Sink.Read.size(), 2u);
+    ASSERT_EQ(Sink.Failed.size(), 3u);
+    EXPECT_EQ(U8(Sink.Failed[0].Recipe.Name), "Geen gzip");
+    EXPECT_NE(U8(Sink.Failed[0].Error).find("gzip"), std::string::npos);
+    EXPECT_EQ(U8(Sink.Failed[2].Recipe.Name), "Leeg");
+
+    // An archive cut off halfway: what came before is read, and the damage is told.
+    std::string Zipped = Zip({{"Goed.paprikarecipe", Good}, {"Twee.paprikarecipe", Good}});
+    Zipped.resize(Zipped.find("PK\x03\x04", 4) + 40); // within the second recipe's data
+    Write("b.paprikarecipes", Zipped);
+    TCollect Cut;
+    ReadRecipeSource(Path("b.paprikarecipes"), {}, Cut);
+    EXPECT_EQ(Cut.Read.size() + Cut.Failed.size(), 2u);
+    EXPECT_FALSE(Cut.Failed.empty());
+
+    // Not a source at all.
+    Write("c.paprikarecipes", "nothing");
+    TCollect None;
+    EXPECT_FALSE(ReadRecipeSource(Path("c.paprikarecipes"), {}, None));
+    EXPECT_FALSE(LastError.empty());
+}
+
+TEST(RecipeTexts, CsvAndAddressLists) {
+    // A mapping names a meaning the reader knows.
+    TCsvColumns Columns;
+    EXPECT_FALSE(ReadCsvColumns(u"smaak=Smaak", Columns));
+    // A header without a name column cannot be read; a row without a name fails alone.
+    std::vector<TFoundRecipe> Found;
+    EXPECT_FALSE(ReadCsvRecipes("a,b\n1,2\n", u"x.csv", {}, Found));
+    ASSERT_TRUE(ReadCsvRecipes("\xEF\xBB\xBFname,ingredients\n,1 ui\n\"Soep, dik\",\"2 uien\n\"\"oud\"\" brood\"\n",
+                               u"x.csv", {}, Found));
+    ASSERT_EQ(Found.size(), 2u);
+    EXPECT_FALSE(Found[0].Error.empty());
+    EXPECT_EQ(U8(Found[1].Recipe.Name), "Soep, dik");
+    ASSERT_EQ(Found[1].Recipe.Lines.size(), 2u);
+    EXPECT_EQ(U8(Found[1].Recipe.Lines[1].Text), "\"oud\" brood");
+
+    std::vector<std::u16string> Addresses;
+    EXPECT_TRUE(ReadAddressList("# mijn lijst\nhttps://a.nl/soep\n\n  http://b.nl/x  \n", Addresses));
+    EXPECT_EQ(Addresses, (std::vector<std::u16string>{u"https://a.nl/soep", u"http://b.nl/x"}));
+    EXPECT_FALSE(ReadAddressList("https://a.nl/soep\nMMMMM\n", Addresses));
+}
+
+// Imports into a book of the person's own, run again and again.
+class ImportRun : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        DataFolder = Dir;
+        SetUserInterface(&Ui);
+        LoadProducts();
+        TRxP B;
+        NewBookContainer(B);
+        RxAddLine(B, T("1¹1¹0¹44000.5¹Eigen¹Ik¹OS¹1¹45000"), 1);
+        ASSERT_TRUE(RxSave(B, Path("eigen.brx"), true));
+        LoadAllBooks();
+        Book = RxLineId(rxBooks, 0);
+    }
+    void TearDown() override {
+        SetUserInterface(nullptr);
+        TestFolder::TearDown();
+    }
+    // An archive of Count recipes; those numbered in Broken are damaged, each another way.
+    std::string Archive(int Count, const std::vector<int> &Broken, const std::string &Changed = {}) {
+        std::vector<std::pair<std::string, std::string>> Entries;
+        for (int K = 0; K < Count; ++K) {
+            const std::string N = std::to_string(K);
+            std::string Entry = Gzip(PaprikaJson("uid" + N, "Soep " + N, "500 g spliterwten\n1 prei\n2 el olie",
+                                                 K == 0 ? Changed + "Kook." : "Kook."));
+            const auto B = std::find(Broken.begin(), Broken.end(), K);
+            if (B != Broken.end()) {
+                const long Which = B - Broken.begin();
+                Entry = Which == 0 ? "geen gzip" : Which == 1 ? Gzip("{\"name\": [") : Gzip("[]");
+            }
+            Entries.push_back({"Soep " + N + ".paprikarecipe", std::move(Entry)});
+        }
+        return Zip(Entries);
+    }
+    TImportRun Run(const std::string &File, bool DryRun = false) {
+        TImportRun R(Book, DryRun);
+        struct TInto : TRecipeSink {
+            TImportRun &R;
+            explicit TInto(TImportRun &Run) : R(Run) {}
+            bool Take(TFoundRecipe &&F) override {
+                R.Store(std::move(F));
+                return true;
+            }
+        } Into(R);
+        EXPECT_TRUE(ReadRecipeSource(Path(File), {}, Into)) << U8(LastError);
+        return R;
+    }
+    int32_t DishesInBook() const {
+        int32_t N = 0;
+        for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
+            N += static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1)) == Book;
+        return N;
+    }
+    TRecordingUi Ui;
+    uint32_t Book = 0;
+};
+
+TEST_F(ImportRun, AThousandRecipesWithThreeBrokenAndASecondRun) {
+    Write("export.paprikarecipes", Archive(1000, {10, 500, 999}));
+    const TImportRun First = Run("export.paprikarecipes");
+    EXPECT_EQ(First.Count(TImportState::Imported) + First.Count(TImportState::Review), 997);
+    EXPECT_EQ(First.Count(TImportState::Failed), 3);
+    EXPECT_EQ(First.ExitStatus(), 2);
+    EXPECT_EQ(DishesInBook(), 997);
+    std::vector<std::string> Named;
+    for (const TImportOutcome &O : First.Outcomes())
+        if (O.State == TImportState::Failed) {
+            Named.push_back(U8(O.Name));
+            EXPECT_FALSE(O.Detail.empty());
+        }
+    EXPECT_EQ(Named, (std::vector<std::string>{"Soep 10", "Soep 500", "Soep 999"}));
+    EXPECT_EQ(First.Lines, 997 * 3);
+    EXPECT_EQ(First.Understood, 997 * 3);
+
+    const TImportRun Second = Run("export.paprikarecipes");
+    EXPECT_EQ(Second.Count(TImportState::Unchanged), 997);
+    EXPECT_EQ(Second.Count(TImportState::Imported) + Second.Count(TImportState::Review), 0);
+    EXPECT_EQ(DishesInBook(), 997);
+}
+
+TEST_F(ImportRun, AChangedRecipeIsUpdatedUnlessTheDishWasChangedToo) {
+    Write("v1.paprikarecipes", Archive(2, {}));
+    Write("v2.paprikarecipes", Archive(2, {}, "Week de erwten. "));
+    const TImportRun First = Run("v1.paprikarecipes");
+    ASSERT_EQ(First.ExitStatus(), 0);
+    const uint32_t Dish = First.Outcomes()[0].DishId;
+    TDishDraft D;
+    ASSERT_TRUE(DishDraftOf(Dish, D));
+    D.Rating = u"4"; // stars are the person's, not a change of the dish
+    StoreDish(Dish, Book, D, false);
+
+    // A dry run tells and changes nothing.
+    const TImportRun Dry = Run("v2.paprikarecipes", true);
+    EXPECT_EQ(Dry.Outcomes()[0].State, TImportState::Updated);
+    ASSERT_TRUE(DishDraftOf(Dish, D));
+    EXPECT_EQ(D.Text.find(u"Week"), std::u16string::npos);
+
+    const TImportRun Second = Run("v2.paprikarecipes");
+    EXPECT_EQ(Second.Outcomes()[0].State, TImportState::Updated);
+    EXPECT_EQ(Second.Outcomes()[1].State, TImportState::Unchanged);
+    ASSERT_TRUE(DishDraftOf(Second.Outcomes()[0].DishId, D));
+    EXPECT_NE(D.Text.find(u"Week"), std::u16string::npos);
+    EXPECT_EQ(D.Rating, u"4");
+    EXPECT_EQ(DishesInBook(), 2);
+
+    // The person edits the dish; the source changes again: the person's dish is kept.
+    D.Text += u"\r\nMet mosterd.";
+    const uint32_t Edited = StoreDish(Second.Outcomes()[0].DishId, Book, D, false);
+    Write("v3.paprikarecipes", Archive(2, {}, "Week de erwten een nacht. "));
+    const TImportRun Third = Run("v3.paprikarecipes");
+    EXPECT_EQ(Third.Outcomes()[0].State, TImportState::LocallyChanged);
+    ASSERT_TRUE(DishDraftOf(Edited, D));
+    EXPECT_NE(D.Text.find(u"mosterd"), std::u16string::npos);
+    EXPECT_EQ(Third.ExitStatus(), 0);
+}
+
+TEST_F(ImportRun, TheSourceSurvivesSavingAndReading) {
+    Write("v1.paprikarecipes", Archive(3, {}));
+    Run("v1.paprikarecipes");
+    ASSERT_TRUE(SaveBook(Book));
+    LoadAllBooks();
+    Book = RxLineId(rxBooks, 0);
+    const TImportRun Again = Run("v1.paprikarecipes");
+    EXPECT_EQ(Again.Count(TImportState::Unchanged), 3);
+}
+
+} // namespace

@@ -18,6 +18,8 @@
 #include "foundation/folders.h"
 #include "grid/gx.h"
 #include "gui_test.h"
+#include "kitchen/import_run.h"
+#include "pictures/picture_fit.h"
 #include "widgets/buzz.h"
 #include "widgets/dialog.h"
 #include "widgets/rich_edit.h"
@@ -106,6 +108,7 @@ int main(int Argc, char **Argv) {
         QApplication::setPalette(Dark);
     }
     ProductName = u"Mandolo";
+    SetPictureFit(FitDishPicture);
     DialogLanguage = 1;
     GxFontName = QStringLiteral("Carlito");
     GxFontSize = 10;

@@ -21,6 +21,8 @@
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
+#include "kitchen/import_run.h"
+#include "pictures/picture_fit.h"
 #include "records/rx_files.h"
 
 namespace {
@@ -287,6 +289,7 @@ int Run(int argc, char **argv) {
         Args.push_back(Utf8ToText(argv[I]));
     if (!InitProgram(Args)) return Fail(LastError);
     ProductName = u"Mandolo";
+    SetPictureFit(FitDishPicture);
     // The data tools take the folder parameters as they stand; settings resolve them as the program does.
     if (!ProgramArgs.XPath.empty()) ProgramFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XPath));
     if (!ProgramArgs.XDataPath.empty()) DataFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XDataPath));

@@ -15,9 +15,11 @@
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
 #include "foundation/xbuzz.h"
+#include "kitchen/import_run.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
 #include "online/service.h"
+#include "pictures/picture_fit.h"
 #include "widgets/desktop.h"
 #include "widgets/dialog.h"
 #include "widgets/rich_edit.h"
@@ -71,6 +73,7 @@ int main(int argc, char **argv) {
     for (int I = 1; I < argc; ++I)
         Args.push_back(UStr(QString::fromLocal8Bit(argv[I])));
     ProductName = u"Mandolo";
+    SetPictureFit(FitDishPicture);
     InstallDesktopHooks(App);
     InstallMailWindow();
     InstallOnlineDocuments();

@@ -553,7 +553,12 @@ TEST_F(Online, OnlyFilesInsideTheirFolderAreServed) {
     EXPECT_NE(Ok.find("<p>soep</p>"), std::string::npos);
 }
 
-const std::string kPng = "\x89PNG\r\n\x1a\n-picture-";
+// A picture of one pixel.
+const std::string
+    kPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02"
+         "\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x38\xe0\xe0\x00\x00\x03\x04"
+         "\x01\x41\x99\xc2\x6b\x2c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+         69);
 
 std::string RecipePage(const std::string &Picture) {
     return R"(<script type="application/ld+json">{"@type":"Recipe","name":"Soep","image":")" + Picture +

@@ -151,17 +151,18 @@ bool DecodeJpeg(std::string_view Bytes, int MaxSide, TPixels &Out, int &Orientat
     jpeg_mem_src(&C, reinterpret_cast<const unsigned char *>(Bytes.data()), static_cast<unsigned long>(Bytes.size()));
     jpeg_save_markers(&C, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&C, TRUE);
-    if (uint64_t(C.image_width) * C.image_height > kPictureMaxPixels) {
-        jpeg_destroy_decompress(&C);
-        Why = u"te veel pixels (" + Figure(C.image_width) + u" × " + Figure(C.image_height) + u")";
-        return false;
-    }
     Orientation = ExifOrientation(C.marker_list);
     const unsigned Long = std::max(C.image_width, C.image_height);
     C.scale_num = std::clamp<unsigned>(8u * static_cast<unsigned>(MaxSide) / std::max(Long, 1u), 1u, 8u);
     C.scale_denom = 8;
     const bool Cmyk = C.jpeg_color_space == JCS_CMYK || C.jpeg_color_space == JCS_YCCK;
     C.out_color_space = Cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_calc_output_dimensions(&C);
+    if (uint64_t(C.output_width) * C.output_height > kPictureMaxPixels) {
+        jpeg_destroy_decompress(&C);
+        Why = u"te veel pixels (" + Figure(C.image_width) + u" × " + Figure(C.image_height) + u")";
+        return false;
+    }
     jpeg_start_decompress(&C);
     Out.W = static_cast<int>(C.output_width), Out.H = static_cast<int>(C.output_height), Out.Channels = 3;
     Out.Data.resize(size_t(Out.W) * Out.H * 3);
@@ -342,34 +343,30 @@ std::vector<TSpan> Spans(int Src, int Dst) {
     return Out;
 }
 
-// Scaled down to W × H by area: each new pixel the mean of what it covers.
+// Scaled down to W × H by area: each new pixel the mean of what it covers. Row by row, so that beside the two
+// pictures only a row of each is held.
 void Shrink(TPixels &P, int W, int H) {
     if (W >= P.W && H >= P.H) return;
     const int C = P.Channels;
     const std::vector<TSpan> Across = Spans(P.W, W), Down = Spans(P.H, H);
-    std::vector<float> Rows(size_t(W) * P.H * C); // across first
-    for (int Y = 0; Y < P.H; ++Y) {
-        const uint8_t *From = &P.Data[size_t(Y) * P.W * C];
-        float *To = &Rows[size_t(Y) * W * C];
-        for (int X = 0; X < W; ++X) {
-            const TSpan &S = Across[static_cast<size_t>(X)];
-            for (int Ch = 0; Ch < C; ++Ch) {
-                float Sum = 0;
-                for (size_t K = 0; K < S.Weights.size(); ++K)
-                    Sum += S.Weights[K] * From[(S.First + static_cast<int>(K)) * C + Ch];
-                To[X * C + Ch] = Sum;
-            }
-        }
-    }
     TPixels R;
     R.W = W, R.H = H, R.Channels = C;
     R.Data.resize(size_t(W) * H * C);
-    std::vector<float> Sum(size_t(W) * C);
+    std::vector<float> Row(size_t(W) * C), Sum(size_t(W) * C);
     for (int Y = 0; Y < H; ++Y) {
         const TSpan &S = Down[static_cast<size_t>(Y)];
         std::fill(Sum.begin(), Sum.end(), 0.0f);
         for (size_t K = 0; K < S.Weights.size(); ++K) {
-            const float *Row = &Rows[size_t(S.First + static_cast<int>(K)) * W * C];
+            const uint8_t *From = &P.Data[size_t(S.First + static_cast<int>(K)) * P.W * C];
+            for (int X = 0; X < W; ++X) {
+                const TSpan &A = Across[static_cast<size_t>(X)];
+                for (int Ch = 0; Ch < C; ++Ch) {
+                    float V = 0;
+                    for (size_t J = 0; J < A.Weights.size(); ++J)
+                        V += A.Weights[J] * From[(A.First + static_cast<int>(J)) * C + Ch];
+                    Row[size_t(X) * C + Ch] = V;
+                }
+            }
             for (size_t I = 0; I < Sum.size(); ++I)
                 Sum[I] += S.Weights[K] * Row[I];
         }

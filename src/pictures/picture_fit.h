@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-// The most pixels a picture may have to be read at all: more is no photo but an attempt to fill the memory.
-inline constexpr uint64_t kPictureMaxPixels = 100'000'000;
+// The most pixels a picture may be decoded to (a JPEG is decoded at an eighth of its size or more, so that a camera's
+// largest photo passes): more is no photo but an attempt to fill the memory.
+inline constexpr uint64_t kPictureMaxPixels = 50'000'000;
 
 // Makes Bytes (a JPEG, PNG, WebP or GIF) fit: at most MaxSide pixels on the long side and MaxBytes. A JPEG or PNG (or
 // GIF) that fits is kept byte for byte; another is scaled down (by area, so that no detail sparkles), turned upright as

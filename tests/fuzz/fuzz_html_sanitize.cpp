@@ -35,7 +35,8 @@ void CheckAttributes(const std::u16string &Tag) {
         if (Close == std::u16string::npos) std::abort();
         const std::u16string Value = Tag.substr(P + 2, Close - P - 2);
         // A picture may also be a file beside the page: a name without a scheme, query or reference.
-        const bool Beside = Name == u"src" && StartsWith(Tag, u"<img") && Value.find_first_of(u":?#&") == std::u16string::npos;
+        const bool Beside =
+            Name == u"src" && StartsWith(Tag, u"<img") && Value.find_first_of(u":?#&") == std::u16string::npos;
         if ((Name == u"href" || Name == u"src") && !Beside && !StartsWith(Value, u"http://") &&
             !StartsWith(Value, u"https://") && !StartsWith(Value, u"mailto:") && !StartsWith(Value, u"data:image/"))
             std::abort();

@@ -24,11 +24,28 @@ void MakeKitchen() {
         RxAddLine(rxIngs, RxMakeLine({I == 2 ? 1 : 0, u"ding", 100, u"g"}, kFieldSep), 5);
     RxAddLine(rxDishTexts, u"<p>Kook <b>alles</b></p>", 5);
     RxAddLine(rxDishPics, u"png\x01QUJD", 5);
-    for (const char16_t *Line : {u"1\x01Markt", u"2\x01Groente", u"3\x01prei\x01" u"2", u"1\x01" u"Bakker", u"3\x01" u"brood"})
+    for (const char16_t *Line : {u"1\x01Markt", u"2\x01Groente",
+                                 u"3\x01prei\x01"
+                                 u"2",
+                                 u"1\x01"
+                                 u"Bakker",
+                                 u"3\x01"
+                                 u"brood"})
         RxAddLine(rxListView, Line, 0);
-    RxAddLine(rxShopList, u"8\x01" u"1\x01zout\x01" u"5 g", 1);
-    RxAddLine(rxPlanning, u"5\x01" u"0\x01Soep\x01" u"2", 0);
-    RxAddLine(rxPlanning, u"\x01" u"1\x01maandag", 0);
+    RxAddLine(rxShopList,
+              u"8\x01"
+              u"1\x01zout\x01"
+              u"5 g",
+              1);
+    RxAddLine(rxPlanning,
+              u"5\x01"
+              u"0\x01Soep\x01"
+              u"2",
+              0);
+    RxAddLine(rxPlanning,
+              u"\x01"
+              u"1\x01maandag",
+              0);
     ShowMemo = true;
 }
 

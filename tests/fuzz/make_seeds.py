@@ -156,4 +156,63 @@ sections = {
 }
 for name, data in sections.items():
     put("sections", name, data)
+
+# --- other programs' exports: one recipe of each, the archives around them, CSV files
+import gzip
+import io
+import json
+import zipfile
+
+
+def zipped(entries):
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return b.getvalue()
+
+
+paprika = json.dumps({"uid": "A1", "name": "Erwtensoep", "servings": "4 personen", "categories": ["Soep"],
+                      "ingredients": "500 g spliterwten\n1 prei\n\nVOOR ERBIJ\n2 el mosterd",
+                      "directions": "Week de erwten.\n\nKook ze.", "notes": "Lekker met roggebrood.",
+                      "source_url": "https://example.nl/soep", "photo_data": "iVBORw0KGgo=",
+                      "image_url": ""}).encode()
+put("paprika", "recipe.json", paprika)
+put("paprika", "odd_types.json", b'{"uid": 5, "name": ["x"], "ingredients": null, "servings": {}, "categories": "a",'
+    b' "photo_data": "!!!", "directions": 3}')
+put("paprika", "long.json", json.dumps({"name": "\u202e" + "n" * 400, "ingredients": "1 ui\n" * 600,
+                                        "directions": "x\n" * 700, "categories": ["c%d" % i for i in range(20)]}).encode())
+mealie = json.dumps({"id": "4f1c", "slug": "pompoensoep", "name": "Pompoensoep", "recipeYield": "6 porties",
+                     "recipeIngredient": [
+                         {"quantity": 1, "unit": {"name": "kg"}, "food": {"name": "pompoen"}, "note": "in blokjes"},
+                         {"title": "Afwerking", "quantity": 0, "food": None, "note": "room", "disableAmount": True},
+                         {"originalText": "1 ui"}, "2 teentjes knoflook", 7],
+                     "recipeInstructions": [{"text": "Fruit de ui."}, {"title": "Soep", "text": "Pureer."}, "Klaar."],
+                     "tags": [{"name": "Herfst"}, "Soep"], "recipeCategory": [{"name": "Voorgerecht"}],
+                     "orgURL": "https://example.nl/pompoen"}).encode()
+put("mealie", "recipe.json", mealie)
+put("mealie", "odd_types.json", b'{"name": 1, "recipeIngredient": [{"quantity": "x", "unit": 3, "food": []}], '
+    b'"recipeInstructions": {"text": 1}, "tags": [null]}')
+tandoor = json.dumps({"name": "Pannenkoeken", "servings": 4, "source_url": "https://example.nl/pannenkoek",
+                      "keywords": [{"name": "Zoet"}, "Snel"],
+                      "steps": [{"name": "Beslag", "instruction": "Meng alles.\nLaat rusten.", "ingredients": [
+                          {"food": {"name": "bloem"}, "unit": {"name": "g"}, "amount": "250.000", "note": ""},
+                          {"is_header": True, "note": "Voor erbij"},
+                          {"food": {"name": "stroop"}, "no_amount": True, "amount": "0.000"},
+                          {"original_text": "3 eieren"}]},
+                                {"name": "", "instruction": "Bak ze.", "ingredients": []}]}).encode()
+put("tandoor", "recipe.json", tandoor)
+put("tandoor", "odd_types.json", b'{"name": "x", "steps": [{"ingredients": [{"amount": "....", "food": 1}]}, 3]}')
+put("recipe_csv", "dutch.csv", "Naam;Ingrediënten;Bereiding;Personen;Foto;Categorieën\n"
+    "Tomatensoep;\"1 kg tomaten\n1 ui\";\"Kook alles; pureer.\";4;https://example.nl/t.jpg;Soep, Snel\n"
+    ";250 g linzen;Kook ze.;2;;\n".encode())
+put("recipe_csv", "english_tabs.csv", b"\xef\xbb\xbfname\tingredients\tinstructions\tyield\n"
+    b"Pea soup\t500 g peas; 1 leek\tCook.\t4\n\"open\tquote\n")
+put("recipe_archive", "paprika.zip", zipped([("Erwtensoep.paprikarecipe", gzip.compress(paprika)),
+                                             ("Kapot.paprikarecipe", b"geen gzip")]))
+put("recipe_archive", "mealie.zip", zipped([("recipes/pompoensoep/pompoensoep.json", mealie),
+                                           ("recipes/pompoensoep/images/original.webp", b"RIFF\0\0\0\0WEBP"),
+                                           ("recipes/leeg/images/min-original.webp", b"RIFF")]))
+put("recipe_archive", "tandoor.zip", zipped([("1.zip", zipped([("recipe.json", tandoor), ("image.png", b"\x89PNG")])),
+                                            ("2.zip", b"PK\3\4 kapot")]))
 print("seeds written to", out)

@@ -1,0 +1,16 @@
+// Any bytes as a CSV file of recipes: read or refused; every recipe within the limits, and one without a name failed.
+#include <cstdint>
+#include <string_view>
+
+#include "export_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+    std::vector<TFoundRecipe> Found;
+    if (!ReadCsvRecipes(std::string_view(reinterpret_cast<const char *>(Data), Size), u"x.csv", {}, Found)) return 0;
+    TCheckingSink Check;
+    for (TFoundRecipe &F : Found) {
+        if (F.Error.empty() && F.Recipe.Name.empty()) std::abort();
+        Check.Take(std::move(F));
+    }
+    return 0;
+}

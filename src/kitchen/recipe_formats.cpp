@@ -242,21 +242,23 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
         if (EndsWith(Name, ".paprikarecipe")) {
             TFoundRecipe F;
             F.Recipe.Source = std::u16string(Source);
-            F.Recipe.Name = U(Name.substr(0, Name.size() - 14));
+            F.Recipe.Name = CleanDishName(U(Name.substr(0, Name.size() - 14)));
             std::string Json;
             if (!EntryData(A, Data, kArchiveEntryMaxSize, F.Error)) {
             } else if (!Gunzip(Data, Json, kArchiveEntryMaxSize)) {
                 F.Error = u"geen Paprika-recept (geen gzip)";
             } else if (!ReadPaprikaRecipe(Json, Source, F.Recipe)) {
                 F.Error = LastError;
-                F.Recipe.Name = U(Name.substr(0, Name.size() - 14));
+                F.Recipe.Name = CleanDishName(U(Name.substr(0, Name.size() - 14)));
             }
             if (!Sink.Take(std::move(F))) return false;
         } else if (EndsWith(Name, ".zip")) {
             TFoundRecipe F;
             F.Recipe.Source = std::u16string(Source);
-            F.Recipe.Name = U(Name.substr(0, Name.size() - 4));
+            const std::u16string EntryTitle = CleanDishName(U(Name.substr(0, Name.size() - 4)));
+            F.Recipe.Name = EntryTitle;
             if (EntryData(A, Data, kArchiveEntryMaxSize, F.Error)) F = TandoorEntry(Data, Source);
+            if (!F.Error.empty() && F.Recipe.Name.empty()) F.Recipe.Name = EntryTitle;
             if (!Sink.Take(std::move(F))) return false;
         } else if (EndsWith(Name, ".json") || PictureName(Name)) {
             const std::string Folder = FolderOf(Name);
@@ -724,7 +726,7 @@ bool ReadFolder(const fs::path &Folder, TRecipeSink &Sink) {
             Any = true;
             TFoundRecipe F;
             F.Recipe.Source = U(Json.string());
-            F.Recipe.Name = U(Entry.filename().string());
+            F.Recipe.Name = CleanDishName(U(Entry.filename().string()));
             if (!ReadRegularFile(Bytes, U(Json.string()), kRecipeFileMaxSize)) {
                 F.Error = LastError;
             } else if (!ReadRecipeJson(Bytes, U(Json.string()), Recipes)) {

@@ -97,6 +97,11 @@ std::u16string Number(size_t N) {
 } // namespace
 
 void AddRecipeLine(TImportedRecipe &R, TImportedLine Line) {
+    // A tab or another control character inside a line is a blank to the person; a line of blanks is none.
+    for (char16_t &C : Line.Text)
+        if (C < 0x20 || C == 0x7F) C = u' ';
+    Line.Text = TrimText(Line.Text);
+    if (Line.Text.empty()) return;
     if (R.Lines.size() >= kDishMaxLines) {
         Cut(R.Cuts, u"regels na de " + Number(kDishMaxLines) + u"e weggelaten");
         return;

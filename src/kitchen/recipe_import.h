@@ -47,8 +47,8 @@ struct TImportedRecipe {
 // A name as a dish may carry it: control and bidirectional formatting characters out (they can make a name read
 // otherwise than it is), blanks joined and trimmed, at most kDishMaxName characters.
 std::u16string CleanDishName(std::u16string_view Name);
-// Adds Line within kDishMaxLines (its text cut to kDishMaxLineText); past the limit it is dropped, and the cut is
-// said once in R.Cuts.
+// Adds Line within kDishMaxLines (its text cut to kDishMaxLineText, control characters made blanks, trimmed; a line
+// left empty is not added); past the limit it is dropped, and the cut is said once in R.Cuts.
 void AddRecipeLine(TImportedRecipe &R, TImportedLine Line);
 // True when R has kDishMaxSteps steps, the cut said (a reader stops looking for more).
 bool RecipeStepsFull(TImportedRecipe &R);

@@ -111,7 +111,7 @@ private:
 bool Failed(TRecipeSink &Sink, std::u16string_view Source, std::u16string Why) {
     TFoundRecipe F;
     F.Recipe.Source = std::u16string(Source);
-    F.Recipe.Name = ExtractFileName(Source);
+    F.Recipe.Name = CleanDishName(ExtractFileName(Source));
     F.Error = std::move(Why);
     return Sink.Take(std::move(F));
 }

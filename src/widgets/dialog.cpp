@@ -368,6 +368,18 @@ bool DlgOpenFile(std::u16string &Path, std::u16string_view Title, std::u16string
     return true;
 }
 
+bool DlgOpenFolder(std::u16string &Path, std::u16string_view Title) {
+    QFileDialog D(QApplication::activeWindow(), QStr(Title));
+    D.setObjectName(QStringLiteral("QFileDialog"));
+    D.setOption(QFileDialog::DontUseNativeDialog);
+    D.setFileMode(QFileDialog::Directory);
+    D.setOption(QFileDialog::ShowDirsOnly);
+    Preset(D, Path);
+    if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return false;
+    Path = WithTrailingSlash(UStr(D.selectedFiles().first()));
+    return true;
+}
+
 bool DlgSaveFile(std::u16string &Path, std::u16string_view Title, std::u16string_view Filter, bool AskOverwrite,
                  std::u16string_view DefaultExt) {
     QFileDialog D(QApplication::activeWindow(), QStr(Title));

@@ -123,6 +123,8 @@ void DlgOkCan(QPushButton *Ok, QPushButton *Cancel, bool Modified, bool SetDefau
 bool DlgOpenFile(std::u16string &Path, std::u16string_view Title, std::u16string_view Filter, bool Multi);
 bool DlgSaveFile(std::u16string &Path, std::u16string_view Title, std::u16string_view Filter, bool AskOverwrite,
                  std::u16string_view DefaultExt);
+// The chooser of a folder; Path receives it (ending in "/").
+bool DlgOpenFolder(std::u16string &Path, std::u16string_view Title);
 
 // The context menu builder. A clicked item calls its function with its value, or else the handler given to PopNew.
 using TPopFunc = std::function<void(int32_t Value)>;

@@ -32,6 +32,7 @@
 #include "widgets/dialog.h"
 #include "widgets/images.h"
 #include "windows/pictures.h"
+#include "windows/recipe_import_window.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ enum : uint8_t {
     acImport = 43,
     acDeleteFile = 44,
     acUpdate = 45,
-    acSelectAll = 46
+    acSelectAll = 46,
+    acRecipes = 47
 };
 
 int32_t Flags(TTextPtr Line) {
@@ -270,6 +272,7 @@ struct TfoCookbooks : QDialog {
                 *buBImp = new QPushButton(QStringLiteral("Import boek")),
                 *buBExp = new QPushButton(QStringLiteral("Export boek")),
                 *buBUpd = new QPushButton(QStringLiteral("Update boek")),
+                *buRecipes = new QPushButton(QStringLiteral("&Recepten importeren...")),
                 *buCan = new QPushButton(QStringLiteral("Sluit")), *buSetA = new QPushButton(QStringLiteral("-->")),
                 *buSetN = new QPushButton(QStringLiteral("<--")),
                 *buWBMake = new QPushButton(QStringLiteral("webbooks.rx")),
@@ -289,6 +292,7 @@ struct TfoCookbooks : QDialog {
                                {buBImp, "buBImp"},
                                {buBExp, "buBExp"},
                                {buBUpd, "buBUpd"},
+                               {buRecipes, "buRecipes"},
                                {buCan, "buCan"},
                                {buSetA, "buSetA"},
                                {buSetN, "buSetN"},
@@ -321,7 +325,7 @@ struct TfoCookbooks : QDialog {
         Grids->setColumnStretch(0, 1);
         Grids->setColumnStretch(2, 1);
         auto *Buttons = new QHBoxLayout;
-        for (QPushButton *B : {buBAdd, buBImp, buBExp, buBUpd})
+        for (QPushButton *B : {buBAdd, buBImp, buBExp, buBUpd, buRecipes})
             Buttons->addWidget(B);
         Buttons->addStretch();
         Buttons->addWidget(buWBMake);
@@ -378,6 +382,9 @@ struct TfoCookbooks : QDialog {
         connect(buBImp, &QPushButton::clicked, this, [this] { ImportBook(); });
         connect(buBExp, &QPushButton::clicked, this, [this] { ExportBook(); });
         connect(buBUpd, &QPushButton::clicked, this, [this] { UpdateBook(); });
+        buRecipes->setToolTip(
+            QStringLiteral("recepten uit bestanden, mappen of van webadressen in een eigen boek zetten"));
+        connect(buRecipes, &QPushButton::clicked, this, [this] { ImportRecipesHere(); });
         connect(buSetA, &QPushButton::clicked, this, [this] { Activate(); });
         connect(buSetN, &QPushButton::clicked, this, [this] { Deactivate(); });
         connect(buWBMake, &QPushButton::clicked, this, [this] { MakeWebList(); });
@@ -416,6 +423,7 @@ struct TfoCookbooks : QDialog {
             GxPopupItem(acExport, u"Exporteren", SelActive >= 0);
             GxPopupItem(acNew, u"Niew");
             GxPopupItem(acImport, u"Importeren");
+            GxPopupItem(acRecipes, u"Recepten importeren...");
             PopSeparator = true;
             GxPopupItem(acDeleteFile, u"Bestand verwijderen van schijf", SelActive >= 0);
             PopSeparator = true;
@@ -429,6 +437,9 @@ struct TfoCookbooks : QDialog {
             break;
         case acImport:
             ImportBook();
+            break;
+        case acRecipes:
+            ImportRecipesHere();
             break;
         case acDeleteFile:
             DeleteFile(rxActive, gx_ABooks, SelActive);
@@ -504,6 +515,16 @@ struct TfoCookbooks : QDialog {
         RxAddLine(rxActive, Line, 0);
         Rebuild(gx_ABooks, 2 + 16, RxCount(rxActive, 0) - 1);
         Modif = true;
+    }
+    // Into the chosen active book when it is loaded, else the person chooses.
+    void ImportRecipesHere() {
+        uint32_t Book = 0;
+        if (const TTextPtr Line = ActiveLine()) {
+            const std::u16string Path = DataFolder + FieldStr(Line, blFile);
+            for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
+                if (RxItemStr(rxBooks, I, bkPath, -1) == Path) Book = RxLineId(rxBooks, I);
+        }
+        if (ImportRecipes(Book)) Reload = true;
     }
     void DeleteFile(TRxP &List, TGx &Gx, int32_t Index) {
         if (Index < 0) return;

@@ -1,11 +1,14 @@
 #include "windows/cookbook_windows.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -409,6 +412,55 @@ TEST_F(BookManager, DeveloperModeKeyReadOnlyMarkAndTheWebList) {
     ASSERT_TRUE(OpenBook(B, Path("prog/Data/") + Name));
     EXPECT_EQ(BookPropsOf(B).Flags, 1);
     EXPECT_TRUE(BookReadOnly(RxLineId(rxBooks, 0)));
+}
+
+// Recipes from a file into a book of the person's own: the report names each, a broken one with its reason, and
+// Enter on a row opens the dish to review.
+TEST_F(BookManager, RecipesAreImportedIntoAnOwnBookAndReviewed) {
+    std::u16string Own;
+    ASSERT_TRUE(NewBookFile(u"Eigen", u"", Own));
+    W->ReloadAll();
+    const int Before = W->grid_Dishes->RowCount;
+    Write("recepten.csv", "naam,ingrediënten,bereiding\nErwtensoep,\"500 g spliterwten\n1 prei\",Kook.\n"
+                          ",1 ui,Snijd.\nHutspot,1 kg winterpeen,Stamp.\n");
+    QString Opened;
+    WhenModal("TfoCookbooks", [&](QWidget *M) {
+        WhenModal("TfoRecipeImport", [&](QWidget *D) {
+            EXPECT_EQ(Child<QComboBox>(D, "cbBook")->currentText(), QStringLiteral("Eigen"));
+            EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
+            Child<QPlainTextEdit>(D, "meSources")->setPlainText(QString::fromStdString(Path8("recepten.csv")));
+            SaveShot(D, "recipe_import.png");
+            Child<QPushButton>(D, "buOk")->click();
+        });
+        WhenModal("TfoImportReport", [&](QWidget *R) {
+            auto *Table = Child<QTableWidget>(R, "tbReport");
+            EXPECT_EQ(Table->rowCount(), 3);
+            const QString Summary = Child<QLabel>(R, "laSummary")->text();
+            EXPECT_TRUE(Summary.startsWith(QStringLiteral("3 recepten: 2 geïmporteerd, 1 mislukt.")))
+                << Summary.toStdString();
+            EXPECT_EQ(UnnamedControls(R), std::vector<std::string>{});
+            SaveShot(R, "recipe_import_report.png");
+            WhenModal("TfoDishEdit", [&](QWidget *E) {
+                Opened = Child<QLineEdit>(E, "edName")->text();
+                QMetaObject::invokeMethod(E, "reject", Qt::QueuedConnection);
+            });
+            const QList<QTableWidgetItem *> Found = Table->findItems(QStringLiteral("Hutspot"), Qt::MatchExactly);
+            ASSERT_EQ(Found.size(), 1);
+            Table->setCurrentItem(Found[0]);
+            Table->setFocus();
+            QTest::keyClick(Table, Qt::Key_Return);
+            Child<QPushButton>(R, "buClose")->click();
+        });
+        Child<QPushButton>(M, "buRecipes")->click();
+        Child<QPushButton>(M, "buCan")->click();
+    });
+    W->buBooks->click();
+    EXPECT_EQ(Opened, QStringLiteral("Hutspot"));
+    EXPECT_EQ(W->grid_Dishes->RowCount, Before + 2);
+    // On disk, with where they came from: a second import adds nothing.
+    TRxP B;
+    ASSERT_TRUE(RxLoad(B, Path(u"prog/Data/" + Own)));
+    EXPECT_EQ(RxCount(B, 2), 2);
 }
 
 } // namespace

@@ -130,7 +130,7 @@ bool ReadDishImage(std::string_view Bytes, TDishDraft &D, std::vector<std::u16st
     return true;
 }
 
-uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged) {
+uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged, TProductNames *Names) {
     // A published book is read, not written: its next update would take the dish away again.
     if (RxFindIndex(rxBooks, BookId, 0) < 0 || BookReadOnly(BookId)) {
         SetError(LastErrorCode, u"Boek is niet wijzigbaar!");
@@ -165,26 +165,30 @@ uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool P
         RxReplaceLine(rxDishes, std::u16string_view(Line), Index, -1, -1);
     else
         RxAddLine(rxDishes, Line, DishId);
-    RxClear(rxIngs, DishId);
+    // A new id has nothing to clear yet (each clear walks every line of its container).
+    if (!New) RxClear(rxIngs, DishId);
     for (const std::u16string &Ing : D.Ings)
         RxAddLine(rxIngs, Ing, DishId);
-    RxClear(rxDishTexts, DishId);
+    if (!New) RxClear(rxDishTexts, DishId);
     const std::u16string Text = OneField(D.Text, true);
     if (!Text.empty()) RxAddLine(rxDishTexts, Text, DishId);
     // A dish that becomes a new one in another book takes its picture along.
     if (PictureChanged || New) {
-        RxClear(rxDishPics, DishId);
+        if (!New) RxClear(rxDishPics, DishId);
         if (!D.PicType.empty() && !D.PicData.empty())
             RxAddLine(rxDishPics, RxMakeLine({D.PicType, D.PicData}, kFieldSep), DishId);
     }
     MarkBookModified(BookId, true);
-    TProductNames Names;
-    Names.Build();
+    TProductNames Own;
+    if (!Names) {
+        Own.Build();
+        Names = &Own;
+    }
     for (const std::u16string &Product : D.Products) {
         const TTextPtr P = Product.c_str();
-        if (*FieldPtr(P, prName, 0) <= kFieldSep || Names.Find(FieldPtr(P, prName, 0)) >= 0) continue;
+        if (*FieldPtr(P, prName, 0) <= kFieldSep || Names->Find(FieldPtr(P, prName, 0)) >= 0) continue;
         RxAddLine(rxProducts, P, 0);
-        Names.Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
+        Names->Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
         if (FieldInt(P, prArea) != 0) SapModified = true;
     }
     // Every other product the dish names is in the catalogue at once, without an area (not stored), as a load would
@@ -192,10 +196,10 @@ uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool P
     for (const std::u16string &Ing : D.Ings) {
         const TTextPtr L = Ing.c_str();
         if ((FieldInt(L, igKind) & 3) || *FieldPtr(L, igName, 0) <= kFieldSep ||
-            Names.Find(FieldPtr(L, igName, 0)) >= 0)
+            Names->Find(FieldPtr(L, igName, 0)) >= 0)
             continue;
         RxAddLine(rxProducts, RxMakeLine({u"", u"", FieldStr(L, igName)}, kFieldSep), 0);
-        Names.Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
+        Names->Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
     }
     return DishId;
 }

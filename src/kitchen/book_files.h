@@ -13,6 +13,8 @@
 
 #include "kitchen/containers.h"
 
+class TProductNames;
+
 // One dish apart from the containers: what the dish editor shows and a dish file holds.
 struct TDishDraft {
     std::u16string Name, Persons, Page, Rating, Description; // Persons as stored (a decimal text)
@@ -39,8 +41,10 @@ bool ReadDishImage(std::string_view Bytes, TDishDraft &D, std::vector<std::u16st
 // new dish (the next dish id, the book's next number) and leaves the old one as it was. The picture line follows D
 // when PictureChanged or the dish is new; the categories join the category list; products D brought that the
 // catalogue lacks join it; the book is marked with today's revision. A published (read-only) or unknown book is
-// refused: 0 with LastError.
-uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged);
+// refused: 0 with LastError. Names, when given, is the catalogue's index of names as it stands (one kept by a caller
+// that stores many dishes in a row); it learns the products added.
+uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool PictureChanged,
+                   TProductNames *Names = nullptr);
 
 // The properties of a book file (its header line).
 struct TBookProps {

@@ -127,17 +127,33 @@ std::u16string RecipeFingerprint(const TImportedRecipe &R) {
     return F.Text();
 }
 
-std::u16string DishFingerprint(uint32_t DishId) {
-    const TTextPtr Dish = FindDish(DishId);
-    if (!Dish) return {};
+namespace {
+
+std::u16string FingerprintOf(TTextPtr Dish, uint32_t DishId, const std::vector<int32_t> &Lines) {
     TFingerprint F;
     for (const int32_t Field : {dsName, dsPersons, dsCategories, dsPage, dsDescription})
         F.Add(FieldStr(Dish, Field));
-    for (int32_t I : DishIngredientLines(DishId))
+    for (int32_t I : Lines)
         F.Add(TextStr(RxLineAt(rxIngs, I)));
     F.Add(TextStr(RxFindLine(rxDishTexts, DishId, 0)));
     F.Add(TextStr(RxFindLine(rxDishPics, DishId, 0)));
     return F.Text();
+}
+
+// The fingerprint of a dish just stored, whose lines are the last of rxIngs: found without indexing every line of
+// the kitchen again, which a thousand stores in a row would do a thousand times.
+std::u16string StoredDishFingerprint(uint32_t DishId) {
+    std::vector<int32_t> Lines;
+    for (int32_t I = RxCount(rxIngs, 0) - 1; I >= 0 && RxLineId(rxIngs, I) == DishId; --I)
+        Lines.insert(Lines.begin(), I);
+    return FingerprintOf(FindDish(DishId), DishId, Lines);
+}
+
+} // namespace
+
+std::u16string DishFingerprint(uint32_t DishId) {
+    const TTextPtr Dish = FindDish(DishId);
+    return Dish ? FingerprintOf(Dish, DishId, DishIngredientLines(DishId)) : std::u16string();
 }
 
 TImportRun::TImportRun(uint32_t BookId, bool DryRun) : FDryRun(DryRun) {
@@ -147,6 +163,8 @@ TImportRun::TImportRun(uint32_t BookId, bool DryRun) : FDryRun(DryRun) {
 void TImportRun::Reread(uint32_t BookId) {
     FBook = BookId;
     FKeys = TProductKeys();
+    FNames = TProductNames();
+    FNames.Build();
     FBySource.clear();
     for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
         const TTextPtr Dish = RxLineAt(rxDishes, I);
@@ -206,7 +224,7 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
         TDishDraft &D = Result.Draft;
         if (Existing) D.Rating = Old.Rating; // the person's stars stay
         D.Source = R.Key.empty() ? std::u16string() : R.Key + char16_t(kItemSep) + SourcePrint;
-        const uint32_t Id = StoreDish(Existing, FBook, D, true);
+        const uint32_t Id = StoreDish(Existing, FBook, D, true, &FNames);
         if (!Id) {
             O.State = TImportState::Failed;
             O.Detail = LastError;
@@ -215,8 +233,9 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
         }
         // The dish's fingerprint as stored, to tell later whether the person changed it.
         if (!R.Key.empty()) {
-            D.Source += char16_t(kItemSep) + DishFingerprint(Id);
-            StoreDish(Id, FBook, D, false);
+            const std::u16string Source =
+                FieldStr(FindDish(Id), dsSource) + char16_t(kItemSep) + StoredDishFingerprint(Id);
+            RxReplaceLine(rxDishes, std::u16string_view(Source), RxFindIndex(rxDishes, Id, 0), dsSource, -1);
             FBySource[R.Key] = Id;
         }
         O.DishId = Id;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kitchen/products.h"
 #include "kitchen/recipe_formats.h"
 #include "kitchen/recipe_import.h"
 
@@ -64,6 +65,7 @@ private:
     uint32_t FBook;
     bool FDryRun;
     TProductKeys FKeys;
+    TProductNames FNames;
     std::unordered_map<std::u16string, uint32_t> FBySource; // dish by source key, in this book
     std::vector<TImportOutcome> FOutcomes;
 };

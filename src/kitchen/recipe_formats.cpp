@@ -53,6 +53,12 @@ std::string Member(const json &V, const char *Key) {
 }
 
 // The name of an object member that is an object with a name ("unit": {"name": "g"}), or a text itself.
+// A member that is true: a flag of another type (a text, a number) is no flag, and reading it as one would throw.
+bool Flag(const json &V, const char *Key) {
+    const auto It = V.find(Key);
+    return It != V.end() && It->is_boolean() && It->get<bool>();
+}
+
 std::string NameOf(const json &V, const char *Key) {
     if (!V.is_object()) return {};
     const auto It = V.find(Key);
@@ -470,7 +476,7 @@ bool ReadMealieRecipe(std::string_view Text, std::u16string_view Source, TImport
                 AddRecipeLine(R, {true, PlainText(Title)});
             std::string Line = Member(Ing, "originalText");
             if (Line.empty()) {
-                const bool NoAmount = Ing.value("disableAmount", false) && !Ing.contains("food");
+                const bool NoAmount = Flag(Ing, "disableAmount") && !Ing.contains("food");
                 const std::string Note = Member(Ing, "note");
                 if (NoAmount) {
                     Line = Note;
@@ -531,13 +537,13 @@ bool ReadTandoorRecipe(std::string_view Text, std::u16string_view Source, TImpor
                 for (const json &Ing : *I) {
                     if (!Ing.is_object()) continue;
                     const std::string Note = Member(Ing, "note");
-                    if (Ing.value("is_header", false)) {
+                    if (Flag(Ing, "is_header")) {
                         AddRecipeLine(R, {true, PlainText(Note.empty() ? NameOf(Ing, "food") : Note)});
                         continue;
                     }
                     std::string Line = Member(Ing, "original_text");
                     if (Line.empty()) {
-                        std::string Amount = Ing.value("no_amount", false) ? std::string() : Member(Ing, "amount");
+                        std::string Amount = Flag(Ing, "no_amount") ? std::string() : Member(Ing, "amount");
                         // "250.000": the export writes amounts with three decimals.
                         if (Amount.find('.') != std::string::npos) {
                             while (Amount.back() == '0')

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "foundation/text_utils.h"
 #include "kitchen/recipe_formats.h"
 #include "limits_check.h"
 
@@ -14,8 +15,7 @@ inline void CheckExported(const TImportedRecipe &R) {
         for (const char16_t C : L.Text)
             if (C < 0x20) std::abort();
     }
-    if (!R.PictureUrl.empty() && !R.PictureUrl.starts_with(u"http://") && !R.PictureUrl.starts_with(u"https://"))
-        std::abort();
+    if (!R.PictureUrl.empty() && !IsWebAddress(R.PictureUrl)) std::abort();
     if (R.Picture.size() > kArchiveEntryMaxSize) std::abort();
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "foundation/text_compare.h"
+#include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
 #include "foundation/xbuzz.h"
 #include "kitchen/book_files.h"
@@ -439,8 +440,11 @@ public:
             for (const TImportLine &L : Result.Lines) {
                 const char *State = L.IsText || !L.Split.Understood ? "tekst" : L.Known ? "ok" : "nieuw";
                 std::u16string Made;
-                if (!L.IsText && L.Split.Understood)
-                    Made = QuantityText(L.Split.Unit, L.Split.Amount) + (L.Split.Amount ? u" " : u"") + L.Split.Product;
+                if (!L.IsText && L.Split.Understood) {
+                    // "2 el", "takjes" (a unit of no amount), or nothing, before the product.
+                    Made = TrimText(QuantityText(L.Split.Unit, L.Split.Amount));
+                    Made += (Made.empty() ? u"" : u" ") + L.Split.Product;
+                }
                 std::printf("  %s\t%s\t%s\t%s\n", State, U8(L.Source).c_str(), U8(Made).c_str(),
                             U8(L.Split.Note).c_str());
             }

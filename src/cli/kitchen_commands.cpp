@@ -567,17 +567,174 @@ int ImportCommand(const TArgs &W) {
     return Status;
 }
 
+// --- Products: what they weigh, what they are sold in, what is in the house ---------------------------------------
+
+int ProductIndexOf(const std::u16string &Name) {
+    const int32_t I = FindProduct(Name.c_str());
+    if (I < 0) Fail(u"geen product " + Name);
+    return I;
+}
+
+// Grams in an amount typed with a weight unit ("150 g", "0,2 kg", "150": grams); false with LastError.
+bool ReadGrams(const std::u16string &Text, Quantity &Grams) {
+    std::u16string Unit;
+    Quantity Amount = 0;
+    if (!ReadAmountWithUnit(Text, Amount, Unit)) return false;
+    Quantity Base = 0;
+    int32_t Type = utNone;
+    ParseUnit(Unit.empty() ? u"g" : Unit, Amount, Base, Type);
+    if (Type != utWeight) {
+        LastError = u"Een gewicht, zoals \"150 g\": " + Text;
+        return false;
+    }
+    Grams = Base;
+    return true;
+}
+
+std::u16string StockText(const TProductStock &S) {
+    return S.Amount ? QuantityText(S.Unit, S.Amount) + (S.Unit.empty() ? u" stuks" : u"") : u"";
+}
+
+// product show NAME | product set NAME piece-weight|density|unit-weight|pack|price|shop VALUE (empty VALUE clears)
+int ProductCommand(const TArgs &W) {
+    if (W.size() == 3 && W[1] == u"show") {
+        const int32_t I = ProductIndexOf(W[2]);
+        if (I < 0) return 1;
+        const TProductStock Stock = ProductStock(I);
+        const TProductFacts F = ProductFactsOf(I);
+        const uint32_t Area = static_cast<uint32_t>(RxItemInt(rxProducts, I, prArea, -1));
+        std::printf("naam\t%s\n", U8(RxItemStr(rxProducts, I, prName, -1)).c_str());
+        std::printf("afdeling\t%s\n", U8(Area ? RxFieldOfId(rxAreas, Area, arName, -1) : u"").c_str());
+        std::printf("voorraad\t%s\n", U8(StockText(Stock)).c_str());
+        std::printf("altijd in huis\t%s\n", Stock.Staple ? "ja" : "nee");
+        const auto Fact = [](const char16_t *Unit, Quantity Q) { return U8(Q ? QuantityText(Unit, Q) : u""); };
+        std::printf("gewicht per stuk\t%s\n", Fact(u"g", F.PieceGrams).c_str());
+        std::printf("dichtheid\t%s\n", Fact(u"g/ml", F.Density).c_str());
+        for (const TNamedWeight &N : F.Named)
+            std::printf("gewicht per %s\t%s\n", U8(UnitWord(N.Unit, true)).c_str(),
+                        U8(QuantityText(u"g", N.Grams)).c_str());
+        for (const TPackSpec &P : ProductPacks(I))
+            std::printf("verpakking\t%s\n", U8(PackSpecText(P)).c_str());
+        return 0;
+    }
+    static const char *const Form =
+        "product show NAME | product set NAME piece-weight|density|unit-weight|pack|price|shop VALUE";
+    if (W.size() != 5 || W[1] != u"set") return Usage(Form);
+    const int32_t I = ProductIndexOf(W[2]);
+    if (I < 0) return 1;
+    const std::u16string &What = W[3], Value = TrimText(W[4]);
+    TProductFacts F = ProductFactsOf(I);
+    std::vector<TPackSpec> Packs = ProductPacks(I);
+    if (What == u"piece-weight" || What == u"density" || What == u"unit-weight") {
+        Quantity Q = 0;
+        if (What == u"piece-weight") {
+            if (!Value.empty() && !ReadGrams(Value, Q)) return Fail(LastError);
+            F.PieceGrams = Q;
+        } else if (What == u"density") {
+            if (!ReadTypedQuantity(Value, Q)) return Fail(LastError);
+            F.Density = Q;
+        } else if (Value.empty()) {
+            F.Named.clear();
+        } else {
+            // "teen 5 g": the unit, then what one weighs.
+            const size_t Blank = Value.find(u' ');
+            if (Blank == std::u16string::npos || !ReadGrams(Value.substr(Blank + 1), Q) || Q <= 0)
+                return Fail(u"Schrijf de eenheid en wat er één van weegt, zoals \"teen 5 g\"");
+            const std::u16string Unit = Value.substr(0, Blank);
+            std::erase_if(F.Named, [&](const TNamedWeight &N) { return ListUnit(N.Unit) == ListUnit(Unit); });
+            F.Named.push_back({Unit, Q});
+        }
+        SetProductFacts(I, F);
+        return 0;
+    }
+    if (What != u"pack" && What != u"price" && What != u"shop") return Usage(Form);
+    if (Value.empty()) {
+        if (What != u"pack") return Usage(Form);
+        SetProductPacks(I, {});
+        return 0;
+    }
+    TPackSpec Given;
+    if (!ReadPackSpec(Value, Given)) return Fail(LastError);
+    if (!Given.Shop.empty()) {
+        bool Known = false;
+        for (int32_t K = 0; K < kMaxShops; ++K)
+            Known = Known || LowerText(ShopName(K)) == LowerText(Given.Shop);
+        if (!Known) return Fail(u"geen winkel " + Given.Shop);
+    }
+    const auto Same = [&](const TPackSpec &P) {
+        return P.Amount == Given.Amount && ListUnit(P.Unit) == ListUnit(Given.Unit);
+    };
+    const auto It = std::find_if(Packs.begin(), Packs.end(), Same);
+    if (What == u"pack") {
+        if (It != Packs.end())
+            *It = Given;
+        else
+            Packs.push_back(Given);
+    } else if (It == Packs.end()) {
+        return Fail(u"geen verpakking van " + QuantityText(Given.Unit, Given.Amount) + u"; voeg die eerst toe (pack)");
+    } else if (What == u"price") {
+        It->Price = Given.Price;
+    } else {
+        It->Shop = Given.Shop;
+    }
+    SetProductPacks(I, Packs);
+    return 0;
+}
+
+// stock show | stock set PRODUCT AMOUNT UNIT | stock add PRODUCT AMOUNT UNIT | stock staple PRODUCT on|off
+int StockCommand(const TArgs &W) {
+    static const char *const Form =
+        "stock show | stock set PRODUCT AMOUNT [UNIT] | stock add PRODUCT AMOUNT [UNIT] | stock staple PRODUCT on|off";
+    if (W.size() == 2 && W[1] == u"show") {
+        for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+            const TProductStock S = ProductStock(I);
+            if (S.Amount || S.Staple)
+                std::printf("%s\t%s\t%s\n", U8(RxItemStr(rxProducts, I, prName, -1)).c_str(), U8(StockText(S)).c_str(),
+                            S.Staple ? "altijd in huis" : "");
+        }
+        return 0;
+    }
+    if (W.size() == 4 && W[1] == u"staple" && (W[3] == u"on" || W[3] == u"off")) {
+        const int32_t I = ProductIndexOf(W[2]);
+        if (I < 0) return 1;
+        SetProductStaple(I, W[3] == u"on");
+        return 0;
+    }
+    if ((W.size() != 4 && W.size() != 5) || (W[1] != u"set" && W[1] != u"add")) return Usage(Form);
+    const int32_t I = ProductIndexOf(W[2]);
+    if (I < 0) return 1;
+    Quantity Amount = 0;
+    const bool Negative = W[3].starts_with(u"-");
+    if (!ReadTypedQuantity(Negative ? W[3].substr(1) : W[3], Amount)) return Fail(LastError);
+    if (Negative) Amount = -Amount;
+    const std::u16string Unit = W.size() == 5 ? W[4] : u"";
+    const TProductStock Old = ProductStock(I);
+    if (W[1] == u"set" || Old.Amount == 0) {
+        SetProductStock(I, Amount, Unit);
+        return 0;
+    }
+    // Added in the unit the stock is kept in.
+    Quantity Converted = 0;
+    std::u16string Missing;
+    if (!ConvertAmount(Amount, Unit, Old.Unit, ProductFactsOf(I), Converted, Missing))
+        return Fail(u"niet om te rekenen naar " + (Old.Unit.empty() ? u"stuks" : Old.Unit) + u": " + Missing +
+                    u" ontbreekt");
+    SetProductStock(I, std::max<Quantity>(Old.Amount + Converted, 0), Old.Unit);
+    return 0;
+}
+
 } // namespace
 
 int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string &C = W[0];
     Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render" ||
-              C == u"dish" || C == u"book" || C == u"import";
+              C == u"dish" || C == u"book" || C == u"import" || C == u"product" || C == u"stock";
     if (!Handled) return 0;
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     // An import takes the lock itself, once what it fetches is here.
     const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book";
+                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book" ||
+                         (C == u"product" && Sub == u"set") || (C == u"stock" && Sub != u"show");
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
     if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
@@ -598,6 +755,10 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = BookCommand(W);
     else if (C == u"import")
         Status = ImportCommand(W);
+    else if (C == u"product")
+        Status = ProductCommand(W);
+    else if (C == u"stock")
+        Status = StockCommand(W);
     else
         Status = Render(W);
     return CloseKitchen(Status, Use);

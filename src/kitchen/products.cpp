@@ -9,6 +9,7 @@
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "foundation/text_compare.h"
+#include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
@@ -316,9 +317,9 @@ uint32_t StoreProduct(uint32_t Id, TListMode Mode, uint32_t AreaId, std::u16stri
     if (Id) {
         const int32_t Index = RxFindIndex(rxProducts, Id, 0);
         if (Index < 0) return 0;
-        // The former names stay with the product.
-        const std::u16string Aliases = RxItemStr(rxProducts, Index, prAliases, -1);
-        if (!Aliases.empty()) Line += static_cast<char16_t>(kFieldSep) + Aliases;
+        // The former names, the stock, the facts and the packs stay with the product.
+        const TTextPtr Rest = FieldPtr(RxLineAt(rxProducts, Index), prAliases, 0);
+        if (Rest && *Rest) Line += static_cast<char16_t>(kFieldSep) + TextStr(Rest);
         RxReplaceLine(rxProducts, std::u16string_view(Line), Index, -1, -1);
     } else {
         RxAddLine(rxProducts, Line, 0);
@@ -413,10 +414,188 @@ int32_t RenameProduct(uint32_t Id, std::u16string_view Name) {
         if (!Aliases.empty()) Aliases.push_back(kItemSep);
         Aliases += Old;
     }
-    std::u16string Line = RxMakeLine(
-        {RxItemInt(rxProducts, Index, prMode, -1), RxItemInt(rxProducts, Index, prArea, -1), Name}, kFieldSep);
-    if (!Aliases.empty()) Line += static_cast<char16_t>(kFieldSep) + Aliases;
-    RxReplaceLine(rxProducts, std::u16string_view(Line), Index, -1, -1);
+    // The name and its former names change; the stock, the facts and the packs stay.
+    RxReplaceLine(rxProducts, Name, Index, prName, -1);
+    RxReplaceLine(rxProducts, std::u16string_view(Aliases), Index, prAliases, -1);
     SapModified = true;
     return Kept;
+}
+
+// --- Stock, facts and packs ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A text as a stored item holds it: no separators of the line, nor the "|" between the parts of an item.
+std::u16string ItemText(std::u16string_view S) {
+    std::u16string Out;
+    for (const char16_t C : S)
+        if (C >= 0x20 && C != u'|') Out += C;
+    return TrimText(Out);
+}
+
+std::vector<std::u16string> Parts(std::u16string_view Item) {
+    std::vector<std::u16string> Out(1);
+    for (const char16_t C : Item)
+        if (C == u'|')
+            Out.emplace_back();
+        else
+            Out.back() += C;
+    return Out;
+}
+
+std::vector<std::u16string> Items(int32_t Index, int32_t Field) {
+    std::vector<std::u16string> Out;
+    const TTextPtr Line = RxLineAt(rxProducts, Index);
+    for (int32_t K = 0; K < ItemCount(Line, Field); ++K)
+        Out.push_back(ItemStr(Line, Field, K));
+    while (!Out.empty() && Out.back().empty())
+        Out.pop_back();
+    return Out;
+}
+
+void SetItems(int32_t Index, int32_t Field, const std::vector<std::u16string> &List) {
+    std::u16string Text;
+    for (const std::u16string &Item : List) {
+        if (!Text.empty()) Text += static_cast<char16_t>(kItemSep);
+        Text += Item;
+    }
+    RxReplaceLine(rxProducts, std::u16string_view(Text), Index, Field, -1);
+    SapModified = true;
+}
+
+Quantity StoredQuantity(std::u16string_view S) {
+    const std::u16string T(S);
+    return QuantityFromFloat(TextFloat(T.c_str()));
+}
+
+bool IsAmountChar(char16_t C) {
+    return (C >= u'0' && C <= u'9') || C == u',' || C == u'.' || C == u'/' || C == u' ' || C == u'\u00BD' ||
+           C == u'\u00BC' || C == u'\u00BE';
+}
+
+} // namespace
+
+TProductStock ProductStock(int32_t Index) {
+    TProductStock S;
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return S;
+    const std::vector<std::u16string> Stock = Items(Index, prStock);
+    if (!Stock.empty()) S.Amount = StoredQuantity(Stock[0]);
+    if (Stock.size() > 1) S.Unit = Stock[1];
+    S.Staple = RxItemInt(rxProducts, Index, prStaple, -1) == 1;
+    return S;
+}
+
+void SetProductStock(int32_t Index, Quantity Amount, std::u16string_view Unit) {
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return;
+    if (Amount <= 0)
+        SetItems(Index, prStock, {});
+    else
+        SetItems(Index, prStock, {QuantityStr(Amount), ItemText(Unit)});
+}
+
+void SetProductStaple(int32_t Index, bool Staple) {
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return;
+    RxReplaceLine(rxProducts, Staple ? u"1" : u"", Index, prStaple, -1);
+    SapModified = true;
+}
+
+TProductFacts ProductFactsOf(int32_t Index) {
+    TProductFacts F;
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return F;
+    F.PieceGrams = ItemQuantity(RxLineAt(rxProducts, Index), prPieceGrams);
+    F.Density = ItemQuantity(RxLineAt(rxProducts, Index), prDensity);
+    for (const std::u16string &Item : Items(Index, prUnitWeights)) {
+        const std::vector<std::u16string> P = Parts(Item);
+        if (P.size() >= 2 && !P[0].empty()) F.Named.push_back({P[0], StoredQuantity(P[1])});
+    }
+    return F;
+}
+
+void SetProductFacts(int32_t Index, const TProductFacts &Facts) {
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return;
+    RxReplaceLine(rxProducts, std::u16string_view(QuantityStr(std::max<Quantity>(Facts.PieceGrams, 0))), Index,
+                  prPieceGrams, -1);
+    RxReplaceLine(rxProducts, std::u16string_view(QuantityStr(std::max<Quantity>(Facts.Density, 0))), Index, prDensity,
+                  -1);
+    std::vector<std::u16string> Weights;
+    for (const TNamedWeight &N : Facts.Named)
+        if (!ItemText(N.Unit).empty() && N.Grams > 0) Weights.push_back(ItemText(N.Unit) + u"|" + QuantityStr(N.Grams));
+    SetItems(Index, prUnitWeights, Weights);
+}
+
+std::vector<TPackSpec> ProductPacks(int32_t Index) {
+    std::vector<TPackSpec> Packs;
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return Packs;
+    for (const std::u16string &Item : Items(Index, prPacks)) {
+        std::vector<std::u16string> P = Parts(Item);
+        P.resize(5);
+        TPackSpec Pack{StoredQuantity(P[0]), P[1], P[2], StoredQuantity(P[3]), P[4]};
+        if (Pack.Amount > 0) Packs.push_back(std::move(Pack));
+    }
+    return Packs;
+}
+
+void SetProductPacks(int32_t Index, const std::vector<TPackSpec> &Packs) {
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return;
+    std::vector<std::u16string> List;
+    for (const TPackSpec &P : Packs)
+        if (P.Amount > 0)
+            List.push_back(QuantityStr(P.Amount) + u"|" + ItemText(P.Unit) + u"|" + ItemText(P.Name) + u"|" +
+                           QuantityStr(std::max<Quantity>(P.Price, 0)) + u"|" + ItemText(P.Shop));
+    SetItems(Index, prPacks, List);
+}
+
+bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16string &Unit) {
+    const std::u16string T = TrimText(Text);
+    size_t End = 0;
+    while (End < T.size() && IsAmountChar(T[End]))
+        ++End;
+    // "1 1/2 kg": the blank before the unit belongs to neither.
+    Unit = TrimText(std::u16string_view(T).substr(End));
+    if (End == 0 || !ReadTypedQuantity(std::u16string_view(T).substr(0, End), Amount)) {
+        if (End == 0) LastError = u"Geef een hoeveelheid met een eenheid, zoals \"150 g\" of \"0,5 l\"";
+        return false;
+    }
+    return true;
+}
+
+bool ReadPackSpec(std::u16string_view Text, TPackSpec &Pack) {
+    Pack = TPackSpec();
+    std::u16string T = TrimText(Text);
+    if (const size_t Hash = T.find(u'#'); Hash != std::u16string::npos) {
+        Pack.Shop = ItemText(std::u16string_view(T).substr(Hash + 1));
+        T = TrimText(std::u16string_view(T).substr(0, Hash));
+    }
+    if (const size_t At = T.find(u'@'); At != std::u16string::npos) {
+        std::u16string Price = TrimText(std::u16string_view(T).substr(At + 1));
+        if (!Price.empty() && Price[0] == u'\u20AC') Price = TrimText(std::u16string_view(Price).substr(1));
+        if (!ReadTypedQuantity(Price, Pack.Price)) {
+            LastError = u"Prijs niet begrepen: " + Price + u" (schrijf bijvoorbeeld \"1,49\")";
+            return false;
+        }
+        T = TrimText(std::u16string_view(T).substr(0, At));
+    }
+    // A name first: "pak 1 kg", "doos 6".
+    if (!T.empty() && !IsAmountChar(T[0])) {
+        const size_t Blank = std::min(T.find(u' '), T.size());
+        Pack.Name = ItemText(std::u16string_view(T).substr(0, Blank));
+        T = TrimText(std::u16string_view(T).substr(Blank));
+    }
+    std::u16string Unit;
+    if (!ReadAmountWithUnit(T, Pack.Amount, Unit) || Pack.Amount <= 0) {
+        LastError = u"Verpakking niet begrepen: " + std::u16string(Text) +
+                    u" (schrijf bijvoorbeeld \"pak 1 kg @ 1,49\", \"1 kg\" of \"doos 6\")";
+        return false;
+    }
+    Pack.Unit = ItemText(Unit);
+    return true;
+}
+
+std::u16string PackSpecText(const TPackSpec &Pack) {
+    std::u16string S = Pack.Name.empty() ? u"" : Pack.Name + u" ";
+    S += TypedQuantityText(Pack.Amount);
+    if (!Pack.Unit.empty()) S += u" " + Pack.Unit;
+    if (Pack.Price > 0) S += u" @ " + TypedQuantityText(Pack.Price);
+    if (!Pack.Shop.empty()) S += u" # " + Pack.Shop;
+    return S;
 }

@@ -1,6 +1,10 @@
 // The product catalogue, the shop areas and the shops, kept together in sap.rx in the data folder.
 //   rxProducts (flags 7): id product; list mode, area id (0: none), name (unique under the plain comparison),
-//                         the names it had before renames (items; dishes of published books still use them)
+//                         the names it had before renames (items; dishes of published books still use them),
+//                         stock (amount ² unit), staple ("1": always in the house), grams per piece, grams per ml,
+//                         the weights of counted units (items "unit|grams"), packs (items
+//                         "amount|unit|name|price|shop"; shop the shop's name, empty for any). Older files end after
+//                         the names; their products have none of these.
 //   rxAreas (flags 5, at most 32): id area; (empty), shop mask (bit i: shop i; bit 0 the base list), name
 //   rxShops (no ids, 5 lines): flags (bit 0 enabled), name, area order (area ids as items)
 // Areas 1 to 11 are the same in every installation, so products in them travel with exported books and dishes.
@@ -10,8 +14,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "kitchen/containers.h"
+#include "kitchen/product_facts.h"
 #include "kitchen/text_index.h"
 
 // List modes of a product (field 0).
@@ -22,7 +28,18 @@ enum TListMode : int32_t {
 };
 
 // Fields of the three containers.
-enum : int32_t { prMode = 0, prArea = 1, prName = 2, prAliases = 3 };
+enum : int32_t {
+    prMode = 0,
+    prArea = 1,
+    prName = 2,
+    prAliases = 3,
+    prStock = 4,
+    prStaple = 5,
+    prPieceGrams = 6,
+    prDensity = 7,
+    prUnitWeights = 8,
+    prPacks = 9
+};
 enum : int32_t { arMask = 1, arName = 2 };
 enum : int32_t { shFlags = 0, shName = 1, shOrder = 2 };
 
@@ -98,3 +115,35 @@ bool SetProductArea(uint32_t Id, uint32_t AreaId);
 void ShopAreasList(TRxP &Dst, int32_t Shop);
 // The shop's order becomes the ids of Src's lines in their order.
 void SetShopAreaOrder(const TRxP &Src, int32_t Shop);
+
+// --- What is in the house, and what a product is sold in and weighs
+// ---------------------------------------------------
+
+struct TProductStock {
+    Quantity Amount = 0;
+    std::u16string Unit; // as typed ("g", "stuks", "blik")
+    bool Staple = false; // always in the house (salt, oil): never asked for
+};
+struct TPackSpec {
+    Quantity Amount = 0; // what one pack holds, in Unit
+    std::u16string Unit; // "kg", "g", "l", empty for pieces
+    std::u16string Name; // "pak", "zak", "doos"; empty for none
+    Quantity Price = 0;  // per pack in euro (0: not known)
+    std::u16string Shop; // the shop that sells it so; empty for any
+};
+
+TProductStock ProductStock(int32_t Index);
+// Stock of Amount (not below 0) in Unit; the staple mark stays.
+void SetProductStock(int32_t Index, Quantity Amount, std::u16string_view Unit);
+void SetProductStaple(int32_t Index, bool Staple);
+TProductFacts ProductFactsOf(int32_t Index);
+void SetProductFacts(int32_t Index, const TProductFacts &Facts);
+std::vector<TPackSpec> ProductPacks(int32_t Index);
+void SetProductPacks(int32_t Index, const std::vector<TPackSpec> &Packs);
+// A pack as typed: "[name] amount [unit] [@ price]", such as "pak 1 kg @ 1,49", "1 kg", "doos 6", "zak 2,5 kg";
+// false with LastError saying how to write it.
+bool ReadPackSpec(std::u16string_view Text, TPackSpec &Pack);
+// The typed form back: "pak 1 kg @ 1,49".
+std::u16string PackSpecText(const TPackSpec &Pack);
+// An amount with its unit as typed ("150 g", "0,5 l", "3"); false with LastError.
+bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16string &Unit);

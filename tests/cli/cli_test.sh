@@ -92,5 +92,8 @@ mkdir -p saved/soep_files && cp "$(dirname "$cli")/pictures/LOGO.png" saved/soep
 printf '<html><script type="application/ld+json">{"@type":"Recipe","name":"Fotosoep","image":"soep_files/foto.png","recipeIngredient":["1 ui"]}</script></html>' >saved/soep.htm
 check "a saved page's picture beside it comes along" sh -c "'$cli' import saved/soep.htm --book \$(cut -f2 new.txt) $k | grep '^stored' | cut -f3 > nr.txt && '$cli' dish export \$(cut -f2 new.txt) \$(cat nr.txt) foto.drx $k && '$cli' rx dump foto.drx | grep -q '^5	png'"
 
-echo "$((37 - failures)) passed, $failures failed"
+check "a product keeps its packs, prices and weights, and refuses what it cannot read" sh -c "'$cli' product set Bloem pack 'pak 1 kg @ 1,49' $k && '$cli' product set Bloem pack 'zak 500 g' $k && '$cli' product set Bloem price '500 g @ 0,89' $k && '$cli' product set Bloem density 0,55 $k && '$cli' product show Bloem $k > bloem.txt && grep -qx 'verpakking	pak 1 kg @ 1,49' bloem.txt && grep -qx 'verpakking	zak 500 g @ 0,89' bloem.txt && grep -qx 'dichtheid	0,55 g/ml' bloem.txt && ! '$cli' product set Bloem price '2 kg @ 3' $k 2>/dev/null && ! '$cli' product set Bloem pack 'pak' $k 2>/dev/null && ! '$cli' product set Nergens density 1 $k 2>/dev/null"
+check "stock adds up in its own unit, by the product's facts, and a staple is always in the house" sh -c "'$cli' stock set Bloem 750 g $k && '$cli' stock add Bloem 1 kg $k && '$cli' stock add Bloem 1 cup $k && '$cli' stock staple Zout on $k && '$cli' stock show $k > stock.txt && grep -qx 'Bloem	1.882 g	' stock.txt && grep -qx 'Zout		altijd in huis' stock.txt && ! '$cli' stock add Bloem 1 bol $k 2>/dev/null && '$cli' stock add Bloem -5 kg $k && ! '$cli' stock show $k | grep -q '^Bloem'"
+
+echo "$((39 - failures)) passed, $failures failed"
 exit $((failures > 0))

@@ -199,4 +199,58 @@ TEST_F(Products, CatalogueChanges) {
     EXPECT_EQ(ProductsInArea(Bakery), 1);
 }
 
+// Stock, staple mark, facts and packs are kept with the product: through an edit of the product, a save and a load;
+// a file of before them loads with none, and the line of a product keeps its first fields as before.
+TEST_F(Products, StockFactsAndPacksAreKeptWithTheProduct) {
+    const uint32_t Flour = StoreProduct(0, lmBuy, AreaIdAt(1), u"Bloem");
+    const int32_t I = RxFindIndex(rxProducts, Flour, 0);
+    SetProductStock(I, 750 * kQuantityOne, u"g");
+    SetProductStaple(I, true);
+    SetProductFacts(I, {0, 5500, {{u"kopje", 70 * kQuantityOne}}});
+    TPackSpec Kilo, Bag;
+    ASSERT_TRUE(ReadPackSpec(u"pak 1 kg @ 1,49", Kilo));
+    ASSERT_TRUE(ReadPackSpec(u"zak 2,5 kg # Markt", Bag));
+    SetProductPacks(I, {Kilo, Bag});
+    StoreProduct(Flour, lmBuy, AreaIdAt(2), u"Bloem"); // the product editor's store
+    ASSERT_EQ(RenameProduct(Flour, u"Tarwebloem"), 0);
+    ASSERT_EQ(RenameProduct(Flour, u"Bloem"), 0);
+    Restart();
+    const int32_t J = RxFindIndex(rxProducts, Flour, 0);
+    EXPECT_EQ(RxItemInt(rxProducts, J, prArea, -1), static_cast<int32_t>(AreaIdAt(2)));
+    const TProductStock Stock = ProductStock(J);
+    EXPECT_EQ(Stock.Amount, 750 * kQuantityOne);
+    EXPECT_EQ(U8(Stock.Unit), "g");
+    EXPECT_TRUE(Stock.Staple);
+    const TProductFacts F = ProductFactsOf(J);
+    EXPECT_EQ(F.Density, 5500);
+    ASSERT_EQ(F.Named.size(), 1u);
+    EXPECT_EQ(F.Named[0].Grams, 70 * kQuantityOne);
+    const std::vector<TPackSpec> Packs = ProductPacks(J);
+    ASSERT_EQ(Packs.size(), 2u);
+    EXPECT_EQ(U8(PackSpecText(Packs[0])), "pak 1 kg @ 1,49");
+    EXPECT_EQ(U8(PackSpecText(Packs[1])), "zak 2,5 kg # Markt");
+    EXPECT_EQ(U8(RxItemStr(rxProducts, J, prName, -1)), "Bloem");
+
+    // Stock never goes below zero; an empty stock and the mark taken off leave the fields empty.
+    SetProductStock(J, -5 * kQuantityOne, u"g");
+    SetProductStaple(J, false);
+    EXPECT_EQ(ProductStock(J).Amount, 0);
+    EXPECT_FALSE(ProductStock(J).Staple);
+
+    // A product line as older files hold it.
+    RxAddLine(rxProducts, T("0¹3¹Rijst"), 0);
+    const int32_t Old = RxCount(rxProducts, 0) - 1;
+    EXPECT_EQ(ProductStock(Old).Amount, 0);
+    EXPECT_TRUE(ProductPacks(Old).empty());
+    EXPECT_EQ(ProductFactsOf(Old).PieceGrams, 0);
+
+    // Packs as typed, and how they are refused.
+    TPackSpec P;
+    ASSERT_TRUE(ReadPackSpec(u"doos 6", P));
+    EXPECT_EQ(P.Amount, 6 * kQuantityOne);
+    EXPECT_TRUE(P.Unit.empty());
+    for (const char16_t *Bad : {u"pak", u"pak kg", u"1 kg @ duur", u""})
+        EXPECT_FALSE(ReadPackSpec(Bad, P)) << U8(std::u16string_view(Bad));
+}
+
 } // namespace

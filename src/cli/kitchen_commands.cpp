@@ -268,7 +268,10 @@ int ShopListCommand(const TArgs &W) {
         const std::string Name = U8(FieldStr(Line, 1));
         switch (FieldInt(Line, 0)) {
         case 1:
-            std::printf("== %s\n", Name.c_str());
+            if (const std::u16string Price = FieldStr(Line, 2); !Price.empty())
+                std::printf("== %s\t%s\n", Name.c_str(), U8(Price).c_str());
+            else
+                std::printf("== %s\n", Name.c_str());
             break;
         case 2:
             std::printf("-- %s\n", Name.c_str());
@@ -284,6 +287,7 @@ int ShopListCommand(const TArgs &W) {
             std::printf("%s\t%s\n", U8(FieldStr(MemoLine(N), slName)).c_str(),
                         U8(FieldStr(MemoLine(N), slText)).c_str());
     }
+    if (const Quantity Price = ShopListPrice(); Price > 0) std::printf("TOTAAL\t%s\n", U8(PriceText(Price)).c_str());
     if (Save && !SaveListFile()) return Fail(LastError);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/packs.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/text_index.h"
@@ -92,7 +93,8 @@ void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool &ShopPending) {
     bool AreaPending = true;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
-        if ((FieldInt(Line, slFlags) & slMemo) || static_cast<uint32_t>(FieldInt(Line, slArea)) != AreaId) continue;
+        if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || static_cast<uint32_t>(FieldInt(Line, slArea)) != AreaId)
+            continue;
         if (ShopPending) W.Shop(Shop, ShopName(Shop)), ShopPending = false;
         if (AreaPending) {
             std::u16string Name = AreaId ? RxFieldOfId(rxAreas, AreaId, 2, -1) : u"";
@@ -163,15 +165,19 @@ uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32
     return LastId(rxShopList);
 }
 
-void AppendQtyText(TTextPtr Line, std::u16string &Text) {
-    const int32_t Type = FieldInt(Line, slType);
+std::u16string NeedText(Quantity BaseQty, int32_t Type) {
     Quantity Shown;
     std::u16string Unit;
-    ShowUnit(Type, ItemQuantity(Line, slBase), Shown, Unit);
+    ShowUnit(Type, BaseQty, Shown, Unit);
     // Whole pieces: a shop sells no third of a celeriac. Weights and volumes keep their sums.
     if (WholePieces && (Type == utNone || Type >= utUser) && CountableUnit(Unit) && Shown % kQuantityOne != 0)
         Shown = (Shown / kQuantityOne + (Shown > 0 ? 1 : 0)) * kQuantityOne;
-    const std::u16string P = QuantityText(Unit, Shown);
+    return QuantityText(Unit, Shown);
+}
+
+void AppendQtyText(TTextPtr Line, std::u16string &Text) {
+    const int32_t Type = FieldInt(Line, slType);
+    const std::u16string P = NeedText(ItemQuantity(Line, slBase), Type);
     if (P.empty()) return;
     if (Text.empty())
         Text = P;
@@ -179,6 +185,96 @@ void AppendQtyText(TTextPtr Line, std::u16string &Text) {
         Text = P + u" + " + Text;
     else
         Text += u" + " + P;
+}
+
+namespace {
+
+// The unit text of a unit type, as the facts convert it.
+std::u16string TypeUnit(int32_t Type) {
+    switch (Type) {
+    case utNone:
+        return u"";
+    case utWeight:
+        return u"g";
+    case utVolume:
+        return u"ml";
+    case utLength:
+        return u"mm";
+    default:
+        return RxItemStr(rxUserUnits, Type - utUser, 0, -1);
+    }
+}
+
+} // namespace
+
+std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, const std::vector<TListNeed> &Needs) {
+    const TProductFacts Facts = Product >= 0 ? ProductFactsOf(Product) : TProductFacts();
+    const TProductStock Stock = Product >= 0 ? ProductStock(Product) : TProductStock();
+    // Into one unit: the one of the largest need by weight (the first when none can be weighed).
+    size_t Target = 0;
+    Quantity Heaviest = -1;
+    for (size_t K = 0; K < Needs.size(); ++K) {
+        Quantity Grams = 0;
+        std::u16string Missing;
+        if (ConvertAmount(Needs[K].BaseQty, TypeUnit(Needs[K].Type), u"g", Facts, Grams, Missing) && Grams > Heaviest)
+            Heaviest = Grams, Target = K;
+    }
+    const int32_t Type = Needs.empty() ? utNone : Needs[Target].Type;
+    const std::u16string Unit = TypeUnit(Type);
+    Quantity Need = Needs.empty() ? 0 : Needs[Target].BaseQty;
+    std::vector<TListNeed> Apart;
+    std::u16string Missing;
+    for (size_t K = 0; K < Needs.size(); ++K) {
+        if (K == Target) continue;
+        Quantity Out = 0;
+        std::u16string Lacks;
+        // A need without an amount ("zout") adds nothing and needs no fact.
+        if (Needs[K].BaseQty == 0) continue;
+        if (ConvertAmount(Needs[K].BaseQty, TypeUnit(Needs[K].Type), Unit, Facts, Out, Lacks)) {
+            Need += Out;
+        } else {
+            Apart.push_back(Needs[K]);
+            if (Missing.empty()) Missing = u"geen " + Lacks + u" voor " + LowerText(Name);
+        }
+    }
+    std::vector<TListLine> Lines;
+    TListLine Main;
+    // What is in the house comes off; a staple is never asked for.
+    Quantity InHouse = 0;
+    if (Stock.Amount > 0) {
+        std::u16string Lacks;
+        if (!ConvertAmount(Stock.Amount, Stock.Unit, Unit, Facts, InHouse, Lacks)) InHouse = 0;
+    }
+    const Quantity Rest = Need - InHouse;
+    Main.InHouse = Stock.Staple || (Need > 0 && Rest <= 0);
+    if (Main.InHouse) {
+        Main.Text = NeedText(Need, Type);
+        if (InHouse > 0) Main.Text += u" (in huis " + NeedText(InHouse, Type) + u")";
+    } else {
+        // What to take from the shelf: the packs that leave the least over.
+        std::vector<TPack> Packs;
+        if (Product >= 0)
+            for (const TPackSpec &Spec : ProductPacks(Product)) {
+                Quantity Size = 0;
+                std::u16string Lacks;
+                if (ConvertAmount(Spec.Amount, Spec.Unit, Unit, Facts, Size, Lacks) && Size > 0)
+                    Packs.push_back({Size, Spec.Price, Spec.Name});
+            }
+        TPackChoice Choice;
+        if (Rest > 0 && ChoosePacks(Rest, Packs, Choice)) {
+            Main.Text = PackChoiceText(Choice, Packs, Type) + u" \u2014 nodig " + NeedText(Rest, Type);
+            if (Choice.Left > 0) Main.Text += u", over " + NeedText(Choice.Left, Type);
+            Main.Priced = Choice.Priced, Main.Price = Choice.Price;
+        } else {
+            Main.Text = NeedText(Rest, Type);
+        }
+        if (InHouse > 0) Main.Text += u" (in huis " + NeedText(InHouse, Type) + u")";
+    }
+    if (!Missing.empty()) Main.Text += u" (" + Missing + u")";
+    Lines.push_back(std::move(Main));
+    for (const TListNeed &N : Apart)
+        Lines.push_back({NeedText(N.BaseQty, N.Type) + u" (" + Missing + u")", false, false, 0});
+    return Lines;
 }
 
 void ComputeShopList() {
@@ -216,7 +312,8 @@ void ComputeShopList() {
     }
     Index.Active = false;
 
-    // One line per product: the amounts of its unit types joined into one text.
+    // One line per product: its needs in one unit when the product's facts allow, less what is in the house, in the
+    // packs it is sold in.
     std::unordered_map<std::u16string, std::vector<int32_t>> ByName;
     std::vector<std::u16string> Order;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
@@ -233,17 +330,22 @@ void ComputeShopList() {
         // A product is a memo item only when every need of it is: one asked for outright must be bought.
         int32_t Flags = FieldInt(First, slFlags) & ~slMemo;
         bool AllMemo = true;
-        std::u16string Text;
+        std::vector<TListNeed> Needs;
         for (int32_t I : Group) {
-            AppendQtyText(RxLineAt(rxShopList, I), Text);
-            AllMemo = AllMemo && (RxItemInt(rxShopList, I, slFlags, -1) & slMemo);
+            const TTextPtr L = RxLineAt(rxShopList, I);
+            Needs.push_back({ItemQuantity(L, slBase), FieldInt(L, slType)});
+            AllMemo = AllMemo && (FieldInt(L, slFlags) & slMemo);
         }
         if (AllMemo) Flags |= slMemo;
         if (Group.size() > 1) Flags |= slCombined;
-        RxAddLine(
-            Combined,
-            RxMakeLine({FieldInt(First, slArea), Flags, FieldStr(First, slName), std::u16string_view(Text)}, kFieldSep),
-            0);
+        const std::u16string Name = FieldStr(First, slName);
+        for (const TListLine &Made : ListLinesOf(Name, Index.Products.Find(Name.c_str()), Needs)) {
+            const int32_t F = Flags | (Made.InHouse ? slInHouse : 0);
+            std::u16string Line = RxMakeLine(
+                {FieldInt(First, slArea), F, std::u16string_view(Name), std::u16string_view(Made.Text)}, kFieldSep);
+            if (Made.Priced) Line += static_cast<char16_t>(kFieldSep) + QuantityStr(Made.Price);
+            RxAddLine(Combined, Line, 0);
+        }
     }
     RxAssign(Combined, rxShopList);
     RxSort(rxShopList, slName, 0, smLoose, false);
@@ -300,20 +402,56 @@ TTextPtr MemoLine(int32_t N) {
     return nullptr;
 }
 
+std::u16string PriceText(Quantity Price) {
+    return u"geschat \u20AC " + QuantityText(u"", QuantityDiv(Price, 100) * 100);
+}
+
 void BuildListView() {
     RxNew(rxListView, rxNoIds, 0);
+    // Each shop's heading says what its part is estimated to cost, when any line has a price.
     struct TView : TWalker {
+        int32_t Heading = -1;
+        Quantity ShopPrice = 0;
+        void Close() {
+            if (Heading >= 0 && ShopPrice > 0)
+                RxReplaceLine(rxListView, std::u16string_view(PriceText(ShopPrice)), Heading, 2, -1);
+            Heading = -1, ShopPrice = 0;
+        }
         void Shop(int32_t, const std::u16string &Name) override {
+            Close();
             RxAddLine(rxListView, RxMakeLine({1, Name}, kFieldSep), 0);
+            Heading = RxCount(rxListView, 0) - 1;
         }
         void Area(int32_t, const std::u16string &Name) override {
             RxAddLine(rxListView, RxMakeLine({2, Name}, kFieldSep), 0);
         }
         void Product(int32_t, TTextPtr Line) override {
             RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 0);
+            ShopPrice += ItemQuantity(Line, slPrice);
         }
     } View;
     WalkShops(View);
+    View.Close();
+    // What is in the house, at the end: not to buy.
+    bool Heading = true;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxShopList, I);
+        if (!(FieldInt(Line, slFlags) & slInHouse) || (FieldInt(Line, slFlags) & slMemo)) continue;
+        if (Heading) {
+            RxAddLine(rxListView, RxMakeLine({1, u"In huis"}, kFieldSep), 0);
+            RxAddLine(rxListView, RxMakeLine({2, u"niet kopen"}, kFieldSep), 0);
+            Heading = false;
+        }
+        RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 0);
+    }
+}
+
+Quantity ShopListPrice() {
+    Quantity Sum = 0;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+        if (!(RxItemInt(rxShopList, I, slFlags, -1) & (slMemo | slInHouse)))
+            Sum += ItemQuantity(RxLineAt(rxShopList, I), slPrice);
+    return Sum;
 }
 
 bool SaveListFile() {
@@ -339,10 +477,13 @@ bool SaveListFile() {
         }
     } File(F);
     WalkShops(File);
+    // Memo lines (3), and what is in the house (4).
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
-        if (FieldInt(Line, slFlags) & slMemo)
-            RxAddLine(F, RxMakeLine({u"", FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 3);
+        const int32_t Flags = FieldInt(Line, slFlags);
+        if (Flags & (slMemo | slInHouse))
+            RxAddLine(F, RxMakeLine({u"", FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep),
+                      Flags & slMemo ? 3 : 4);
     }
     return RxSave(F, DataFolder + u"sldata.rx", true);
 }

@@ -1,20 +1,23 @@
 // The shopping list: the planned dishes scaled to their persons and the extra needs, added up per product and kind
 // of unit, walked shop by shop and area by area.
-//   rxShopList (flags 7): area id, flags (slMemo, slByHand, slCombined), product name, quantity text
+//   rxShopList (flags 7): area id, flags (slMemo, slByHand, slCombined, slInHouse), product name, quantity text,
+//                         estimated price (when every pack chosen has one)
 //   rxListView (no ids): "1", shop name | "2", area name | "3", product name, quantity text
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kitchen/containers.h"
 #include "kitchen/units.h"
 
-enum : int32_t { slArea = 0, slFlags = 1, slName = 2, slText = 3, slBase = 3, slType = 4 };
+enum : int32_t { slArea = 0, slFlags = 1, slName = 2, slText = 3, slBase = 3, slType = 4, slPrice = 4 };
 inline constexpr int32_t slMemo = 1;     // needed, not to be bought
 inline constexpr int32_t slByHand = 2;   // changed by hand
 inline constexpr int32_t slCombined = 4; // made of several needs
+inline constexpr int32_t slInHouse = 8;  // in the house (stock covers it, or a staple): listed apart, not to buy
 
 extern bool ShowMemo;                    // memo lines are shown (setting 6)
 extern bool WholePieces;                 // countable amounts are rounded up to whole ones on the list (setting 14)
@@ -27,6 +30,22 @@ bool CountableUnit(std::u16string_view UnitText);
 
 // Rebuilds rxShopList from the planning and the extra needs; the list is no longer kept.
 void ComputeShopList();
+
+// One product's needs (base amount and unit type each) made into list lines: added into one unit where the product's
+// facts allow (the unit of the largest need by weight), what is in the house taken off, and the packs to take from
+// the shelf ("1 pak (1 kg) — nodig 100 g, over 900 g"). A need that cannot be added in is a line of its own, and both
+// say which fact is missing. A staple, or a need the stock covers, is InHouse. Product is the catalogue line or -1.
+struct TListNeed {
+    Quantity BaseQty = 0;
+    int32_t Type = utNone;
+};
+struct TListLine {
+    std::u16string Text;
+    bool InHouse = false;
+    bool Priced = false;
+    Quantity Price = 0;
+};
+std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, const std::vector<TListNeed> &Needs);
 // Adds BaseQty of UnitType for the product Name to the list being computed; the line id, or 0 when the product is
 // never listed (unless it is an extra need).
 uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32_t UnitType);
@@ -42,7 +61,12 @@ bool ListHasArea(uint32_t AreaId);
 int32_t MemoCount();
 // The N-th memo line, or nil.
 TTextPtr MemoLine(int32_t N);
-// Rebuilds rxListView.
+// Rebuilds rxListView: the shops (a shop's heading with its estimated price in field 2 when lines have one), then
+// "In huis" with what is in the house.
 void BuildListView();
+// The estimated price of what is to be bought (lines without a price count 0).
+Quantity ShopListPrice();
+// An estimated price as the list says it: "geschat € 3,87".
+std::u16string PriceText(Quantity Price);
 // Computes the list (or refreshes a kept one) and writes sldata.rx; false with LastError when that fails.
 bool SaveListFile();

@@ -410,13 +410,14 @@ TfoSList::TfoSList() {
     GxInit(
         gx_List, grid_List, ListTable, [this](TGx *, uint8_t A) { ListAction(A); }, &rxShopList);
     gx_List.gGetIcons = [](TGx *G, uint8_t, uint16_t &I1, uint16_t &I2) {
-        I1 = kBaseImage | (FieldInt(G->HitDataPtr, slFlags) & slMemo ? giCheckOff : giCheckOn);
+        I1 = kBaseImage | (FieldInt(G->HitDataPtr, slFlags) & (slMemo | slInHouse) ? giCheckOff : giCheckOn);
         I2 = 0;
     };
     gx_List.gSetFC = [](TGx *G) {
         const int32_t Flags = FieldInt(G->HitDataPtr, slFlags);
         if (Flags & slByHand) G->gFontColIdx = 4;
         if ((Flags & slMemo) && G->HitDrawDefP && G->HitDrawDefP->Ix1 == slName) G->gFontStrikeOut = true;
+        if (Flags & slInHouse) G->gFontItalic = true; // in the house: listed apart, not to buy
     };
     GxInit(
         gx_Areas, grid_Areas, AreaTable, [this](TGx *, uint8_t A) { AreaAction(A); }, &rxWork);
@@ -545,7 +546,10 @@ void TfoSList::ListAction(uint8_t Act) {
     case acToggleMemo: {
         const int32_t Line = grid_List->HitLine;
         if (Line < 0 || Line >= RxCount(rxShopList, 0)) break;
-        RxReplaceInt(rxShopList, (RxItemInt(rxShopList, Line, slFlags, -1) ^ slMemo) | slByHand, Line, slFlags, -1);
+        // What is in the house goes back on the list for this week; else the line is to buy or only to check.
+        const int32_t Flags = RxItemInt(rxShopList, Line, slFlags, -1);
+        RxReplaceInt(rxShopList, ((Flags & slInHouse) ? Flags & ~slInHouse : Flags ^ slMemo) | slByHand, Line, slFlags,
+                     -1);
         grid_List->viewport()->update();
         ListModified = true;
         Render();

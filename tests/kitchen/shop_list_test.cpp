@@ -1,5 +1,7 @@
 #include "kitchen/shop_list.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -60,7 +62,9 @@ TEST_F(ShopList, AmountsAddUpPerKindOfUnit) {
     EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{
                                      "8¹¹Bloem¹875 g", // under the catalogue's name
                                      "¹¹Iets lekkers",
-                                     "¹4¹Tomaten¹450 g + 3 blikken",
+                                     // no weight per tin: the two cannot be added, and both say so
+                                     "¹4¹Tomaten¹450 g (geen gewicht per blik voor tomaten)",
+                                     "¹4¹Tomaten¹3 blikken (geen gewicht per blik voor tomaten)",
                                      "¹¹zout¹ g",
                                  }));
 }
@@ -96,9 +100,11 @@ TEST_F(ShopList, AnExtraNeedIsBoughtWhileADishHasItAsMemo) {
     Plan(1, "1", {"Zout¹5¹g"}, "1");
     Need("Zout¹1¹pak");
     ComputeShopList();
+    SetProductFacts(FindProduct(T("Zout").c_str()), {0, 0, {{u"pak", 500 * kQuantityOne}}});
+    ComputeShopList();
     ASSERT_EQ(RxCount(rxShopList, 0), 1);
     EXPECT_EQ(RxItemInt(rxShopList, 0, slFlags, -1) & slMemo, 0);
-    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst", "2¹Droge voeding", "3¹Zout¹5 g + 1 pak"}));
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst", "2¹Droge voeding", "3¹Zout¹1,01 pakken"}));
 }
 
 TEST_F(ShopList, PersonsScaleTheDish) {
@@ -199,6 +205,102 @@ TEST_F(ShopList, TheListFile) {
     EXPECT_EQ(Got, (std::vector<std::string>{"2:10¹Basislijst", "10:1¹Bakkerij", "10:¹Brood¹1", "3:¹Olie¹1 fles"}));
     EXPECT_EQ(RxLineId(F, 0), 1u);
     EXPECT_EQ(FieldInt(RxLineAt(F, 0), 0), 1);
+}
+
+// What is in the house, what a product is sold in and what it weighs, as one product's needs become list lines.
+struct NeedCase {
+    const char *name;
+    std::vector<TListNeed> needs;
+    std::function<void(int32_t Product)> facts; // set on the product "Proef"
+    std::vector<std::string> lines;             // text, with " [in huis]" when it is in the house
+};
+
+void PrintTo(const NeedCase &C, std::ostream *Out) {
+    *Out << C.name;
+}
+
+constexpr Quantity G = kQuantityOne;
+
+TPackSpec Pack(const char16_t *Text) {
+    TPackSpec P;
+    ReadPackSpec(Text, P);
+    return P;
+}
+
+const NeedCase kNeedCases[] = {
+    {"StockComesOff",
+     {{750 * G, utWeight}},
+     [](int32_t P) { SetProductStock(P, 500 * G, u"g"); },
+     {"250 g (in huis 500 g)"}},
+    {"StockCoversIt",
+     {{750 * G, utWeight}},
+     [](int32_t P) { SetProductStock(P, 1 * G, u"kg"); },
+     {"750 g (in huis 1 kg) [in huis]"}},
+    {"AStapleIsNeverAskedFor", {{5 * G, utWeight}}, [](int32_t P) { SetProductStaple(P, true); }, {"5 g [in huis]"}},
+    {"PiecesInStockForGramsNeeded",
+     {{300 * G, utWeight}},
+     [](int32_t P) {
+         SetProductFacts(P, {150 * G, 0, {}});
+         SetProductStock(P, 2 * G, u"");
+     },
+     {"300 g (in huis 300 g) [in huis]"}},
+    {"FlourByTheKilo",
+     {{100 * G, utWeight}},
+     [](int32_t P) { SetProductPacks(P, {Pack(u"pak 1 kg")}); },
+     {"1 pak (1 kg) \u2014 nodig 100 g, over 900 g"}},
+    {"LeastLeftOverThenFewest",
+     {{1300 * G, utWeight}},
+     [](int32_t P) {
+         SetProductPacks(P, {Pack(u"zak 500 g @ 0,89"), Pack(u"pak 1 kg @ 1,49")});
+     },
+     {"1 pak (1 kg) + 1 zak (500 g) \u2014 nodig 1,3 kg, over 200 g"}},
+    {"PiecesAndGramsOfOnion",
+     {{3 * G, utNone}, {150 * G, utWeight}},
+     [](int32_t P) {
+         SetProductFacts(P, {150 * G, 0, {}});
+     },
+     {"4"}},
+    {"GramsAndACupOfFlour",
+     {{200 * G, utWeight}, {240 * G, utVolume}},
+     [](int32_t P) {
+         SetProductFacts(P, {0, 5500, {}});
+     },
+     {"332 g"}},
+    {"WithoutTheFactBothSayWhatLacks",
+     {{3 * G, utNone}, {150 * G, utWeight}},
+     [](int32_t) {},
+     {"150 g (geen gewicht per stuk voor proef)", "3 (geen gewicht per stuk voor proef)"}},
+};
+
+class ListLines : public ShopList, public testing::WithParamInterface<NeedCase> {};
+
+TEST_P(ListLines, StockPacksAndFactsMakeTheLine) {
+    const NeedCase &C = GetParam();
+    Product("Proef", lmBuy, 8);
+    const int32_t P = RxCount(rxProducts, 0) - 1;
+    C.facts(P);
+    std::vector<std::string> Got;
+    for (const TListLine &L : ListLinesOf(u"Proef", P, C.needs))
+        Got.push_back(U8(L.Text) + (L.InHouse ? " [in huis]" : ""));
+    EXPECT_EQ(Got, C.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ListLines, testing::ValuesIn(kNeedCases),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
+// On the list: what is in the house at the end, not in a shop; each shop's part and the whole with their estimated
+// price, the sum of the packs chosen.
+TEST_F(ShopList, InTheHouseAtTheEndAndPricesSummedUp) {
+    Product("Bloem", lmBuy, 8);
+    Product("Zout", lmBuy, 8);
+    SetProductPacks(FindProduct(T("Bloem").c_str()), {Pack(u"zak 500 g @ 0,89"), Pack(u"pak 1 kg @ 1,49")});
+    SetProductStaple(FindProduct(T("Zout").c_str()), true);
+    Plan(1, "1", {"Bloem¹1300¹g", "Zout¹5¹g"}, "1");
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst¹geschat € 2,38", "2¹Droge voeding",
+                                                "3¹Bloem¹1 pak (1 kg) + 1 zak (500 g) \u2014 nodig 1,3 kg, over 200 g",
+                                                "1¹In huis", "2¹niet kopen", "3¹Zout¹5 g"}));
+    EXPECT_EQ(ShopListPrice(), QuantityFromFloat(2.38));
 }
 
 } // namespace

@@ -409,6 +409,33 @@ TEST_F(ShopListWindow, WithoutABrowserThePathIsToldAndTheListStays) {
     EXPECT_TRUE(Said.endsWith(QStringLiteral("Shoplijst.htm")));
 }
 
+// A staple is in the house: listed apart and not to buy; its check mark puts it back on the list for this week.
+TEST_F(ShopListWindow, WhatIsInTheHouseIsPutBackWithItsCheckMark) {
+    SetProductStaple(FindProduct(u"Ui"), true);
+    WhenModal("TfoSList", [&](QWidget *D) {
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        const int32_t Onion = RxFindText(rxShopList, u"Ui", slName, 0);
+        ASSERT_GE(Onion, 0);
+        EXPECT_TRUE(FieldInt(RxLineAt(rxShopList, Onion), slFlags) & slInHouse);
+        BuildListView();
+        EXPECT_EQ(RxItemStr(rxListView, RxCount(rxListView, 0) - 1, 1, -1), u"Ui"); // at the end, under "In huis"
+        int Row = 0;
+        while (Row < List->RowCount && List->RowLine(Row) != Onion)
+            ++Row;
+        ASSERT_LT(Row, List->RowCount);
+        List->HitLine = List->RowLine(Row);
+        GxAction(ModelOf(List), 60);
+        const int32_t Flags = FieldInt(RxLineAt(rxShopList, RxFindText(rxShopList, u"Ui", slName, 0)), slFlags);
+        EXPECT_FALSE(Flags & slInHouse);
+        EXPECT_FALSE(Flags & slMemo);
+        BuildListView();
+        EXPECT_NE(RxItemStr(rxListView, RxCount(rxListView, 0) - 1, 1, -1), u"Ui");
+        WhenModal("TfoDialog", [](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    ShowShopList();
+}
+
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     WhenModal("TfoSList", [&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");

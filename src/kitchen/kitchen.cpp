@@ -1,5 +1,7 @@
 #include "kitchen/kitchen.h"
 
+#include "foundation/files.h"
+#include "foundation/folders.h"
 #include "foundation/last_error.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
@@ -8,11 +10,26 @@
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
 
+namespace {
+
+// The starter table is a page of text: more is no table of ours.
+constexpr size_t kStarterFactsMaxSize = 1u << 20;
+
+} // namespace
+
 void LoadAllData() {
     LoadProblems.clear();
     LoadProducts();
     LoadAllBooks();
     LoadMenus();
+    // What common products weigh, from the data folder's table (the person's to change) or the one shipped.
+    std::string Facts;
+    for (const std::u16string &Folder : {DataFolder, DeployFolder()})
+        if (FileExists(Folder + u"Productfeiten.txt") &&
+            ReadRegularFile(Facts, Folder + u"Productfeiten.txt", kStarterFactsMaxSize)) {
+            ApplyStarterFacts(Facts);
+            break;
+        }
 }
 
 bool SaveAllData() {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
+#include "foundation/text.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
@@ -598,4 +600,41 @@ std::u16string PackSpecText(const TPackSpec &Pack) {
     if (Pack.Price > 0) S += u" @ " + TypedQuantityText(Pack.Price);
     if (!Pack.Shop.empty()) S += u" # " + Pack.Shop;
     return S;
+}
+
+int32_t ApplyStarterFacts(std::string_view Text) {
+    TProductNames Names;
+    Names.Build();
+    int32_t Applied = 0;
+    for (size_t B = 0; B < Text.size();) {
+        const size_t E = std::min(Text.find('\n', B), Text.size());
+        const std::u16string Line = TrimText(Utf8ToText(Text.substr(B, E - B)));
+        B = E + 1;
+        if (Line.empty() || Line[0] == u'#') continue;
+        std::vector<std::u16string> Cols(1);
+        for (const char16_t C : Line)
+            if (C == u';')
+                Cols.emplace_back();
+            else
+                Cols.back() += C;
+        Cols.resize(4);
+        const int32_t I = Names.Find(Cols[0].c_str());
+        // Only a product that never had facts of its own: what the person changed or cleared stays so.
+        if (I < 0 || FieldCount(RxLineAt(rxProducts, I)) > prPieceGrams) continue;
+        TProductFacts F;
+        if (!ReadTypedQuantity(TrimText(Cols[1]), F.PieceGrams)) F.PieceGrams = 0;
+        if (!ReadTypedQuantity(TrimText(Cols[2]), F.Density)) F.Density = 0;
+        for (size_t P = 0; P < Cols[3].size();) {
+            const size_t End = std::min(Cols[3].find(u' ', P), Cols[3].size());
+            const std::u16string Pair = Cols[3].substr(P, End - P);
+            P = End + 1;
+            const size_t Is = Pair.find(u'=');
+            Quantity Grams = 0;
+            if (Is != std::u16string::npos && Is > 0 && ReadTypedQuantity(Pair.substr(Is + 1), Grams) && Grams > 0)
+                F.Named.push_back({Pair.substr(0, Is), Grams});
+        }
+        SetProductFacts(I, F);
+        ++Applied;
+    }
+    return Applied;
 }

@@ -147,3 +147,6 @@ bool ReadPackSpec(std::u16string_view Text, TPackSpec &Pack);
 std::u16string PackSpecText(const TPackSpec &Pack);
 // An amount with its unit as typed ("150 g", "0,5 l", "3"); false with LastError.
 bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16string &Unit);
+// The starter table of facts (Productfeiten.txt: "naam;gram per stuk;gram per ml;eenheid=gram eenheid=gram", "#" a
+// remark) given to the products of the catalogue that never had facts of their own; how many were given.
+int32_t ApplyStarterFacts(std::string_view Text);

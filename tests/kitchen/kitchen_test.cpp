@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -24,7 +26,7 @@ class SampleData : public TestFolder {
 protected:
     void SetUp() override {
         TestFolder::SetUp();
-        for (const char *F : {"Kookboek.brx", "Cat.txt"}) {
+        for (const char *F : {"Kookboek.brx", "Cat.txt", "Productfeiten.txt"}) {
             TMemPtr Data;
             size_t Size;
             ASSERT_TRUE(LoadFileToMem(Data, Size, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/" + F)));
@@ -92,6 +94,43 @@ TEST_F(SampleData, EveryDishPlannedGivesAListWithEachProductOnceInOneUnit) {
                 EXPECT_FALSE(M.size() > L.size() && M.compare(M.size() - L.size() - 1, std::string::npos, " " + L) == 0)
                     << A << " / " << B;
             }
+}
+
+// The shipped table of what products weigh: every line reads, the sample's products get their facts, the needs of
+// one product in several units become one line, and facts the person set are not overwritten.
+TEST_F(SampleData, TheShippedFactsAddMixedUnitsIntoOneLine) {
+    std::string Table;
+    ASSERT_TRUE(ReadRegularFile(Table, Path("Productfeiten.txt"), 1u << 20));
+    int Lines = 0;
+    for (size_t B = 0; B < Table.size();) {
+        const size_t E = std::min(Table.find('\n', B), Table.size());
+        const std::string Line = Table.substr(B, E - B);
+        B = E + 1;
+        if (Line.empty() || Line[0] == '#') continue;
+        ++Lines;
+        EXPECT_EQ(std::count(Line.begin(), Line.end(), ';'), 3) << Line;
+    }
+    EXPECT_GE(Lines, 200);
+    LoadAllData();
+    const int32_t Onion = FindProduct(u"Ui");
+    ASSERT_GE(Onion, 0);
+    EXPECT_EQ(ProductFactsOf(Onion).PieceGrams, 150 * kQuantityOne);
+    SetProductFacts(Onion, {100 * kQuantityOne, 0, {}}); // the person's own
+    ASSERT_TRUE(SaveAllData());
+    LoadAllData();
+    EXPECT_EQ(ProductFactsOf(FindProduct(u"Ui")).PieceGrams, 100 * kQuantityOne);
+
+    RxAddLine(rxExtraNeeds, T("¹Ui¹3"), 0);
+    RxAddLine(rxExtraNeeds, T("¹Ui¹200¹g"), 0);
+    RxAddLine(rxExtraNeeds, T("¹Knoflook¹2¹tenen"), 0);
+    RxAddLine(rxExtraNeeds, T("¹Knoflook¹1¹bol"), 0);
+    ComputeShopList();
+    std::vector<std::string> Got;
+    for (const char16_t *Name : {u"Ui", u"Knoflook"})
+        for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+            if (RxItemStr(rxShopList, I, slName, -1) == Name)
+                Got.push_back(U8(std::u16string_view(Name)) + " " + U8(RxItemStr(rxShopList, I, slText, -1)));
+    EXPECT_EQ(Got, (std::vector<std::string>{"Ui 5", "Knoflook 1,2 bollen"}));
 }
 
 TEST_F(SampleData, AFolderWrittenByTheProgramLoadsBackTheSame) {

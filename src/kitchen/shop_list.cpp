@@ -265,15 +265,19 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
             Main.Text = PackChoiceText(Choice, Packs, Type) + u" \u2014 nodig " + NeedText(Rest, Type);
             if (Choice.Left > 0) Main.Text += u", over " + NeedText(Choice.Left, Type);
             Main.Priced = Choice.Priced, Main.Price = Choice.Price;
+            Main.BuyQty = Choice.Total;
         } else {
             Main.Text = NeedText(Rest, Type);
+            Main.BuyQty = std::max<Quantity>(Rest, 0);
         }
+        Main.BuyUnit = Unit;
         if (InHouse > 0) Main.Text += u" (in huis " + NeedText(InHouse, Type) + u")";
     }
     if (!Missing.empty()) Main.Text += u" (" + Missing + u")";
     Lines.push_back(std::move(Main));
     for (const TListNeed &N : Apart)
-        Lines.push_back({NeedText(N.BaseQty, N.Type) + u" (" + Missing + u")", false, false, 0});
+        Lines.push_back(
+            {NeedText(N.BaseQty, N.Type) + u" (" + Missing + u")", false, false, 0, N.BaseQty, TypeUnit(N.Type)});
     return Lines;
 }
 
@@ -343,7 +347,10 @@ void ComputeShopList() {
             const int32_t F = Flags | (Made.InHouse ? slInHouse : 0);
             std::u16string Line = RxMakeLine(
                 {FieldInt(First, slArea), F, std::u16string_view(Name), std::u16string_view(Made.Text)}, kFieldSep);
-            if (Made.Priced) Line += static_cast<char16_t>(kFieldSep) + QuantityStr(Made.Price);
+            Line += static_cast<char16_t>(kFieldSep) + (Made.Priced ? QuantityStr(Made.Price) : u"");
+            if (Made.BuyQty > 0)
+                Line += static_cast<char16_t>(kFieldSep) + QuantityStr(Made.BuyQty) + static_cast<char16_t>(kFieldSep) +
+                        Made.BuyUnit;
             RxAddLine(Combined, Line, 0);
         }
     }
@@ -356,16 +363,26 @@ uint32_t AddListItem(TTextPtr NeedLine) {
     if (!rxShopList) RxNew(rxShopList, rxIds4Serial, 0);
     const std::u16string Name = FieldStr(NeedLine, igName);
     const std::u16string T = QuantityText(FieldStr(NeedLine, igUnit), ItemQuantity(NeedLine, igAmount));
+    const Quantity Amount = ItemQuantity(NeedLine, igAmount);
+    const std::u16string Unit = ListUnit(FieldStr(NeedLine, igUnit));
     const int32_t Found = RxFindText(rxShopList, Name.c_str(), slName, 0);
     if (Found >= 0) {
         RxReplaceLine(rxShopList, std::u16string_view(RxItemStr(rxShopList, Found, slText, -1) + u" + " + T), Found,
                       slText, -1);
         RxReplaceInt(rxShopList, slByHand | slCombined, Found, slFlags, -1);
+        // What buying it brings grows by the amount typed, when it is in the same unit; else it is no longer known.
+        const TTextPtr L = RxLineAt(rxShopList, Found);
+        const bool Same = ItemQuantity(L, slBuyQty) > 0 && ListUnit(FieldStr(L, slBuyUnit)) == Unit;
+        RxReplaceLine(rxShopList, std::u16string_view(Same ? QuantityStr(ItemQuantity(L, slBuyQty) + Amount) : u""),
+                      Found, slBuyQty, -1);
         return RxLineId(rxShopList, Found);
     }
     const int32_t Product = FindProduct(Name.c_str());
     const int32_t Area = Product >= 0 ? RxItemInt(rxProducts, Product, prArea, -1) : 0;
-    RxAddLine(rxShopList, RxMakeLine({Area, slByHand, std::u16string_view(Name), std::u16string_view(T)}, kFieldSep),
+    RxAddLine(rxShopList,
+              RxMakeLine({Area, slByHand, std::u16string_view(Name), std::u16string_view(T), u"",
+                          std::u16string_view(QuantityStr(Amount)), std::u16string_view(Unit)},
+                         kFieldSep),
               0);
     return LastId(rxShopList);
 }
@@ -486,4 +503,60 @@ bool SaveListFile() {
                       Flags & slMemo ? 3 : 4);
     }
     return RxSave(F, DataFolder + u"sldata.rx", true);
+}
+
+namespace {
+
+// Qty of Unit added to (or, negative, taken off) product Index's stock; false when it cannot be turned into the
+// stock's unit.
+bool AddToStock(int32_t Index, Quantity Qty, std::u16string_view Unit, std::vector<TStockChange> &Undo) {
+    const TProductStock Old = ProductStock(Index);
+    Quantity Converted = Qty;
+    std::u16string Missing;
+    if (Old.Amount > 0 && !ConvertAmount(Qty, Unit, Old.Unit, ProductFactsOf(Index), Converted, Missing)) return false;
+    if (Old.Amount == 0 && Qty <= 0) return false; // nothing there to take
+    Undo.push_back({RxItemStr(rxProducts, Index, prName, -1), Old});
+    SetProductStock(Index, std::max<Quantity>(Old.Amount + Converted, 0),
+                    Old.Amount > 0 ? std::u16string_view(Old.Unit) : Unit);
+    return true;
+}
+
+} // namespace
+
+int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
+    int32_t Booked = 0;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxShopList, I);
+        const Quantity Qty = ItemQuantity(Line, slBuyQty);
+        if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || Qty <= 0) continue;
+        const int32_t Product = FindProduct(FieldPtr(Line, slName, 0));
+        if (Product >= 0 && AddToStock(Product, Qty, FieldStr(Line, slBuyUnit), Undo)) ++Booked;
+    }
+    return Booked;
+}
+
+int32_t TakeDishFromStock(uint32_t DishId, Quantity Persons, std::vector<TStockChange> &Undo) {
+    const TTextPtr Dish = FindDish(DishId);
+    if (!Dish) return 0;
+    const Quantity DishPersons = ItemQuantity(Dish, dsPersons);
+    int32_t Taken = 0;
+    for (const int32_t K : DishIngredientLines(DishId)) {
+        const TTextPtr Ing = RxLineAt(rxIngs, K);
+        if (FieldInt(Ing, igKind) & 3) continue;
+        const int32_t Product = FindProduct(FieldPtr(Ing, igName, 0));
+        const Quantity Qty = ScaleQuantity(ItemQuantity(Ing, igAmount), Persons, DishPersons);
+        if (Product >= 0 && Qty > 0 && ProductStock(Product).Amount > 0 &&
+            AddToStock(Product, -Qty, FieldStr(Ing, igUnit), Undo))
+            ++Taken;
+    }
+    return Taken;
+}
+
+void UndoStockChanges(std::vector<TStockChange> &Undo) {
+    for (auto It = Undo.rbegin(); It != Undo.rend(); ++It) {
+        const int32_t Index = FindProduct(It->Product.c_str());
+        if (Index < 0) continue;
+        SetProductStock(Index, It->Before.Amount, It->Before.Unit);
+    }
+    Undo.clear();
 }

@@ -1,7 +1,8 @@
 // The shopping list: the planned dishes scaled to their persons and the extra needs, added up per product and kind
 // of unit, walked shop by shop and area by area.
 //   rxShopList (flags 7): area id, flags (slMemo, slByHand, slCombined, slInHouse), product name, quantity text,
-//                         estimated price (when every pack chosen has one)
+//                         estimated price (when every pack chosen has one), what buying it brings into the house
+//                         (amount, unit: the packs' content, else the need)
 //   rxListView (no ids): "1", shop name | "2", area name | "3", product name, quantity text
 #pragma once
 
@@ -11,9 +12,20 @@
 #include <vector>
 
 #include "kitchen/containers.h"
+#include "kitchen/products.h"
 #include "kitchen/units.h"
 
-enum : int32_t { slArea = 0, slFlags = 1, slName = 2, slText = 3, slBase = 3, slType = 4, slPrice = 4 };
+enum : int32_t {
+    slArea = 0,
+    slFlags = 1,
+    slName = 2,
+    slText = 3,
+    slBase = 3,
+    slType = 4,
+    slPrice = 4,
+    slBuyQty = 5,
+    slBuyUnit = 6
+};
 inline constexpr int32_t slMemo = 1;     // needed, not to be bought
 inline constexpr int32_t slByHand = 2;   // changed by hand
 inline constexpr int32_t slCombined = 4; // made of several needs
@@ -44,6 +56,8 @@ struct TListLine {
     bool InHouse = false;
     bool Priced = false;
     Quantity Price = 0;
+    Quantity BuyQty = 0;    // what buying it brings into the house
+    std::u16string BuyUnit; // in this unit
 };
 std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, const std::vector<TListNeed> &Needs);
 // Adds BaseQty of UnitType for the product Name to the list being computed; the line id, or 0 when the product is
@@ -70,3 +84,18 @@ Quantity ShopListPrice();
 std::u16string PriceText(Quantity Price);
 // Computes the list (or refreshes a kept one) and writes sldata.rx; false with LastError when that fails.
 bool SaveListFile();
+
+// Stock as it was before a change, to undo it.
+struct TStockChange {
+    std::u16string Product;
+    TProductStock Before;
+};
+// What was bought, into the house: each line to buy (not a memo line, not in the house) adds what it brings (the
+// packs' content, else what is needed) to its product's stock, in the unit the stock is kept in (the line's when there
+// is none yet). A line whose unit the product's facts cannot turn into the stock's is left out. Appends to Undo; the
+// number of lines booked.
+int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo);
+// A cooked dish out of the house: its ingredient amounts for Persons taken off the stock, never below zero.
+int32_t TakeDishFromStock(uint32_t DishId, Quantity Persons, std::vector<TStockChange> &Undo);
+// Puts the stock back as it was, last change first, and empties Undo.
+void UndoStockChanges(std::vector<TStockChange> &Undo);

@@ -44,6 +44,19 @@ protected:
         RxAddLine(rxPlanning, T(std::to_string(DishId) + "¹¹Gerecht¹" + Planned), 0);
     }
     static void Need(const char *Line) { RxAddLine(rxExtraNeeds, T(std::string("¹") + Line), 0); }
+    // The list's lines as the person reads them: area, flags, product, amount (not what is kept for booking).
+    static std::vector<std::string> Shown() {
+        std::vector<std::string> Out;
+        for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
+            const TTextPtr L = RxLineAt(rxShopList, I);
+            std::string Line = U8(FieldStr(L, slArea)) + "¹" + U8(FieldStr(L, slFlags)) + "¹" +
+                               U8(FieldStr(L, slName)) + "¹" + U8(FieldStr(L, slText));
+            while (Line.ends_with("¹"))
+                Line.resize(Line.size() - std::string("¹").size());
+            Out.push_back(Line);
+        }
+        return Out;
+    }
     static std::vector<std::string> View() {
         BuildListView();
         return Lines(rxListView);
@@ -59,14 +72,14 @@ TEST_F(ShopList, AmountsAddUpPerKindOfUnit) {
     ShopListKept = true;
     ComputeShopList();
     EXPECT_FALSE(ShopListKept);
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{
-                                     "8¹¹Bloem¹875 g", // under the catalogue's name
-                                     "¹¹Iets lekkers",
-                                     // no weight per tin: the two cannot be added, and both say so
-                                     "¹4¹Tomaten¹450 g (geen gewicht per blik voor tomaten)",
-                                     "¹4¹Tomaten¹3 blikken (geen gewicht per blik voor tomaten)",
-                                     "¹¹zout¹ g",
-                                 }));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "8¹¹Bloem¹875 g", // under the catalogue's name
+                           "¹¹Iets lekkers",
+                           // no weight per tin: the two cannot be added, and both say so
+                           "¹4¹Tomaten¹450 g (geen gewicht per blik voor tomaten)",
+                           "¹4¹Tomaten¹3 blikken (geen gewicht per blik voor tomaten)",
+                           "¹¹zout¹ g",
+                       }));
 }
 
 // "Ui 3 + 0,25 stuks + 1 stuk" is 4,25 onions: the forms of a unit, and pieces without one, are one amount.
@@ -76,7 +89,7 @@ TEST_F(ShopList, TheFormsOfAUnitAddUp) {
           "Knoflook¹1¹teen,tenen"},
          "1");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Knoflook¹3 tenen", "¹¹Tomaten¹3 blikken", "¹¹Ui¹4,25"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"¹¹Knoflook¹3 tenen", "¹¹Tomaten¹3 blikken", "¹¹Ui¹4,25"}));
 }
 
 TEST_F(ShopList, ListModes) {
@@ -87,7 +100,7 @@ TEST_F(ShopList, ListModes) {
     Need("Zout¹1¹kg");
     Need("Peper¹2¹snufje");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"8¹1¹Olie¹1 el", "8¹¹Peper¹3 snufjes", "8¹¹Zout¹1 kg"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"8¹1¹Olie¹1 el", "8¹¹Peper¹3 snufjes", "8¹¹Zout¹1 kg"}));
     EXPECT_EQ(MemoCount(), 0);
     ShowMemo = true;
     EXPECT_EQ(MemoCount(), 1);
@@ -114,19 +127,19 @@ TEST_F(ShopList, PersonsScaleTheDish) {
     Plan(3, "12", {"Suiker¹150¹g"}, "4");     // scaled exactly: 150 × 4 ÷ 12, not 150 × 0,3333
     Plan(4, "6", {"Bloem¹500¹g"}, "4");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹333,33 g", "¹¹Ei¹6", "¹¹Suiker¹50 g"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"¹¹Bloem¹333,33 g", "¹¹Ei¹6", "¹¹Suiker¹50 g"}));
 }
 
 // A shop sells no third of a celeriac: with whole pieces countable amounts are rounded up, weights keep their sums.
 TEST_F(ShopList, WholePiecesOnAndOff) {
     Plan(1, "6", {"Knolselderij¹1¹stuk,stuks", "Prei¹5", "Tomaten¹1¹blik,blikken", "Bloem¹500¹g", "Olie¹1¹el"}, "2");
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹0,33", "¹¹Olie¹0,33 el",
-                                                           "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blikken"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹0,33", "¹¹Olie¹0,33 el",
+                                                 "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blikken"}));
     WholePieces = true;
     ComputeShopList();
-    EXPECT_EQ(Lines(rxShopList), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹1", "¹¹Olie¹0,33 el",
-                                                           "¹¹Prei¹2", "¹¹Tomaten¹1 blik"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹1", "¹¹Olie¹0,33 el", "¹¹Prei¹2",
+                                                 "¹¹Tomaten¹1 blik"}));
     for (const char *Unit : {"", "stuk,stuks", "Blik", "zak", "clove,cloves"})
         EXPECT_TRUE(CountableUnit(T(Unit))) << Unit;
     for (const char *Unit : {"el", "tl", "snuf", "g", "l"})
@@ -180,9 +193,9 @@ TEST_F(ShopList, HandEditsAndAreas) {
     Need("Melk¹1¹l");
     ComputeShopList();
     const uint32_t Id = AddListItem(T("¹melk¹2¹pak,pakken").c_str());
-    EXPECT_EQ(U8(RxFieldOfId(rxShopList, Id, -1, -1)), "6¹6¹Melk¹1 L + 2 pakken");
+    EXPECT_EQ(U8(RxFieldOfId(rxShopList, Id, -1, -1)), "6¹6¹Melk¹1 L + 2 pakken¹¹¹ml");
     const uint32_t New = AddListItem(T("¹Chocola¹1").c_str());
-    EXPECT_EQ(U8(RxFieldOfId(rxShopList, New, -1, -1)), "¹2¹Chocola¹1");
+    EXPECT_EQ(U8(RxFieldOfId(rxShopList, New, -1, -1)), "¹2¹Chocola¹1¹¹1");
     EXPECT_TRUE(ListHasArea(6));
     EXPECT_FALSE(ListHasArea(0));
     RxReplaceInt(rxProducts, FindProduct(u"Melk"), 0, prArea, -1);
@@ -301,6 +314,32 @@ TEST_F(ShopList, InTheHouseAtTheEndAndPricesSummedUp) {
                                                 "3¹Bloem¹1 pak (1 kg) + 1 zak (500 g) \u2014 nodig 1,3 kg, over 200 g",
                                                 "1¹In huis", "2¹niet kopen", "3¹Zout¹5 g"}));
     EXPECT_EQ(ShopListPrice(), QuantityFromFloat(2.38));
+}
+
+// Booking what was bought adds exactly what the lines bring (the packs' content, else the need) and leaves memo lines
+// and what is in the house; a cooked dish takes its amounts off; undo puts everything back.
+TEST_F(ShopList, BoughtIntoStockAndOutAgainAndUndone) {
+    Product("Bloem", lmBuy, 8);
+    Product("Gehakt", lmBuy, 8);
+    Product("Olie", lmMemo, 8);
+    Product("Zout", lmBuy, 8);
+    SetProductPacks(FindProduct(T("Bloem").c_str()), {Pack(u"pak 1 kg")});
+    SetProductStock(FindProduct(T("Gehakt").c_str()), 100 * G, u"g");
+    SetProductStaple(FindProduct(T("Zout").c_str()), true);
+    Plan(1, "2", {"Bloem¹300¹g", "Gehakt¹500¹g", "Olie¹2¹el", "Zout¹1¹tl"}, "2");
+    ComputeShopList();
+    std::vector<TStockChange> Undo;
+    EXPECT_EQ(BookBoughtIntoStock(Undo), 2);
+    EXPECT_EQ(ProductStock(FindProduct(T("Bloem").c_str())).Amount, 1000 * G); // the pack, not the 300 g
+    EXPECT_EQ(ProductStock(FindProduct(T("Gehakt").c_str())).Amount, 500 * G); // 100 + the 400 bought
+    EXPECT_EQ(ProductStock(FindProduct(T("Olie").c_str())).Amount, 0);
+    EXPECT_EQ(TakeDishFromStock(1, 2 * G, Undo), 2);
+    EXPECT_EQ(ProductStock(FindProduct(T("Bloem").c_str())).Amount, 700 * G);
+    EXPECT_EQ(ProductStock(FindProduct(T("Gehakt").c_str())).Amount, 0); // never below zero
+    UndoStockChanges(Undo);
+    EXPECT_TRUE(Undo.empty());
+    EXPECT_EQ(ProductStock(FindProduct(T("Bloem").c_str())).Amount, 0);
+    EXPECT_EQ(ProductStock(FindProduct(T("Gehakt").c_str())).Amount, 100 * G);
 }
 
 } // namespace

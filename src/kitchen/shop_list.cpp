@@ -535,6 +535,14 @@ int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
     return Booked;
 }
 
+bool DishUsesStock(uint32_t DishId) {
+    for (const int32_t K : DishIngredientLines(DishId)) {
+        const int32_t Product = FindProduct(FieldPtr(RxLineAt(rxIngs, K), igName, 0));
+        if (Product >= 0 && ProductStock(Product).Amount > 0) return true;
+    }
+    return false;
+}
+
 int32_t TakeDishFromStock(uint32_t DishId, Quantity Persons, std::vector<TStockChange> &Undo) {
     const TTextPtr Dish = FindDish(DishId);
     if (!Dish) return 0;

@@ -95,6 +95,8 @@ struct TStockChange {
 // is none yet). A line whose unit the product's facts cannot turn into the stock's is left out. Appends to Undo; the
 // number of lines booked.
 int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo);
+// Whether any product of dish DishId has stock.
+bool DishUsesStock(uint32_t DishId);
 // A cooked dish out of the house: its ingredient amounts for Persons taken off the stock, never below zero.
 int32_t TakeDishFromStock(uint32_t DishId, Quantity Persons, std::vector<TStockChange> &Undo);
 // Puts the stock back as it was, last change first, and empties Undo.

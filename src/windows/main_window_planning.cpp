@@ -19,6 +19,7 @@
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
 #include "kitchen/planning.h"
+#include "kitchen/shop_list.h"
 #include "online/cloud_mail.h"
 #include "records/rx_make_line.h"
 #include "widgets/count_frame.h"
@@ -334,8 +335,13 @@ void TfoMain::ToMakeAction(TGx *Gx, uint8_t Act) {
         break;
     }
     case acRate:
-        // "Klaar!": the dish was made; after its rating it leaves the list.
+        // "Klaar!": the dish was made; after its rating it leaves the list, and what it used may leave the house.
         if (!Dish || !RateDish(Dish)) break;
+        if (DishUsesStock(Dish) &&
+            DlgConfirm(u"Wat dit gerecht gebruikt uit de voorraad halen?\r\n(De voorraad gaat nooit onder nul.)")) {
+            std::vector<TStockChange> Undo;
+            TakeDishFromStock(Dish, ItemQuantity(Gx->gSelDataP, plPersons), Undo);
+        }
         RxDeleteLine(rxToMake, Gx->gSelLine);
         MarkPlanning();
         CleanToMake();

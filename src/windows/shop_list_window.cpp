@@ -22,6 +22,7 @@
 #include "documents/builders.h"
 #include "foundation/fields.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
@@ -308,11 +309,13 @@ public:
               *cbMulti = new QCheckBox(QStringLiteral("&Multi shop"));
     THtmlView *htViewer = new THtmlView;
     QPushButton *buAdd = new QPushButton(QStringLiteral("&Artikel")),
-                *buCloud = new QPushButton(QStringLiteral("CloudSync")), *buOk = new QPushButton,
+                *buCloud = new QPushButton(QStringLiteral("CloudSync")),
+                *buStock = new QPushButton(QStringLiteral("Gekocht naar &voorraad")), *buOk = new QPushButton,
                 *buCan = new QPushButton;
     QToolButton *buVFunc = new QToolButton;
     QMenu *popView = nullptr;
-    TRxP rxWork; // the current shop's areas, in its order
+    TRxP rxWork;                         // the current shop's areas, in its order
+    std::vector<TStockChange> StockUndo; // what "Gekocht naar voorraad" changed, while it can be undone
 
 private:
     void ListAction(uint8_t Act);
@@ -367,6 +370,8 @@ TfoSList::TfoSList() {
     MenuByKeys(buVFunc);
     buCloud->setToolTip(QStringLiteral("de lijst naar de telefoon sturen"));
     buAdd->setToolTip(QStringLiteral("een artikel aan de lijst toevoegen"));
+    buStock->setObjectName(QStringLiteral("buStock"));
+    buStock->setToolTip(QStringLiteral("wat op de lijst staat om te kopen, is gekocht: in de voorraad boeken"));
 
     auto *ListBox = new QGroupBox(QStringLiteral(" Benodigde artikels "));
     auto *LL = new QVBoxLayout(ListBox);
@@ -393,6 +398,7 @@ TfoSList::TfoSList() {
     Bottom->addWidget(buAdd);
     Bottom->addWidget(cbMulti);
     Bottom->addStretch();
+    Bottom->addWidget(buStock);
     Bottom->addWidget(buCloud);
     Bottom->addWidget(buVFunc);
     Bottom->addWidget(buOk);
@@ -478,6 +484,21 @@ TfoSList::TfoSList() {
     });
     connect(buOk, &QPushButton::clicked, this, [this] { Close(0); });
     connect(buCloud, &QPushButton::clicked, this, [this] { Close(scCloud); });
+    // Booked in one step, and taken back with the same button while the window is open.
+    connect(buStock, &QPushButton::clicked, this, [this] {
+        if (!StockUndo.empty()) {
+            UndoStockChanges(StockUndo);
+            buStock->setText(QStringLiteral("Gekocht naar &voorraad"));
+            return;
+        }
+        const int32_t N = BookBoughtIntoStock(StockUndo);
+        if (N == 0) {
+            DlgInfo(u"Er staat niets op de lijst om te kopen: er is niets in de voorraad geboekt.");
+            return;
+        }
+        buStock->setText(QStringLiteral("Voorraad &terugzetten"));
+        DlgInfo(IntStrNZ(N) + u" regels zijn in de voorraad geboekt. \"Voorraad terugzetten\" maakt dat ongedaan.");
+    });
     connect(buVFunc, &QToolButton::clicked, this, [this] { Close(buVFunc->property("tag").toInt() + 1); });
     connect(buCan, &QPushButton::clicked, this, &TfoSList::reject);
 }

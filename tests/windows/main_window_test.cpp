@@ -436,6 +436,27 @@ TEST_F(ShopListWindow, WhatIsInTheHouseIsPutBackWithItsCheckMark) {
     ShowShopList();
 }
 
+// What was bought is booked into the house with one button, and the same button takes it back.
+TEST_F(ShopListWindow, BoughtIntoTheHouseAndTakenBack) {
+    QString Said;
+    WhenModal("TfoSList", [&](QWidget *D) {
+        auto *Stock = Child<QPushButton>(D, "buStock");
+        const int32_t Onion = FindProduct(u"Ui");
+        ASSERT_GE(Onion, 0);
+        EXPECT_EQ(ProductStock(Onion).Amount, 0);
+        Answer(Said);
+        Stock->click();
+        EXPECT_TRUE(Said.contains(QStringLiteral("in de voorraad geboekt"))) << Said.toStdString();
+        EXPECT_GT(ProductStock(Onion).Amount, 0);
+        EXPECT_EQ(Stock->text(), QStringLiteral("Voorraad &terugzetten"));
+        Stock->click();
+        EXPECT_EQ(ProductStock(Onion).Amount, 0);
+        EXPECT_EQ(Stock->text(), QStringLiteral("Gekocht naar &voorraad"));
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    ShowShopList();
+}
+
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     WhenModal("TfoSList", [&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");

@@ -80,7 +80,7 @@ public:
 
     // The right column.
     THtmlView *htViewer2;
-    QPushButton *buSP, *buBooks, *buProdMan, *buSetup, *buHelp, *buDebug;
+    QPushButton *buSP, *buBooks, *buProdMan, *buSetup, *buHelp, *buStock, *buDebug;
     QPlainTextEdit *meNotaz;
     QTimer *Timer1;
 

@@ -40,6 +40,7 @@
 #include "windows/page_view.h"
 #include "windows/product_windows.h"
 #include "windows/settings_window.h"
+#include "windows/stock_window.h"
 #include "windows/viewer.h"
 
 using namespace mainwin;
@@ -269,7 +270,8 @@ QWidget *TfoMain::BuildRightColumn() {
     auto *Tools = new QGridLayout;
     // Each with its Alt key, free among the window's others.
     buSP = Button("S&peciale menu"), buBooks = Button("Boe&ken"), buProdMan = Button("In&gred."),
-    buSetup = Button("Se&tup"), buHelp = Button("&Hulp"), buDebug = Button("debug");
+    buSetup = Button("Se&tup"), buHelp = Button("&Hulp"), buStock = Button("&Voorraad"), buDebug = Button("debug");
+    buStock->setToolTip(QStringLiteral("wat er in huis is, en wat altijd in huis is"));
     buBooks->setToolTip(QStringLiteral("de kookboeken beheren: actief maken, nieuw, importeren, downloaden"));
     Speak(buProdMan, "Ingrediënten", "de producten en hun afdelingen beheren");
     buSetup->setToolTip(QStringLiteral("de instellingen van Mandolo"));
@@ -279,7 +281,8 @@ QWidget *TfoMain::BuildRightColumn() {
     Tools->addWidget(buProdMan, 1, 1);
     Tools->addWidget(buSetup, 2, 0);
     Tools->addWidget(buHelp, 2, 1);
-    Tools->addWidget(buDebug, 3, 0, 1, 2);
+    Tools->addWidget(buStock, 3, 0, 1, 2);
+    Tools->addWidget(buDebug, 4, 0, 1, 2);
     L->addLayout(Tools);
     grid_Memo = new TkoGrid;
     meNotaz = new QPlainTextEdit;
@@ -300,6 +303,7 @@ QWidget *TfoMain::BuildRightColumn() {
         edXDFilt->selectAll();
     });
     connect(buProdMan, &QPushButton::clicked, this, [] { ShowProducts(); });
+    connect(buStock, &QPushButton::clicked, this, [] { ShowStock(); });
     connect(buBooks, &QPushButton::clicked, this, [this] { OpenCookbooks(); });
     connect(buSetup, &QPushButton::clicked, this, [this] {
         if (ShowSettings()) ApplySettings();

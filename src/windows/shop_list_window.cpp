@@ -38,6 +38,7 @@
 #include "windows/ingredient_editor.h"
 #include "windows/page_view.h"
 #include "windows/product_windows.h"
+#include "windows/stock_window.h"
 #include "windows/viewer.h"
 
 namespace {
@@ -310,7 +311,8 @@ public:
     THtmlView *htViewer = new THtmlView;
     QPushButton *buAdd = new QPushButton(QStringLiteral("&Artikel")),
                 *buCloud = new QPushButton(QStringLiteral("CloudSync")),
-                *buStock = new QPushButton(QStringLiteral("Gekocht naar &voorraad")), *buOk = new QPushButton,
+                *buStock = new QPushButton(QStringLiteral("Gekocht naar &voorraad")),
+                *buStockWin = new QPushButton(QStringLiteral("Voorraa&d...")), *buOk = new QPushButton,
                 *buCan = new QPushButton;
     QToolButton *buVFunc = new QToolButton;
     QMenu *popView = nullptr;
@@ -371,6 +373,8 @@ TfoSList::TfoSList() {
     buCloud->setToolTip(QStringLiteral("de lijst naar de telefoon sturen"));
     buAdd->setToolTip(QStringLiteral("een artikel aan de lijst toevoegen"));
     buStock->setObjectName(QStringLiteral("buStock"));
+    buStockWin->setObjectName(QStringLiteral("buStockWin"));
+    buStockWin->setToolTip(QStringLiteral("wat er in huis is; een lijst die niet met de hand is gewijzigd volgt"));
     buStock->setToolTip(QStringLiteral("wat op de lijst staat om te kopen, is gekocht: in de voorraad boeken"));
 
     auto *ListBox = new QGroupBox(QStringLiteral(" Benodigde artikels "));
@@ -398,6 +402,7 @@ TfoSList::TfoSList() {
     Bottom->addWidget(buAdd);
     Bottom->addWidget(cbMulti);
     Bottom->addStretch();
+    Bottom->addWidget(buStockWin);
     Bottom->addWidget(buStock);
     Bottom->addWidget(buCloud);
     Bottom->addWidget(buVFunc);
@@ -484,6 +489,12 @@ TfoSList::TfoSList() {
     });
     connect(buOk, &QPushButton::clicked, this, [this] { Close(0); });
     connect(buCloud, &QPushButton::clicked, this, [this] { Close(scCloud); });
+    connect(buStockWin, &QPushButton::clicked, this, [this] {
+        if (!ShowStock() || ShopListKept) return;
+        ComputeShopList();
+        GxUpdateSel(gx_List, 4, 0);
+        Render();
+    });
     // Booked in one step, and taken back with the same button while the window is open.
     connect(buStock, &QPushButton::clicked, this, [this] {
         if (!StockUndo.empty()) {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -455,6 +456,45 @@ TEST_F(ShopListWindow, BoughtIntoTheHouseAndTakenBack) {
         QTest::keyClick(D, Qt::Key_Escape);
     });
     ShowShopList();
+}
+
+// The stock window: found by name, an amount typed as elsewhere, a staple marked; a wrong amount is told and nothing
+// is stored; Annuleren leaves the stock as it was.
+TEST_F(MainWindow, StockIsKeptInItsWindow) {
+    QString Said;
+    WhenModal("TfoStock", [&](QWidget *D) {
+        auto *Table = Child<QTableWidget>(D, "tbStock");
+        Child<QLineEdit>(D, "edFilter")->setText(QStringLiteral("Ui"));
+        const QList<QTableWidgetItem *> Found = Table->findItems(QStringLiteral("Ui"), Qt::MatchExactly);
+        ASSERT_EQ(Found.size(), 1);
+        const int Row = Found[0]->row();
+        EXPECT_FALSE(Table->isRowHidden(Row));
+        Table->item(Row, 1)->setText(QStringLiteral("1,5 kilo"));
+        Answer(Said);
+        Child<QPushButton>(D, "buOk")->click();
+        EXPECT_FALSE(Said.isEmpty()); // "1,5 kilo" is no amount: told, and the window stays
+        EXPECT_TRUE(D->isVisible());
+        Table->item(Row, 1)->setText(QStringLiteral("1 1/2"));
+        Table->item(Row, 2)->setText(QStringLiteral("kg"));
+        Table->item(Row, 3)->setCheckState(Qt::Checked);
+        EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
+        SaveShot(D, "stock.png");
+        Child<QPushButton>(D, "buOk")->click();
+    });
+    W->buStock->click();
+    const TProductStock S = ProductStock(FindProduct(u"Ui"));
+    EXPECT_EQ(S.Amount, QuantityFromFloat(1.5));
+    EXPECT_EQ(S.Unit, u"kg");
+    EXPECT_TRUE(S.Staple);
+    WhenModal("TfoStock", [](QWidget *D) {
+        auto *Table = Child<QTableWidget>(D, "tbStock");
+        const int Row = Table->findItems(QStringLiteral("Ui"), Qt::MatchExactly)[0]->row();
+        EXPECT_FALSE(Table->isRowHidden(Row)); // it has stock: shown without a filter
+        Table->item(Row, 1)->setText(QString());
+        Child<QPushButton>(D, "buCan")->click();
+    });
+    W->buStock->click();
+    EXPECT_EQ(ProductStock(FindProduct(u"Ui")).Amount, QuantityFromFloat(1.5));
 }
 
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
@@ -1006,6 +1046,8 @@ TEST_F(ScreenFit, EveryWindowOpensWithinTheScreen) {
     CheckAndClose("TfoIngEdit");
     EditIngredient(Line);
     W->grid_Dishes->Select(0, 0); // the books were read again: dish ids are new
+    CheckAndClose("TfoStock");
+    W->buStock->click();
     CheckAndClose("TfoComment");
     RateDish(W->gx_Dishes.gSelLineId);
     ShowHelp();

@@ -17,6 +17,7 @@
 #include "kitchen/book_files.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
+#include "kitchen/packs.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/recipe_import.h"
@@ -166,6 +167,35 @@ void Sizes(benchmark::internal::Benchmark *B) {
 BENCHMARK(BM_ReadAndDecode)->Apply(Sizes);
 BENCHMARK(BM_LoadAllData)->Apply(Sizes);
 BENCHMARK(BM_ComputeShopList)->Apply(Sizes);
+
+// The list of a week (21 dishes) when every product has facts (weight per piece, density), packs with prices and
+// one in three some stock: it should cost what the week holds, whatever the books hold.
+void BM_ShopListOfAWeek(benchmark::State &State) {
+    Folder(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
+    LoadAllData();
+    TPackSpec Half, Kilo;
+    ReadPackSpec(u"zak 500 g @ 0,89", Half);
+    ReadPackSpec(u"pak 1 kg @ 1,49", Kilo);
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        SetProductFacts(I, {100 * kQuantityOne, 8000, {{u"blik", 400 * kQuantityOne}}});
+        SetProductPacks(I, {Half, Kilo});
+        if (I % 3 == 0) SetProductStock(I, 200 * kQuantityOne, u"g");
+    }
+    RxNew(rxPlanning, rxNoIds, 0);
+    for (int32_t K = 0; K < 21; ++K)
+        AddPlanningDish(rxPlanning, RxLineId(rxDishes, (K * 7919) % RxCount(rxDishes, 0)));
+    ComputeShopList(); // the books' index, made once
+    for (auto _ : State) {
+        ComputeShopList();
+        BuildListView();
+    }
+    State.counters["lines"] = RxCount(rxShopList, 0);
+}
+BENCHMARK(BM_ShopListOfAWeek)
+    ->Args({2000, 300})
+    ->Args({30000, 300})
+    ->Args({250000, 2500})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAllData)->Apply(Sizes);
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 // The most totals the exact choice looks at; a need beyond it (a tonne of flour in grams of odd packs) takes the best
 // single size instead.
-constexpr Quantity kMaxSteps = 2'000'000;
+constexpr Quantity kMaxSteps = 200'000;
 
 // One size only: the one that covers the need with the least left over, then the fewest packs.
 void SingleSize(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Choice) {
@@ -28,12 +28,17 @@ void SingleSize(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Cho
 bool ChoosePacks(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Choice) {
     Choice = TPackChoice();
     Choice.Counts.assign(Packs.size(), 0);
-    Quantity Step = 0, Largest = 0;
+    Quantity Step = 0, Largest = 0, Smallest = 0;
     for (const TPack &P : Packs)
-        if (P.Size > 0) Step = std::gcd(Step, P.Size), Largest = std::max(Largest, P.Size);
+        if (P.Size > 0)
+            Step = std::gcd(Step, P.Size), Largest = std::max(Largest, P.Size),
+            Smallest = Smallest ? std::min(Smallest, P.Size) : P.Size;
     if (Need <= 0 || Step == 0) return false;
+    // Sizes converted from another unit rarely share a step ("333,3333 g"): a thousandth of the smallest pack is step
+    // enough, and the sizes are counted in it, rounded.
+    Step = std::max(Step, Smallest / 1000);
     // A best choice holds less than the need and one largest pack: a pack more could be left out.
-    const Quantity Steps = (Need + Largest) / Step + 1;
+    const Quantity Steps = (Need + Largest) / Step + 3;
     if (Steps > kMaxSteps) {
         SingleSize(Need, Packs, Choice);
     } else {
@@ -45,7 +50,7 @@ bool ChoosePacks(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Ch
         Quantity Found = -1;
         for (Quantity T = 1; T < Steps && Found < 0; ++T) {
             for (size_t K = 0; K < Packs.size(); ++K) {
-                const Quantity S = Packs[K].Size / Step;
+                const Quantity S = std::max<Quantity>(1, (Packs[K].Size + Step / 2) / Step);
                 if (Packs[K].Size <= 0 || S > T || Fewest[size_t(T - S)] == kNone) continue;
                 const int32_t N = Fewest[size_t(T - S)] + 1;
                 // Equal counts: the larger pack, so that a choice reads as few sizes as it can.
@@ -58,9 +63,17 @@ bool ChoosePacks(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Ch
         for (Quantity T = Found; T > 0;) {
             const size_t K = static_cast<size_t>(Last[size_t(T)]);
             ++Choice.Counts[K];
-            T -= Packs[K].Size / Step;
+            T -= std::max<Quantity>(1, (Packs[K].Size + Step / 2) / Step);
         }
     }
+    // Sizes counted rounded may fall a hair short of the need: a smallest pack more then.
+    Quantity Held = 0;
+    size_t Small = Packs.size();
+    for (size_t K = 0; K < Packs.size(); ++K) {
+        Held += Choice.Counts[K] * Packs[K].Size;
+        if (Packs[K].Size > 0 && (Small == Packs.size() || Packs[K].Size < Packs[Small].Size)) Small = K;
+    }
+    if (Held < Need) ++Choice.Counts[Small];
     Choice.Priced = true;
     for (size_t K = 0; K < Packs.size(); ++K) {
         if (!Choice.Counts[K]) continue;

@@ -286,10 +286,8 @@ void ComputeShopList() {
     Index.Products.Build();
     Index.Lines.clear();
     Index.Active = true;
-    // The ingredient lines of each dish, found in one pass.
-    std::unordered_map<uint32_t, std::vector<int32_t>> Ings;
-    for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I)
-        Ings[RxLineId(rxIngs, I)].push_back(I);
+    // The ingredient lines of each planned dish, from the index kept while the books do not change: a list costs what
+    // the plan holds, not what the books hold.
     for (int32_t I = 0; I < RxCount(rxPlanning, 0); ++I) {
         const TTextPtr Plan = RxLineAt(rxPlanning, I);
         const uint32_t DishId = static_cast<uint32_t>(FieldInt(Plan, plDish));
@@ -298,7 +296,7 @@ void ComputeShopList() {
         const TTextPtr Dish = FindDish(DishId);
         if (W == 0 || !Dish) continue;
         const Quantity P = ItemQuantity(Dish, dsPersons);
-        for (int32_t K : Ings[DishId]) {
+        for (int32_t K : DishIngredientLines(DishId)) {
             const TTextPtr Ing = RxLineAt(rxIngs, K);
             if (FieldInt(Ing, igKind) & 3) continue;
             Quantity Base;

@@ -76,6 +76,10 @@ TEST(PackPrices, TheTotalIsThatOfThePacksChosenAndKnownOnlyWhenAllArePriced) {
     // Nothing needed, or no sizes: no choice.
     EXPECT_FALSE(ChoosePacks(0, Flour, Choice));
     EXPECT_FALSE(ChoosePacks(100 * G, {{0, 0, u"pak"}}, Choice));
+    // Sizes converted from another unit share no step: counted in a thousandth of the smallest, the need still covered.
+    ASSERT_TRUE(ChoosePacks(10'000'000, {{3'333'333, 0, u""}, {6'666'667, 0, u""}}, Choice));
+    EXPECT_GE(Choice.Total, 10'000'000);
+    EXPECT_LE(Choice.Left, 3'333'333);
     // A need far beyond the sizes' common step takes the best single size.
     ASSERT_TRUE(ChoosePacks(1'000'000'000 * G + 1, {{3 * G, 0, u""}, {1000 * G + 1, 0, u""}}, Choice));
     EXPECT_GE(Choice.Total, 1'000'000'000 * G + 1);

@@ -42,15 +42,17 @@ bool ChoosePacks(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Ch
     if (Steps > kMaxSteps) {
         SingleSize(Need, Packs, Choice);
     } else {
-        // Fewest packs that hold exactly T steps, and the pack added last; the first total at or past the need wins.
+        // Fewest packs that hold exactly T steps, and the pack added last; the first total that holds the need (the
+        // real sizes added up, as the counted ones are rounded) wins.
         constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+        const auto StepsOf = [&](size_t K) { return std::max<Quantity>(1, (Packs[K].Size + Step / 2) / Step); };
         std::vector<int32_t> Fewest(static_cast<size_t>(Steps), kNone), Last(static_cast<size_t>(Steps), -1);
         Fewest[0] = 0;
-        const Quantity First = (Need + Step - 1) / Step;
-        Quantity Found = -1;
-        for (Quantity T = 1; T < Steps && Found < 0; ++T) {
+        const Quantity First = std::max<Quantity>(1, Need / Step - static_cast<Quantity>(Packs.size()));
+        std::vector<int32_t> Counts(Packs.size());
+        for (Quantity T = 1; T < Steps; ++T) {
             for (size_t K = 0; K < Packs.size(); ++K) {
-                const Quantity S = std::max<Quantity>(1, (Packs[K].Size + Step / 2) / Step);
+                const Quantity S = StepsOf(K);
                 if (Packs[K].Size <= 0 || S > T || Fewest[size_t(T - S)] == kNone) continue;
                 const int32_t N = Fewest[size_t(T - S)] + 1;
                 // Equal counts: the larger pack, so that a choice reads as few sizes as it can.
@@ -58,13 +60,22 @@ bool ChoosePacks(Quantity Need, const std::vector<TPack> &Packs, TPackChoice &Ch
                     (N == Fewest[size_t(T)] && Packs[K].Size > Packs[size_t(Last[size_t(T)])].Size))
                     Fewest[size_t(T)] = N, Last[size_t(T)] = static_cast<int32_t>(K);
             }
-            if (T >= First && Fewest[size_t(T)] != kNone) Found = T;
+            if (T < First || Fewest[size_t(T)] == kNone) continue;
+            std::fill(Counts.begin(), Counts.end(), 0);
+            Quantity Held = 0;
+            for (Quantity U = T; U > 0;) {
+                const size_t K = static_cast<size_t>(Last[size_t(U)]);
+                ++Counts[K];
+                Held += Packs[K].Size;
+                U -= StepsOf(K);
+            }
+            if (Held >= Need) {
+                Choice.Counts = Counts;
+                break;
+            }
         }
-        for (Quantity T = Found; T > 0;) {
-            const size_t K = static_cast<size_t>(Last[size_t(T)]);
-            ++Choice.Counts[K];
-            T -= std::max<Quantity>(1, (Packs[K].Size + Step / 2) / Step);
-        }
+        if (std::all_of(Choice.Counts.begin(), Choice.Counts.end(), [](int32_t C) { return C == 0; }))
+            SingleSize(Need, Packs, Choice);
     }
     // Sizes counted rounded may fall a hair short of the need: a smallest pack more then.
     Quantity Held = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -52,7 +53,9 @@ QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {
 
 struct TfoProdEdit : QDialog {
     QLabel *laTitle = TitleLabel();
-    QLineEdit *edDesc = new QLineEdit;
+    QLineEdit *edDesc = new QLineEdit, *edPiece = new QLineEdit, *edDensity = new QLineEdit, *edUnits = new QLineEdit,
+              *edPacks = new QLineEdit, *edStock = new QLineEdit;
+    QCheckBox *cbStaple = new QCheckBox(QStringLiteral("Altijd in &huis (zout, olie): nooit op de lijst"));
     QComboBox *cbArea = new QComboBox, *cbList = new QComboBox;
     QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
     bool Modif = false;
@@ -61,7 +64,19 @@ struct TfoProdEdit : QDialog {
     std::u16string OriDesc;
     TfoProdEdit() {
         NameWindow(this, "TfoProdEdit", u"Product bewerken");
-        resize(430, 284);
+        resize(470, 440);
+        for (auto [W, Name] : {std::pair<QWidget *, const char *>{edDesc, "edDesc"},
+                               {cbArea, "cbArea"},
+                               {cbList, "cbList"},
+                               {edPiece, "edPiece"},
+                               {edDensity, "edDensity"},
+                               {edUnits, "edUnits"},
+                               {edPacks, "edPacks"},
+                               {edStock, "edStock"},
+                               {cbStaple, "cbStaple"},
+                               {buOk, "buOk"},
+                               {buCan, "buCan"}})
+            W->setObjectName(QString::fromLatin1(Name));
         cbArea->setMaxVisibleItems(16);
         cbList->addItems(
             {QStringLiteral("Kopen"), QStringLiteral("Niet kopen, controleren"), QStringLiteral("Niet op lijst")});
@@ -71,6 +86,18 @@ struct TfoProdEdit : QDialog {
         Form->addRow(BuddyLabel(QStringLiteral("&Omschrijving:"), edDesc), edDesc);
         Form->addRow(BuddyLabel(QStringLiteral("&Afdeling:"), cbArea), cbArea);
         Form->addRow(BuddyLabel(QStringLiteral("&Shoplijst:"), cbList), cbList);
+        // What it weighs and is sold in, so that the list can add its units up and say which packs to take.
+        edPiece->setPlaceholderText(QStringLiteral("150 g"));
+        edDensity->setPlaceholderText(QStringLiteral("0,55"));
+        edUnits->setPlaceholderText(QStringLiteral("teen 5 g; bol 50 g"));
+        edPacks->setPlaceholderText(QStringLiteral("pak 1 kg @ 1,49; zak 500 g"));
+        edStock->setPlaceholderText(QStringLiteral("750 g"));
+        Form->addRow(BuddyLabel(QStringLiteral("&Gewicht per stuk:"), edPiece), edPiece);
+        Form->addRow(BuddyLabel(QStringLiteral("&Dichtheid (g/ml):"), edDensity), edDensity);
+        Form->addRow(BuddyLabel(QStringLiteral("&Eenheden:"), edUnits), edUnits);
+        Form->addRow(BuddyLabel(QStringLiteral("&Verpakkingen:"), edPacks), edPacks);
+        Form->addRow(BuddyLabel(QStringLiteral("Voo&rraad:"), edStock), edStock);
+        Form->addRow(QString(), cbStaple);
         L->addLayout(Form);
         L->addStretch();
         L->addLayout(OkCancelRow(buOk, buCan));
@@ -79,6 +106,74 @@ struct TfoProdEdit : QDialog {
         connect(edDesc, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(cbArea, &QComboBox::currentIndexChanged, this, [this] { Modif1(); });
         connect(cbList, &QComboBox::currentIndexChanged, this, [this] { Modif1(); });
+        for (QLineEdit *E : {edPiece, edDensity, edUnits, edPacks, edStock})
+            connect(E, &QLineEdit::textChanged, this, [this] { Modif1(); });
+        connect(cbStaple, &QCheckBox::toggled, this, [this] { Modif1(); });
+    }
+    // The facts, packs and stock as typed; false, the box chosen and the fault told, when one cannot be read.
+    bool ReadFacts(TProductFacts &F, std::vector<TPackSpec> &Packs, Quantity &Stock, std::u16string &StockUnit) {
+        const auto Fail = [](QLineEdit *E, std::u16string Why) {
+            DlgError(Why);
+            E->setFocus();
+            E->selectAll();
+            return false;
+        };
+        const auto Grams = [](std::u16string_view Text, Quantity &G) {
+            std::u16string Unit;
+            Quantity Amount = 0;
+            if (!ReadAmountWithUnit(Text, Amount, Unit)) return false;
+            Quantity Base = 0;
+            int32_t Type = utNone;
+            ParseUnit(Unit.empty() ? u"g" : Unit, Amount, Base, Type);
+            G = Base;
+            return Type == utWeight;
+        };
+        const auto Parts = [](const QString &Text) {
+            std::vector<std::u16string> Out;
+            for (const QString &P : Text.split(u';'))
+                if (!P.trimmed().isEmpty()) Out.push_back(UStr(P.trimmed()));
+            return Out;
+        };
+        F = TProductFacts();
+        if (const std::u16string T = UStr(edPiece->text().trimmed()); !T.empty() && !Grams(T, F.PieceGrams))
+            return Fail(edPiece, u"Gewicht per stuk niet begrepen: schrijf bijvoorbeeld \"150 g\".");
+        if (!ReadTypedQuantity(UStr(edDensity->text().trimmed()), F.Density))
+            return Fail(edDensity, u"Dichtheid niet begrepen: schrijf bijvoorbeeld \"0,55\" (gram per ml).");
+        for (const std::u16string &P : Parts(edUnits->text())) {
+            const size_t Blank = P.find(u' ');
+            Quantity G = 0;
+            if (Blank == std::u16string::npos || !Grams(P.substr(Blank + 1), G) || G <= 0)
+                return Fail(edUnits,
+                            u"Eenheid niet begrepen: " + P + u" (schrijf bijvoorbeeld \"teen 5 g; bol 50 g\").");
+            F.Named.push_back({P.substr(0, Blank), G});
+        }
+        Packs.clear();
+        for (const std::u16string &P : Parts(edPacks->text())) {
+            TPackSpec Pack;
+            if (!ReadPackSpec(P, Pack)) return Fail(edPacks, LastError);
+            Packs.push_back(Pack);
+        }
+        Stock = 0, StockUnit.clear();
+        if (const std::u16string T = UStr(edStock->text().trimmed());
+            !T.empty() && !ReadAmountWithUnit(T, Stock, StockUnit))
+            return Fail(edStock, u"Voorraad niet begrepen: schrijf bijvoorbeeld \"750 g\" of \"3\".");
+        return true;
+    }
+    void ShowFacts(int32_t Index) {
+        const TProductFacts F = ProductFactsOf(Index);
+        const TProductStock S = ProductStock(Index);
+        edPiece->setText(F.PieceGrams ? QStr(TypedQuantityText(F.PieceGrams) + u" g") : QString());
+        edDensity->setText(QStr(TypedQuantityText(F.Density)));
+        QStringList Units, PackTexts;
+        for (const TNamedWeight &N : F.Named)
+            Units << QStr(N.Unit + u" " + TypedQuantityText(N.Grams) + u" g");
+        for (const TPackSpec &P : ProductPacks(Index))
+            PackTexts << QStr(PackSpecText(P));
+        edUnits->setText(Units.join(QStringLiteral("; ")));
+        edPacks->setText(PackTexts.join(QStringLiteral("; ")));
+        edStock->setText(S.Amount ? QStr(TypedQuantityText(S.Amount) + (S.Unit.empty() ? u"" : u" " + S.Unit))
+                                  : QString());
+        cbStaple->setChecked(S.Staple);
     }
     void OkRule() { buOk->setEnabled(!edDesc->text().trimmed().isEmpty() && ChosenArea(cbArea) != 0); }
     void Modif1() {
@@ -90,6 +185,11 @@ struct TfoProdEdit : QDialog {
     void OkClick() {
         const std::u16string Desc = UStr(edDesc->text().trimmed());
         if (Desc.empty() || !ChosenArea(cbArea)) return;
+        TProductFacts F;
+        std::vector<TPackSpec> Packs;
+        Quantity Stock = 0;
+        std::u16string Unit;
+        if (!ReadFacts(F, Packs, Stock, Unit)) return;
         // A change of letter case alone is the product's own name still.
         if (!ProductNameFree(Desc, Id)) {
             DlgError(u"Omschrijving is reeds in gebruik!");
@@ -317,6 +417,7 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
         Area = static_cast<uint32_t>(FieldInt(Line, prArea));
         W->OriDesc = FieldStr(Line, prName);
         W->edDesc->setText(QStr(W->OriDesc));
+        W->ShowFacts(Index);
         if (Area) {
             W->laTitle->setText(QStringLiteral("Product bewerken"));
             TitleWindow(W, u"Product bewerken");
@@ -327,6 +428,9 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
             DlgOkCan(W->buOk, W->buCan, true, true);
         }
     } else {
+        for (QLineEdit *E : {W->edPiece, W->edDensity, W->edUnits, W->edPacks, W->edStock})
+            E->clear();
+        W->cbStaple->setChecked(false);
         W->edDesc->setText(QStr(Name));
         W->edDesc->setReadOnly(!Name.empty());
         W->laTitle->setText(QStringLiteral("Product toevoegen"));
@@ -347,6 +451,17 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
         const uint32_t Stored =
             StoreProduct(Id, static_cast<TListMode>(W->cbList->currentIndex()), ChosenArea(W->cbArea), Desc);
         if (!Id) NewProductId = Stored;
+        TProductFacts F;
+        std::vector<TPackSpec> Packs;
+        Quantity Stock = 0;
+        std::u16string Unit;
+        if (const int32_t Index = RxFindIndex(rxProducts, Stored, 0);
+            Index >= 0 && W->ReadFacts(F, Packs, Stock, Unit)) {
+            SetProductFacts(Index, F);
+            SetProductPacks(Index, Packs);
+            SetProductStock(Index, Stock, Unit);
+            SetProductStaple(Index, W->cbStaple->isChecked());
+        }
     }
     FormRelease(ProdEditPlace);
     if (Kept > 0)

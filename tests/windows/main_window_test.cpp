@@ -497,6 +497,41 @@ TEST_F(MainWindow, StockIsKeptInItsWindow) {
     EXPECT_EQ(ProductStock(FindProduct(u"Ui")).Amount, QuantityFromFloat(1.5));
 }
 
+// The product editor keeps what a product weighs, its packs and its stock; what it cannot read is told at its box.
+TEST_F(MainWindow, TheProductEditorKeepsFactsPacksAndStock) {
+    const int32_t Flour = FindProduct(u"Bloem");
+    ASSERT_GE(Flour, 0);
+    const uint32_t Id = RxLineId(rxProducts, Flour);
+    QString Said;
+    WhenModal("TfoProdEdit", [&](QWidget *D) {
+        auto Edit = [D](const char *Label) {
+            for (QLabel *L : D->findChildren<QLabel *>())
+                if (L->text() == QString::fromUtf8(Label)) return qobject_cast<QLineEdit *>(L->buddy());
+            return static_cast<QLineEdit *>(nullptr);
+        };
+        ASSERT_TRUE(Edit("&Verpakkingen:"));
+        EXPECT_EQ(Edit("&Dichtheid (g/ml):")->text(), QStringLiteral("0,55")); // from the starter table
+        Edit("&Verpakkingen:")->setText(QStringLiteral("pak 1 kg @ 1,49; zak"));
+        Edit("Voo&rraad:")->setText(QStringLiteral("750 g"));
+        Answer(Said);
+        auto *Ok = D->findChild<QPushButton *>(QStringLiteral("buOk"));
+        ASSERT_TRUE(Ok);
+        Ok->click();
+        EXPECT_TRUE(Said.contains(QStringLiteral("zak"))) << Said.toStdString();
+        EXPECT_TRUE(D->isVisible());
+        Edit("&Verpakkingen:")->setText(QStringLiteral("pak 1 kg @ 1,49; zak 500 g"));
+        EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
+        SaveShot(D, "product_edit.png");
+        Ok->click();
+    });
+    EXPECT_TRUE(EditProduct(Id, 0, u""));
+    const int32_t I = FindProduct(u"Bloem");
+    ASSERT_EQ(ProductPacks(I).size(), 2u);
+    EXPECT_EQ(PackSpecText(ProductPacks(I)[0]), u"pak 1 kg @ 1,49");
+    EXPECT_EQ(ProductStock(I).Amount, 750 * kQuantityOne);
+    EXPECT_EQ(ProductFactsOf(I).Density, 5500);
+}
+
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {
     WhenModal("TfoSList", [&](QWidget *D) {
         TkoGrid *List = Grid(D, "Benodigde artikels");

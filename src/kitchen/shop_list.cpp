@@ -454,7 +454,7 @@ void BuildListView() {
         if (!(FieldInt(Line, slFlags) & slInHouse) || (FieldInt(Line, slFlags) & slMemo)) continue;
         if (Heading) {
             RxAddLine(rxListView, RxMakeLine({1, u"In huis"}, kFieldSep), 0);
-            RxAddLine(rxListView, RxMakeLine({2, u"niet kopen"}, kFieldSep), 0);
+            RxAddLine(rxListView, RxMakeLine({2, u"In huis: niet kopen"}, kFieldSep), 0); // pages without shop headings
             Heading = false;
         }
         RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 0);

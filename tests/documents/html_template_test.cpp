@@ -1,16 +1,21 @@
 #include "documents/html_template.h"
 
+#include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "documents/builders.h"
 #include "documents/html.h"
+#include "foundation/folders.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
 #include "records/rx_memory.h"
+
 #include "test_text.h"
+#include <stdlib.h>
 
 namespace {
 
@@ -25,8 +30,7 @@ protected:
         RxAddLine(rxBooks, T("¹¹¹46000.5¹Hollandse pot¹Mandolo¹HP¹1¹46000"), 1);
         RxAddLine(rxDishes, T("1¹7¹Erwtensoep¹4¹Soep¹12 ¹3¹"), 5);
         for (const char *Ing : {"0¹spliterwten¹500¹g", "0¹prei¹2¹stuk,stuks", "0¹winterwortel¹1¹stuk,stuks",
-                                "1¹voor de garnering:", "0¹rookworst¹1¹stuk,stuks", "0¹peterselie¹0¹",
-                                "0¹water¹2¹l"})
+                                "1¹voor de garnering:", "0¹rookworst¹1¹stuk,stuks", "0¹peterselie¹0¹", "0¹water¹2¹l"})
             RxAddLine(rxIngs, T(Ing), 5);
         MainUrl = u"http://m.nl/";
         PicSize = 2;
@@ -61,8 +65,8 @@ TEST_F(Template, Placeholders) {
 }
 
 TEST_F(Template, PageIsOnlyMarkedWhenItIsANumber) {
-    const std::pair<const char *, const char *> Cases[] = {
-        {"12", "pag.12"}, {"12a", "12a"}, {"0", "0"}, {"", ""}, {"-3", "-3"}, {"IV", "IV"}};
+    const std::pair<const char *, const char *> Cases[] = {{"12", "pag.12"}, {"12a", "12a"}, {"0", "0"},
+                                                           {"", ""},         {"-3", "-3"},   {"IV", "IV"}};
     for (const auto &[Page, Want] : Cases) {
         RxReplaceLine(rxDishes, T(Page), 0, dsPage, -1);
         PrepareDish(5, -10000);
@@ -73,14 +77,16 @@ TEST_F(Template, PageIsOnlyMarkedWhenItIsANumber) {
 TEST_F(Template, PlainValuesAreEscaped) {
     RxReplaceLine(rxDishes, T("Kip <script>alert(\"x\")</script> & 'rijst'"), 0, dsName, -1);
     PrepareDish(5, -10000);
-    EXPECT_EQ(R("<h1>#dishname#</h1>"), "<h1>Kip &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;rijst&#39;</h1>");
+    EXPECT_EQ(R("<h1>#dishname#</h1>"),
+              "<h1>Kip &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;rijst&#39;</h1>");
 }
 
 TEST_F(Template, PreparationAndComment) {
     EXPECT_EQ(R("#dishtxt#|#dishcomment#"), "|geen");
     RxAddLine(rxDishTexts, T("Week de erwten.\r\nKook <10 min>."), 5);
     RxAddLine(rxDishComments, T("Lekker & snel\nmet brood"), 5);
-    EXPECT_EQ(R("#dishtxt#|#dishcomment#"), "Week de erwten.<br>\r\nKook &lt;10 min&gt;.|Lekker &amp; snel<br>\r\nmet brood");
+    EXPECT_EQ(R("#dishtxt#|#dishcomment#"),
+              "Week de erwten.<br>\r\nKook &lt;10 min&gt;.|Lekker &amp; snel<br>\r\nmet brood");
     RxReplaceLine(rxDishTexts, T("<p onclick=\"x()\">Week <b>de</b> erwten.</p><script>x()</script>"), 0, -1, -1);
     EXPECT_EQ(R("#dishtxt#"), "<p>Week <b>de</b> erwten.</p>");
 }
@@ -124,18 +130,17 @@ TEST_F(Template, FiveLevelsOfBlocksAreRendered) {
 
 TEST_F(Template, IngredientLoopRanges) {
     const std::pair<const char *, const char *> Cases[] = {
-        {"ingloop", "1234567"},      {"ingloop.1.2", "1234"},   {"ingloop.2.2", "567"},
-        {"ingloop.1.1.0", "1234567"}, {"ingloop.1", ""},         {"ingloop.3.2", ""},
-        {"ingloop.2.5.1", "2345"},   {"ingloop.3.0.1", "34567"}, {"ingloop.8.0.1", ""},
-        {"ingloop.0.3.1", ""},       {"ingloop.6.9.1", "67"},   {"ingloop.3.3", "7"},
+        {"ingloop", "1234567"}, {"ingloop.1.2", "1234"}, {"ingloop.2.2", "567"},    {"ingloop.1.1.0", "1234567"},
+        {"ingloop.1", ""},      {"ingloop.3.2", ""},     {"ingloop.2.5.1", "2345"}, {"ingloop.3.0.1", "34567"},
+        {"ingloop.8.0.1", ""},  {"ingloop.0.3.1", ""},   {"ingloop.6.9.1", "67"},   {"ingloop.3.3", "7"},
     };
     for (const auto &[Loop, Want] : Cases) {
         // Each row shows the number of its line: the ingredient name's position in this list.
         std::string Got;
         RenderTemplate(T(std::string("<!--#") + Loop + "#-->[#ingname#]<!--#end#-->"));
         const std::string Out = U8(HtmlOut);
-        const char *Names[] = {"spliterwten", "prei", "winterwortel", "voor de garnering:", "rookworst",
-                               "peterselie", "water"};
+        const char *Names[] = {
+            "spliterwten", "prei", "winterwortel", "voor de garnering:", "rookworst", "peterselie", "water"};
         for (size_t K = 0; K < 7; ++K)
             if (Out.find(std::string("[") + Names[K] + "]") != std::string::npos) Got += std::to_string(K + 1);
         EXPECT_EQ(Got, Want) << Loop;
@@ -144,8 +149,9 @@ TEST_F(Template, IngredientLoopRanges) {
 
 TEST_F(Template, IngredientRowsAndScaling) {
     const char *Row = "<!--#ingloop#--><p<!--#ingtyp.2#--> class=\"t\"<!--#end#-->>#ingqty# #ingname#</p><!--#end#-->";
-    EXPECT_EQ(R(Row), "<p>500 g spliterwten</p><p>2 stuks prei</p><p>1 stuk winterwortel</p>"
-                      "<p class=\"t\"> voor de garnering:</p><p>1 stuk rookworst</p><p> peterselie</p><p>2 L water</p>");
+    EXPECT_EQ(R(Row),
+              "<p>500 g spliterwten</p><p>2 stuks prei</p><p>1 stuk winterwortel</p>"
+              "<p class=\"t\"> voor de garnering:</p><p>1 stuk rookworst</p><p> peterselie</p><p>2 L water</p>");
     PrepareDish(5, 30000);
     EXPECT_EQ(R("#dishqty#: <!--#ingloop.1.2.1#-->#ingqty# #ingname#, <!--#end#-->"),
               "3 personen: 375 g spliterwten, 1,5 stuks prei, ");
@@ -153,12 +159,9 @@ TEST_F(Template, IngredientRowsAndScaling) {
 
 TEST_F(Template, PersonsOfTheRecipe) {
     const std::tuple<const char *, const char *, Quantity, const char *> Cases[] = {
-        {"0", "", -10000, "1 persoon"},
-        {"0", "", 0, ""},
-        {"1", "", -10000, "1 persoon"},
-        {"4", "", 25000, "2,5 personen"},
-        {"12", "stuk,stuks", -10000, "12 stuks"},
-        {"12", "stuk,stuks", 10000, "1 stuk"},
+        {"0", "", -10000, "1 persoon"},           {"0", "", 0, ""},
+        {"1", "", -10000, "1 persoon"},           {"4", "", 25000, "2,5 personen"},
+        {"12", "stuk,stuks", -10000, "12 stuks"}, {"12", "stuk,stuks", 10000, "1 stuk"},
     };
     for (const auto &[Persons, Word, Wanted, Want] : Cases) {
         RxReplaceLine(rxDishes, T(Persons), 0, dsPersons, -1);
@@ -176,8 +179,10 @@ TEST_F(Template, PersonsOfTheRecipe) {
 
 TEST_F(Template, PicturesFollowTheSizeChoice) {
     RxAddLine(rxBookPics, T("png¹Qk9P"), 1);
-    auto Pics = [] { return R("<!--#dishbookpic.1#-->S<!--#end#--><!--#dishbookpic.2#-->N<!--#end#-->"
-                              "<!--#dishbookpic.3#-->L<!--#end#--><!--#dishpic#-->D<!--#end#--><!--#bookpic#-->B<!--#end#-->"); };
+    auto Pics = [] {
+        return R("<!--#dishbookpic.1#-->S<!--#end#--><!--#dishbookpic.2#-->N<!--#end#-->"
+                 "<!--#dishbookpic.3#-->L<!--#end#--><!--#dishpic#-->D<!--#end#--><!--#bookpic#-->B<!--#end#-->");
+    };
     EXPECT_EQ(Pics(), "NB");
     PicSize = 3;
     EXPECT_EQ(Pics(), "LB");
@@ -262,6 +267,40 @@ TEST_F(Template, MenuLines) {
     RenderMenu(T("<h1>#menuname#</h1><!--#menuloop#-->#menutext#<!--#end#-->"), true);
     EXPECT_EQ(U8(HtmlOut), "<h1>Kerst &lt;2026&gt;</h1>Gourmetten");
     SpecCurrentName.clear();
+}
+
+// The same list on every page: the packs to take and what is in the house, on the window's page, the printed and
+// browser page and the phone's page, as the command line prints them (all from the list's view).
+class ListPages : public Template {
+protected:
+    void SetUp() override {
+        Template::SetUp();
+        char Templ[] = "/tmp/mandolo-pages-XXXXXX";
+        Dir = std::string(mkdtemp(Templ)) + "/";
+        DataFolder = Utf8ToText(Dir);
+        LoadProducts();
+    }
+    void TearDown() override { std::filesystem::remove_all(Dir); }
+    std::string Dir;
+};
+
+TEST_F(ListPages, EveryPageSaysThePacksAndWhatIsInTheHouse) {
+    RxAddLine(rxProducts, T("0¹8¹spliterwten"), 0);
+    RxAddLine(rxProducts, T("0¹8¹rookworst"), 0);
+    TPackSpec Kilo;
+    ASSERT_TRUE(ReadPackSpec(u"pak 1 kg", Kilo));
+    SetProductPacks(FindProduct(u"spliterwten"), {Kilo});
+    SetProductStaple(FindProduct(u"rookworst"), true);
+    AddPlanningDish(rxPlanning, 5);
+    ComputeShopList();
+    BuildListView();
+    for (const char16_t *Name : {u"slist_viewer", u"slist_browser", u"slist_cloud"}) {
+        RenderShopList(GetTemplate(Name));
+        const std::string Page = U8(HtmlOut);
+        EXPECT_NE(Page.find("1 pak (1 kg)"), std::string::npos) << U8(std::u16string_view(Name));
+        EXPECT_NE(Page.find("nodig 500 g, over 500 g"), std::string::npos) << U8(std::u16string_view(Name));
+        EXPECT_NE(Page.find("In huis"), std::string::npos) << U8(std::u16string_view(Name));
+    }
 }
 
 } // namespace

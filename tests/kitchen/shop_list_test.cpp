@@ -312,7 +312,7 @@ TEST_F(ShopList, InTheHouseAtTheEndAndPricesSummedUp) {
     ComputeShopList();
     EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst¹geschat € 2,38", "2¹Droge voeding",
                                                 "3¹Bloem¹1 pak (1 kg) + 1 zak (500 g) \u2014 nodig 1,3 kg, over 200 g",
-                                                "1¹In huis", "2¹niet kopen", "3¹Zout¹5 g"}));
+                                                "1¹In huis", "2¹In huis: niet kopen", "3¹Zout¹5 g"}));
     EXPECT_EQ(ShopListPrice(), QuantityFromFloat(2.38));
 }
 

@@ -288,7 +288,7 @@ TEST_F(ListPages, EveryPageSaysThePacksAndWhatIsInTheHouse) {
     RxAddLine(rxProducts, T("0¹8¹spliterwten"), 0);
     RxAddLine(rxProducts, T("0¹8¹rookworst"), 0);
     TPackSpec Kilo;
-    ASSERT_TRUE(ReadPackSpec(u"pak 1 kg", Kilo));
+    ASSERT_TRUE(ReadPackSpec(u"pak 1 kg @ 1,49", Kilo));
     SetProductPacks(FindProduct(u"spliterwten"), {Kilo});
     SetProductStaple(FindProduct(u"rookworst"), true);
     AddPlanningDish(rxPlanning, 5);
@@ -300,6 +300,7 @@ TEST_F(ListPages, EveryPageSaysThePacksAndWhatIsInTheHouse) {
         EXPECT_NE(Page.find("1 pak (1 kg)"), std::string::npos) << U8(std::u16string_view(Name));
         EXPECT_NE(Page.find("nodig 500 g, over 500 g"), std::string::npos) << U8(std::u16string_view(Name));
         EXPECT_NE(Page.find("In huis"), std::string::npos) << U8(std::u16string_view(Name));
+        EXPECT_NE(Page.find("Totaal geschat € 1,49"), std::string::npos) << U8(std::u16string_view(Name));
     }
 }
 

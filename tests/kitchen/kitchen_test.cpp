@@ -79,6 +79,9 @@ TEST_F(SampleData, EveryDishPlannedGivesAListWithEachProductOnceInOneUnit) {
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const std::string Name = U8(RxItemStr(rxShopList, I, slName, -1));
         EXPECT_EQ(U8(RxItemStr(rxShopList, I, slText, -1)).find(" + "), std::string::npos) << Name; // one unit
+        // With the shipped facts every product's units add up: none stays apart naming a fact it lacks.
+        EXPECT_EQ(std::count(Names.begin(), Names.end(), Name), 0)
+            << Name << " " << U8(RxItemStr(rxShopList, I, slText, -1));
         Names.push_back(Name);
     }
     auto Lower = [](std::string S) {

@@ -205,6 +205,19 @@ std::u16string TypeUnit(int32_t Type) {
     }
 }
 
+// A pack of one shop counts when that shop is on and, with several shops, sells the product's area.
+bool PackSoldHere(const TPackSpec &Pack, int32_t Product) {
+    if (Pack.Shop.empty()) return true;
+    for (int32_t K = 0; K < kMaxShops; ++K) {
+        if (LowerText(ShopName(K)) != LowerText(Pack.Shop)) continue;
+        if (!ShopEnabled(K)) return false;
+        if (!MultiShop) return true;
+        const int32_t Area = RxFindIndex(rxAreas, static_cast<uint32_t>(RxItemInt(rxProducts, Product, prArea, -1)), 0);
+        return Area >= 0 && AreaInShop(K, Area);
+    }
+    return false; // a shop no longer there
+}
+
 } // namespace
 
 std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, const std::vector<TListNeed> &Needs) {
@@ -255,6 +268,7 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
         std::vector<TPack> Packs;
         if (Product >= 0)
             for (const TPackSpec &Spec : ProductPacks(Product)) {
+                if (!PackSoldHere(Spec, Product)) continue;
                 Quantity Size = 0;
                 std::u16string Lacks;
                 if (ConvertAmount(Spec.Amount, Spec.Unit, Unit, Facts, Size, Lacks) && Size > 0)

@@ -1,5 +1,7 @@
 #include "data_folder.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "foundation/folders.h"
@@ -67,3 +69,10 @@ void WriteDataFolder(const std::string &Dir, int Dishes, int PerBook) {
     RxSave(Menus, DataFolder + u"Menus.rx", true);
 }
 
+double ResidentMB() {
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("VmRSS:", 0) == 0) return std::atof(Line.c_str() + 6) / 1024.0;
+    return 0;
+}

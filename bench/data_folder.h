@@ -6,3 +6,5 @@
 
 // Writes the files into Dir (which ends in "/"): Dishes dishes in books of PerBook. Sets DataFolder to Dir.
 void WriteDataFolder(const std::string &Dir, int Dishes, int PerBook);
+// The memory the process holds (resident), in MB.
+double ResidentMB();

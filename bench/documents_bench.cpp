@@ -23,8 +23,9 @@ void MakeDish(size_t PictureBytes) {
     RxAddLine(rxBooks, RxMakeLine({u"", u"", 0, u"46000.5", u"Hollandse pot", u"Mandolo", u"", 1}, kFieldSep), 1);
     RxAddLine(rxDishes, RxMakeLine({1, 1, u"Erwtensoep met rookworst", 4, u"Soep", 12, 4}, kFieldSep), kDish);
     for (int I = 0; I < 12; ++I)
-        RxAddLine(rxIngs, RxMakeLine({I == 6 ? 1 : 0, u"Ingrediënt " + IntStrNZ(I + 1), 250, I % 2 ? u"g" : u"stuk,stuks"},
-                                     kFieldSep),
+        RxAddLine(rxIngs,
+                  RxMakeLine({I == 6 ? 1 : 0, u"Ingrediënt " + IntStrNZ(I + 1), 250, I % 2 ? u"g" : u"stuk,stuks"},
+                             kFieldSep),
                   kDish);
     std::u16string Text;
     for (int I = 0; I < 8; ++I)
@@ -32,7 +33,8 @@ void MakeDish(size_t PictureBytes) {
     RxAddLine(rxDishTexts, Text, kDish);
     if (PictureBytes) {
         const std::string Bytes(PictureBytes, '\x5A');
-        RxAddLine(rxDishPics, u"jpg" + std::u16string(1, kFieldSep) + StreamToBase64(Bytes.data(), Bytes.size()), kDish);
+        RxAddLine(rxDishPics, u"jpg" + std::u16string(1, kFieldSep) + StreamToBase64(Bytes.data(), Bytes.size()),
+                  kDish);
     }
 }
 

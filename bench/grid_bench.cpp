@@ -19,9 +19,10 @@ namespace {
 
 // Dish lines: name, persons, categories, as a cookbook holds them.
 void MakeDishes(TRxP &Rx, int Count) {
-    static const char16_t *const Words[] = {u"kip",    u"rijst",  u"soep",   u"stamppot", u"pasta",   u"vis",
-                                            u"romige", u"pittige", u"snelle", u"tomaten",  u"prei",    u"kerrie",
-                                            u"ovenschotel", u"salade", u"gebakken", u"zoete", u"aardappel", u"boerenkool"};
+    static const char16_t *const Words[] = {u"kip",   u"rijst",     u"soep",        u"stamppot", u"pasta",
+                                            u"vis",   u"romige",    u"pittige",     u"snelle",   u"tomaten",
+                                            u"prei",  u"kerrie",    u"ovenschotel", u"salade",   u"gebakken",
+                                            u"zoete", u"aardappel", u"boerenkool"};
     std::mt19937 Rng(7);
     RxNew(Rx, rxIds4, 0);
     for (int I = 0; I < Count; ++I) {
@@ -39,8 +40,12 @@ void MakeDishes(TRxP &Rx, int Count) {
 
 TGxTable Table() {
     return {GxGridDef(gfSingle | gsHotMode(1) | gsHeader | gsNoHeaderFilters, goHorzLines),
-            GxColumnDef(u"Gerecht", -30, 0, ciCount), GxFieldDef(0, ffLoose), GxColumnDef(u"Personen", 9),
-            GxFieldDef(1, ffNumber, tfRight), GxColumnDef(u"Categorieën", -20), GxFieldDef(2, ffLoose, tfLineParts)};
+            GxColumnDef(u"Gerecht", -30, 0, ciCount),
+            GxFieldDef(0, ffLoose),
+            GxColumnDef(u"Personen", 9),
+            GxFieldDef(1, ffNumber, tfRight),
+            GxColumnDef(u"Categorieën", -20),
+            GxFieldDef(2, ffLoose, tfLineParts)};
 }
 
 struct TFixture {

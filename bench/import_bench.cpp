@@ -36,14 +36,6 @@
 
 namespace {
 
-double ResidentMB() {
-    std::ifstream Status("/proc/self/status");
-    std::string Line;
-    while (std::getline(Status, Line))
-        if (Line.rfind("VmRSS:", 0) == 0) return std::atof(Line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
 // A photo: light and shade with some grain, as a JPEG of quality 85.
 std::string Photo(int W, int H) {
     std::vector<unsigned char> P(size_t(W) * H * 3);

@@ -49,14 +49,6 @@ const std::string &Folder(int Dishes, int PerBook) {
     return Dir;
 }
 
-double ResidentMB() {
-    std::ifstream Status("/proc/self/status");
-    std::string Line;
-    while (std::getline(Status, Line))
-        if (Line.rfind("VmRSS:", 0) == 0) return std::atof(Line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
 void BM_ReadAndDecode(benchmark::State &State) {
     const std::string &Dir = Folder(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
     for (auto _ : State) {
@@ -173,9 +165,9 @@ BENCHMARK(BM_ComputeShopList)->Apply(Sizes);
 void BM_ShopListOfAWeek(benchmark::State &State) {
     Folder(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
     LoadAllData();
-    TPackSpec Half, Kilo;
-    ReadPackSpec(u"zak 500 g @ 0,89", Half);
-    ReadPackSpec(u"pak 1 kg @ 1,49", Kilo);
+    TProductPack Half, Kilo;
+    ReadProductPack(u"zak 500 g @ 0,89", Half);
+    ReadProductPack(u"pak 1 kg @ 1,49", Kilo);
     for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
         SetProductFacts(I, {100 * kQuantityOne, 8000, {{u"blik", 400 * kQuantityOne}}});
         SetProductPacks(I, {Half, Kilo});

@@ -457,7 +457,7 @@ public:
         }
         if (O.DishId && !FDryRun && O.State != TImportState::Unchanged && O.State != TImportState::LocallyChanged)
             std::printf("stored\t%s\t%d\n", U8(FKey).c_str(), FieldInt(FindDish(O.DishId), dsNumber));
-        std::printf("recipe\t%s\n", U8(ReportLine(O)).c_str());
+        std::printf("recipe\t%s\n", U8(ImportReportLine(O)).c_str());
         std::fflush(stdout);
         return true;
     }
@@ -469,15 +469,6 @@ public:
         if (!Saved) FSaveError = LastError;
         UnlockDataFolder();
         return Saved;
-    }
-    static std::u16string ReportLine(const TImportOutcome &O) {
-        std::u16string Line = std::u16string(ImportStateWord(O.State));
-        for (const std::u16string *Item : {&O.Name, &O.Source, &O.Detail}) {
-            Line += u'\t';
-            for (const char16_t C : *Item)
-                Line += C == u'\t' || C == u'\r' || C == u'\n' ? u' ' : C;
-        }
-        return Line;
     }
     const TImportRun &Run() const { return FRun; }
     std::u16string FSaveError;
@@ -557,9 +548,7 @@ int ImportCommand(const TArgs &W) {
     std::printf("%s\n", U8(Summary).c_str());
     int Status = Saved ? Run.ExitStatus() : 1;
     if (!ReportFile.empty()) {
-        std::u16string Text = u"toestand\tnaam\tbron\ttoelichting\n";
-        for (const TImportOutcome &O : Run.Outcomes())
-            Text += TCliImport::ReportLine(O) + u"\n";
+        std::u16string Text = ImportReportTable(Run.Outcomes());
         Text += Summary.substr(Summary.find(u'\t') + 1) + u"\n";
         const std::string Bytes = U8(Text);
         if (!SaveFileSafe(ReportFile, Bytes.data(), Bytes.size())) Status = Fail(LastError);
@@ -577,22 +566,6 @@ int ProductIndexOf(const std::u16string &Name) {
     const int32_t I = FindProduct(Name.c_str());
     if (I < 0) Fail(u"geen product " + Name);
     return I;
-}
-
-// Grams in an amount typed with a weight unit ("150 g", "0,2 kg", "150": grams); false with LastError.
-bool ReadGrams(const std::u16string &Text, Quantity &Grams) {
-    std::u16string Unit;
-    Quantity Amount = 0;
-    if (!ReadAmountWithUnit(Text, Amount, Unit)) return false;
-    Quantity Base = 0;
-    int32_t Type = utNone;
-    ParseUnit(Unit.empty() ? u"g" : Unit, Amount, Base, Type);
-    if (Type != utWeight) {
-        LastError = u"Een gewicht, zoals \"150 g\": " + Text;
-        return false;
-    }
-    Grams = Base;
-    return true;
 }
 
 std::u16string StockText(const TProductStock &S) {
@@ -617,8 +590,8 @@ int ProductCommand(const TArgs &W) {
         for (const TNamedWeight &N : F.Named)
             std::printf("gewicht per %s\t%s\n", U8(UnitWord(N.Unit, true)).c_str(),
                         U8(QuantityText(u"g", N.Grams)).c_str());
-        for (const TPackSpec &P : ProductPacks(I))
-            std::printf("verpakking\t%s\n", U8(PackSpecText(P)).c_str());
+        for (const TProductPack &P : ProductPacks(I))
+            std::printf("verpakking\t%s\n", U8(ProductPackText(P)).c_str());
         return 0;
     }
     static const char *const Form =
@@ -628,7 +601,7 @@ int ProductCommand(const TArgs &W) {
     if (I < 0) return 1;
     const std::u16string &What = W[3], Value = TrimText(W[4]);
     TProductFacts F = ProductFactsOf(I);
-    std::vector<TPackSpec> Packs = ProductPacks(I);
+    std::vector<TProductPack> Packs = ProductPacks(I);
     if (What == u"piece-weight" || What == u"density" || What == u"unit-weight") {
         Quantity Q = 0;
         if (What == u"piece-weight") {
@@ -640,13 +613,10 @@ int ProductCommand(const TArgs &W) {
         } else if (Value.empty()) {
             F.Named.clear();
         } else {
-            // "teen 5 g": the unit, then what one weighs.
-            const size_t Blank = Value.find(u' ');
-            if (Blank == std::u16string::npos || !ReadGrams(Value.substr(Blank + 1), Q) || Q <= 0)
-                return Fail(u"Schrijf de eenheid en wat er één van weegt, zoals \"teen 5 g\"");
-            const std::u16string Unit = Value.substr(0, Blank);
-            std::erase_if(F.Named, [&](const TNamedWeight &N) { return ListUnit(N.Unit) == ListUnit(Unit); });
-            F.Named.push_back({Unit, Q});
+            TNamedWeight Weight;
+            if (!ReadUnitWeight(Value, Weight)) return Fail(LastError);
+            std::erase_if(F.Named, [&](const TNamedWeight &N) { return ListUnit(N.Unit) == ListUnit(Weight.Unit); });
+            F.Named.push_back(Weight);
         }
         SetProductFacts(I, F);
         return 0;
@@ -657,15 +627,15 @@ int ProductCommand(const TArgs &W) {
         SetProductPacks(I, {});
         return 0;
     }
-    TPackSpec Given;
-    if (!ReadPackSpec(Value, Given)) return Fail(LastError);
+    TProductPack Given;
+    if (!ReadProductPack(Value, Given)) return Fail(LastError);
     if (!Given.Shop.empty()) {
         bool Known = false;
         for (int32_t K = 0; K < kMaxShops; ++K)
             Known = Known || LowerText(ShopName(K)) == LowerText(Given.Shop);
         if (!Known) return Fail(u"geen winkel " + Given.Shop);
     }
-    const auto Same = [&](const TPackSpec &P) {
+    const auto Same = [&](const TProductPack &P) {
         return P.Amount == Given.Amount && ListUnit(P.Unit) == ListUnit(Given.Unit);
     };
     const auto It = std::find_if(Packs.begin(), Packs.end(), Same);

@@ -77,6 +77,23 @@ std::u16string_view ImportStateWord(TImportState State) {
     return u"mislukt";
 }
 
+std::u16string ImportReportLine(const TImportOutcome &O) {
+    std::u16string Line(ImportStateWord(O.State));
+    for (const std::u16string *Item : {&O.Name, &O.Source, &O.Detail}) {
+        Line += u'\t';
+        for (const char16_t C : *Item)
+            Line += C == u'\t' || C == u'\r' || C == u'\n' ? u' ' : C;
+    }
+    return Line;
+}
+
+std::u16string ImportReportTable(const std::vector<TImportOutcome> &Outcomes) {
+    std::u16string Text = u"toestand\tnaam\tbron\ttoelichting\n";
+    for (const TImportOutcome &O : Outcomes)
+        Text += ImportReportLine(O) + u"\n";
+    return Text;
+}
+
 void SetPictureFit(TPictureFit F) {
     Fit = F;
 }

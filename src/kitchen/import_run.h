@@ -38,6 +38,12 @@ void SetPictureFit(TPictureFit Fit);
 // Bytes as D's picture (type and Base64), fitted; false with Why ("afbeelding niet genomen: ...") otherwise.
 bool PictureForDish(std::string Bytes, TDishDraft &D, std::u16string &Why);
 
+// One recipe's row of the report: state, name, source, what to look at or why it failed, tab-separated (tabs and
+// line breaks inside made blanks).
+std::u16string ImportReportLine(const TImportOutcome &O);
+// The report as a table: a header row, then a row per recipe, each ended by a line break.
+std::u16string ImportReportTable(const std::vector<TImportOutcome> &Outcomes);
+
 // A fingerprint of a recipe as read (16 hexadecimal digits).
 std::u16string RecipeFingerprint(const TImportedRecipe &R);
 // A fingerprint of the dish DishId as the person sees it (name, persons, categories, page, description, lines,

@@ -525,22 +525,22 @@ void SetProductFacts(int32_t Index, const TProductFacts &Facts) {
     SetItems(Index, prUnitWeights, Weights);
 }
 
-std::vector<TPackSpec> ProductPacks(int32_t Index) {
-    std::vector<TPackSpec> Packs;
+std::vector<TProductPack> ProductPacks(int32_t Index) {
+    std::vector<TProductPack> Packs;
     if (Index < 0 || Index >= RxCount(rxProducts, 0)) return Packs;
     for (const std::u16string &Item : Items(Index, prPacks)) {
         std::vector<std::u16string> P = Parts(Item);
         P.resize(5);
-        TPackSpec Pack{StoredQuantity(P[0]), P[1], P[2], StoredQuantity(P[3]), P[4]};
+        TProductPack Pack{StoredQuantity(P[0]), P[1], P[2], StoredQuantity(P[3]), P[4]};
         if (Pack.Amount > 0) Packs.push_back(std::move(Pack));
     }
     return Packs;
 }
 
-void SetProductPacks(int32_t Index, const std::vector<TPackSpec> &Packs) {
+void SetProductPacks(int32_t Index, const std::vector<TProductPack> &Packs) {
     if (Index < 0 || Index >= RxCount(rxProducts, 0)) return;
     std::vector<std::u16string> List;
-    for (const TPackSpec &P : Packs)
+    for (const TProductPack &P : Packs)
         if (P.Amount > 0)
             List.push_back(QuantityStr(P.Amount) + u"|" + ItemText(P.Unit) + u"|" + ItemText(P.Name) + u"|" +
                            QuantityStr(std::max<Quantity>(P.Price, 0)) + u"|" + ItemText(P.Shop));
@@ -561,8 +561,36 @@ bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16stri
     return true;
 }
 
-bool ReadPackSpec(std::u16string_view Text, TPackSpec &Pack) {
-    Pack = TPackSpec();
+bool ReadGrams(std::u16string_view Text, Quantity &Grams) {
+    std::u16string Unit;
+    Quantity Amount = 0;
+    if (!ReadAmountWithUnit(Text, Amount, Unit)) return false;
+    Quantity Base = 0;
+    int32_t Type = utNone;
+    ParseUnit(Unit.empty() ? u"g" : Unit, Amount, Base, Type);
+    if (Type != utWeight) {
+        LastError = u"Een gewicht, zoals \"150 g\": " + std::u16string(Text);
+        return false;
+    }
+    Grams = Base;
+    return true;
+}
+
+bool ReadUnitWeight(std::u16string_view Text, TNamedWeight &Weight) {
+    const std::u16string T = TrimText(Text);
+    const size_t Blank = T.find(u' ');
+    Quantity Grams = 0;
+    if (Blank == std::u16string::npos || !ReadGrams(std::u16string_view(T).substr(Blank + 1), Grams) || Grams <= 0) {
+        LastError =
+            u"Eenheid niet begrepen: " + T + u" (schrijf de eenheid en wat er één van weegt, zoals \"teen 5 g\")";
+        return false;
+    }
+    Weight = {T.substr(0, Blank), Grams};
+    return true;
+}
+
+bool ReadProductPack(std::u16string_view Text, TProductPack &Pack) {
+    Pack = TProductPack();
     std::u16string T = TrimText(Text);
     if (const size_t Hash = T.find(u'#'); Hash != std::u16string::npos) {
         Pack.Shop = ItemText(std::u16string_view(T).substr(Hash + 1));
@@ -593,7 +621,7 @@ bool ReadPackSpec(std::u16string_view Text, TPackSpec &Pack) {
     return true;
 }
 
-std::u16string PackSpecText(const TPackSpec &Pack) {
+std::u16string ProductPackText(const TProductPack &Pack) {
     std::u16string S = Pack.Name.empty() ? u"" : Pack.Name + u" ";
     S += TypedQuantityText(Pack.Amount);
     if (!Pack.Unit.empty()) S += u" " + Pack.Unit;

@@ -124,7 +124,7 @@ struct TProductStock {
     std::u16string Unit; // as typed ("g", "stuks", "blik")
     bool Staple = false; // always in the house (salt, oil): never asked for
 };
-struct TPackSpec {
+struct TProductPack {
     Quantity Amount = 0; // what one pack holds, in Unit
     std::u16string Unit; // "kg", "g", "l", empty for pieces
     std::u16string Name; // "pak", "zak", "doos"; empty for none
@@ -138,15 +138,19 @@ void SetProductStock(int32_t Index, Quantity Amount, std::u16string_view Unit);
 void SetProductStaple(int32_t Index, bool Staple);
 TProductFacts ProductFactsOf(int32_t Index);
 void SetProductFacts(int32_t Index, const TProductFacts &Facts);
-std::vector<TPackSpec> ProductPacks(int32_t Index);
-void SetProductPacks(int32_t Index, const std::vector<TPackSpec> &Packs);
+std::vector<TProductPack> ProductPacks(int32_t Index);
+void SetProductPacks(int32_t Index, const std::vector<TProductPack> &Packs);
 // A pack as typed: "[name] amount [unit] [@ price]", such as "pak 1 kg @ 1,49", "1 kg", "doos 6", "zak 2,5 kg";
 // false with LastError saying how to write it.
-bool ReadPackSpec(std::u16string_view Text, TPackSpec &Pack);
+bool ReadProductPack(std::u16string_view Text, TProductPack &Pack);
 // The typed form back: "pak 1 kg @ 1,49".
-std::u16string PackSpecText(const TPackSpec &Pack);
+std::u16string ProductPackText(const TProductPack &Pack);
 // An amount with its unit as typed ("150 g", "0,5 l", "3"); false with LastError.
 bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16string &Unit);
+// A weight as typed ("150 g", "0,2 kg"; "150" is grams) in grams; false with LastError.
+bool ReadGrams(std::u16string_view Text, Quantity &Grams);
+// What one of a counted unit weighs, as typed: "teen 5 g"; false with LastError.
+bool ReadUnitWeight(std::u16string_view Text, TNamedWeight &Weight);
 // The starter table of facts (Productfeiten.txt: "naam;gram per stuk;gram per ml;eenheid=gram eenheid=gram", "#" a
 // remark) given to the products of the catalogue that never had facts of their own; how many were given.
 int32_t ApplyStarterFacts(std::string_view Text);

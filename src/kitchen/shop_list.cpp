@@ -206,7 +206,7 @@ std::u16string TypeUnit(int32_t Type) {
 }
 
 // A pack of one shop counts when that shop is on and, with several shops, sells the product's area.
-bool PackSoldHere(const TPackSpec &Pack, int32_t Product) {
+bool PackSoldHere(const TProductPack &Pack, int32_t Product) {
     if (Pack.Shop.empty()) return true;
     for (int32_t K = 0; K < kMaxShops; ++K) {
         if (LowerText(ShopName(K)) != LowerText(Pack.Shop)) continue;
@@ -267,12 +267,12 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
         // What to take from the shelf: the packs that leave the least over.
         std::vector<TPack> Packs;
         if (Product >= 0)
-            for (const TPackSpec &Spec : ProductPacks(Product)) {
-                if (!PackSoldHere(Spec, Product)) continue;
+            for (const TProductPack &Offer : ProductPacks(Product)) {
+                if (!PackSoldHere(Offer, Product)) continue;
                 Quantity Size = 0;
                 std::u16string Lacks;
-                if (ConvertAmount(Spec.Amount, Spec.Unit, Unit, Facts, Size, Lacks) && Size > 0)
-                    Packs.push_back({Size, Spec.Price, Spec.Name});
+                if (ConvertAmount(Offer.Amount, Offer.Unit, Unit, Facts, Size, Lacks) && Size > 0)
+                    Packs.push_back({Size, Offer.Price, Offer.Name});
             }
         TPackChoice Choice;
         if (Rest > 0 && ChoosePacks(Rest, Packs, Choice)) {

@@ -111,22 +111,12 @@ struct TfoProdEdit : QDialog {
         connect(cbStaple, &QCheckBox::toggled, this, [this] { Modif1(); });
     }
     // The facts, packs and stock as typed; false, the box chosen and the fault told, when one cannot be read.
-    bool ReadFacts(TProductFacts &F, std::vector<TPackSpec> &Packs, Quantity &Stock, std::u16string &StockUnit) {
+    bool ReadFacts(TProductFacts &F, std::vector<TProductPack> &Packs, Quantity &Stock, std::u16string &StockUnit) {
         const auto Fail = [](QLineEdit *E, std::u16string Why) {
             DlgError(Why);
             E->setFocus();
             E->selectAll();
             return false;
-        };
-        const auto Grams = [](std::u16string_view Text, Quantity &G) {
-            std::u16string Unit;
-            Quantity Amount = 0;
-            if (!ReadAmountWithUnit(Text, Amount, Unit)) return false;
-            Quantity Base = 0;
-            int32_t Type = utNone;
-            ParseUnit(Unit.empty() ? u"g" : Unit, Amount, Base, Type);
-            G = Base;
-            return Type == utWeight;
         };
         const auto Parts = [](const QString &Text) {
             std::vector<std::u16string> Out;
@@ -135,22 +125,19 @@ struct TfoProdEdit : QDialog {
             return Out;
         };
         F = TProductFacts();
-        if (const std::u16string T = UStr(edPiece->text().trimmed()); !T.empty() && !Grams(T, F.PieceGrams))
+        if (const std::u16string T = UStr(edPiece->text().trimmed()); !T.empty() && !ReadGrams(T, F.PieceGrams))
             return Fail(edPiece, u"Gewicht per stuk niet begrepen: schrijf bijvoorbeeld \"150 g\".");
         if (!ReadTypedQuantity(UStr(edDensity->text().trimmed()), F.Density))
             return Fail(edDensity, u"Dichtheid niet begrepen: schrijf bijvoorbeeld \"0,55\" (gram per ml).");
         for (const std::u16string &P : Parts(edUnits->text())) {
-            const size_t Blank = P.find(u' ');
-            Quantity G = 0;
-            if (Blank == std::u16string::npos || !Grams(P.substr(Blank + 1), G) || G <= 0)
-                return Fail(edUnits,
-                            u"Eenheid niet begrepen: " + P + u" (schrijf bijvoorbeeld \"teen 5 g; bol 50 g\").");
-            F.Named.push_back({P.substr(0, Blank), G});
+            TNamedWeight Weight;
+            if (!ReadUnitWeight(P, Weight)) return Fail(edUnits, LastError);
+            F.Named.push_back(Weight);
         }
         Packs.clear();
         for (const std::u16string &P : Parts(edPacks->text())) {
-            TPackSpec Pack;
-            if (!ReadPackSpec(P, Pack)) return Fail(edPacks, LastError);
+            TProductPack Pack;
+            if (!ReadProductPack(P, Pack)) return Fail(edPacks, LastError);
             Packs.push_back(Pack);
         }
         Stock = 0, StockUnit.clear();
@@ -167,8 +154,8 @@ struct TfoProdEdit : QDialog {
         QStringList Units, PackTexts;
         for (const TNamedWeight &N : F.Named)
             Units << QStr(N.Unit + u" " + TypedQuantityText(N.Grams) + u" g");
-        for (const TPackSpec &P : ProductPacks(Index))
-            PackTexts << QStr(PackSpecText(P));
+        for (const TProductPack &P : ProductPacks(Index))
+            PackTexts << QStr(ProductPackText(P));
         edUnits->setText(Units.join(QStringLiteral("; ")));
         edPacks->setText(PackTexts.join(QStringLiteral("; ")));
         edStock->setText(S.Amount ? QStr(TypedQuantityText(S.Amount) + (S.Unit.empty() ? u"" : u" " + S.Unit))
@@ -186,7 +173,7 @@ struct TfoProdEdit : QDialog {
         const std::u16string Desc = UStr(edDesc->text().trimmed());
         if (Desc.empty() || !ChosenArea(cbArea)) return;
         TProductFacts F;
-        std::vector<TPackSpec> Packs;
+        std::vector<TProductPack> Packs;
         Quantity Stock = 0;
         std::u16string Unit;
         if (!ReadFacts(F, Packs, Stock, Unit)) return;
@@ -452,7 +439,7 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
             StoreProduct(Id, static_cast<TListMode>(W->cbList->currentIndex()), ChosenArea(W->cbArea), Desc);
         if (!Id) NewProductId = Stored;
         TProductFacts F;
-        std::vector<TPackSpec> Packs;
+        std::vector<TProductPack> Packs;
         Quantity Stock = 0;
         std::u16string Unit;
         if (const int32_t Index = RxFindIndex(rxProducts, Stored, 0);

@@ -196,16 +196,7 @@ struct TfoImportReport : QDialog {
     void Save() {
         std::u16string Path = u"importrapport.tsv";
         if (!DlgSaveFile(Path, u"Rapport bewaren", u"Tabel (tabs)|*.tsv|Alle bestanden|*", true, u"tsv")) return;
-        std::u16string Text = u"toestand\tnaam\tbron\ttoelichting\n";
-        for (const TImportOutcome &O : Run.Outcomes()) {
-            Text += ImportStateWord(O.State);
-            for (const std::u16string *Item : {&O.Name, &O.Source, &O.Detail}) {
-                Text += u'\t';
-                for (const char16_t C : *Item)
-                    Text += C == u'\t' || C == u'\r' || C == u'\n' ? u' ' : C;
-            }
-            Text += u'\n';
-        }
+        const std::u16string Text = ImportReportTable(Run.Outcomes());
         const std::string Bytes = TextToUtf8(Text);
         DlgCheck(SaveFileSafe(Path, Bytes.data(), Bytes.size()));
     }

@@ -287,8 +287,8 @@ protected:
 TEST_F(ListPages, EveryPageSaysThePacksAndWhatIsInTheHouse) {
     RxAddLine(rxProducts, T("0¹8¹spliterwten"), 0);
     RxAddLine(rxProducts, T("0¹8¹rookworst"), 0);
-    TPackSpec Kilo;
-    ASSERT_TRUE(ReadPackSpec(u"pak 1 kg @ 1,49", Kilo));
+    TProductPack Kilo;
+    ASSERT_TRUE(ReadProductPack(u"pak 1 kg @ 1,49", Kilo));
     SetProductPacks(FindProduct(u"spliterwten"), {Kilo});
     SetProductStaple(FindProduct(u"rookworst"), true);
     AddPlanningDish(rxPlanning, 5);

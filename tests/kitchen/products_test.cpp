@@ -207,9 +207,9 @@ TEST_F(Products, StockFactsAndPacksAreKeptWithTheProduct) {
     SetProductStock(I, 750 * kQuantityOne, u"g");
     SetProductStaple(I, true);
     SetProductFacts(I, {0, 5500, {{u"kopje", 70 * kQuantityOne}}});
-    TPackSpec Kilo, Bag;
-    ASSERT_TRUE(ReadPackSpec(u"pak 1 kg @ 1,49", Kilo));
-    ASSERT_TRUE(ReadPackSpec(u"zak 2,5 kg # Markt", Bag));
+    TProductPack Kilo, Bag;
+    ASSERT_TRUE(ReadProductPack(u"pak 1 kg @ 1,49", Kilo));
+    ASSERT_TRUE(ReadProductPack(u"zak 2,5 kg # Markt", Bag));
     SetProductPacks(I, {Kilo, Bag});
     StoreProduct(Flour, lmBuy, AreaIdAt(2), u"Bloem"); // the product editor's store
     ASSERT_EQ(RenameProduct(Flour, u"Tarwebloem"), 0);
@@ -225,10 +225,10 @@ TEST_F(Products, StockFactsAndPacksAreKeptWithTheProduct) {
     EXPECT_EQ(F.Density, 5500);
     ASSERT_EQ(F.Named.size(), 1u);
     EXPECT_EQ(F.Named[0].Grams, 70 * kQuantityOne);
-    const std::vector<TPackSpec> Packs = ProductPacks(J);
+    const std::vector<TProductPack> Packs = ProductPacks(J);
     ASSERT_EQ(Packs.size(), 2u);
-    EXPECT_EQ(U8(PackSpecText(Packs[0])), "pak 1 kg @ 1,49");
-    EXPECT_EQ(U8(PackSpecText(Packs[1])), "zak 2,5 kg # Markt");
+    EXPECT_EQ(U8(ProductPackText(Packs[0])), "pak 1 kg @ 1,49");
+    EXPECT_EQ(U8(ProductPackText(Packs[1])), "zak 2,5 kg # Markt");
     EXPECT_EQ(U8(RxItemStr(rxProducts, J, prName, -1)), "Bloem");
 
     // Stock never goes below zero; an empty stock and the mark taken off leave the fields empty.
@@ -245,12 +245,12 @@ TEST_F(Products, StockFactsAndPacksAreKeptWithTheProduct) {
     EXPECT_EQ(ProductFactsOf(Old).PieceGrams, 0);
 
     // Packs as typed, and how they are refused.
-    TPackSpec P;
-    ASSERT_TRUE(ReadPackSpec(u"doos 6", P));
+    TProductPack P;
+    ASSERT_TRUE(ReadProductPack(u"doos 6", P));
     EXPECT_EQ(P.Amount, 6 * kQuantityOne);
     EXPECT_TRUE(P.Unit.empty());
     for (const char16_t *Bad : {u"pak", u"pak kg", u"1 kg @ duur", u""})
-        EXPECT_FALSE(ReadPackSpec(Bad, P)) << U8(std::u16string_view(Bad));
+        EXPECT_FALSE(ReadProductPack(Bad, P)) << U8(std::u16string_view(Bad));
 }
 
 } // namespace

@@ -234,9 +234,9 @@ void PrintTo(const NeedCase &C, std::ostream *Out) {
 
 constexpr Quantity G = kQuantityOne;
 
-TPackSpec Pack(const char16_t *Text) {
-    TPackSpec P;
-    ReadPackSpec(Text, P);
+TProductPack Pack(const char16_t *Text) {
+    TProductPack P;
+    ReadProductPack(Text, P);
     return P;
 }
 

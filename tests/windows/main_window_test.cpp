@@ -527,7 +527,7 @@ TEST_F(MainWindow, TheProductEditorKeepsFactsPacksAndStock) {
     EXPECT_TRUE(EditProduct(Id, 0, u""));
     const int32_t I = FindProduct(u"Bloem");
     ASSERT_EQ(ProductPacks(I).size(), 2u);
-    EXPECT_EQ(PackSpecText(ProductPacks(I)[0]), u"pak 1 kg @ 1,49");
+    EXPECT_EQ(ProductPackText(ProductPacks(I)[0]), u"pak 1 kg @ 1,49");
     EXPECT_EQ(ProductStock(I).Amount, 750 * kQuantityOne);
     EXPECT_EQ(ProductFactsOf(I).Density, 5500);
 }

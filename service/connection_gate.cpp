@@ -91,6 +91,17 @@ bool HeadersComplete(const std::string &S) {
     return S.find("\r\n\r\n") != std::string::npos || S.find("\n\n") != std::string::npos;
 }
 
+// Whether the first TLS record of what arrived is complete: its five-byte header says how long it is.
+bool TlsRecordComplete(const unsigned char *B, size_t Size) {
+    return Size >= 5 && Size >= 5 + ((size_t(B[3]) << 8) | B[4]);
+}
+
+void SetReceiveLimit(int Fd, long long Ms) {
+    Ms = std::max<long long>(Ms, 1);
+    const timeval Limit{static_cast<time_t>(Ms / 1000), static_cast<suseconds_t>((Ms % 1000) * 1000)};
+    setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &Limit, sizeof Limit);
+}
+
 } // namespace
 
 TConnectionGate::~TConnectionGate() {
@@ -120,6 +131,26 @@ bool TConnectionGate::Listen(const std::string &Host, int Port) {
     FPort = ntohs(A.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&A)->sin6_port
                                           : reinterpret_cast<sockaddr_in *>(&A)->sin_port);
     return pipe2(FWake, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+bool TConnectionGate::TlsHandshake(TAdmitted &C) {
+    // From the time a worker takes it: a hello that waited in the queue still gets its full time.
+    const auto Deadline = TClock::now() + std::chrono::milliseconds(FLimits.HeaderMs);
+    C.Tls = SSL_new(FTls);
+    if (!C.Tls || SSL_set_fd(C.Tls, C.Fd) != 1) return false;
+    SetReceiveLimit(C.Fd, MsUntil(Deadline));
+    if (SSL_accept(C.Tls) != 1) return false;
+    char Buf[4096];
+    while (!HeadersComplete(C.Received)) {
+        if (C.Received.size() > FLimits.HeaderBytes || MsUntil(Deadline) <= 0) return false;
+        SetReceiveLimit(C.Fd, MsUntil(Deadline));
+        const int N = SSL_read(C.Tls, Buf, sizeof Buf);
+        if (N <= 0) return false;
+        C.Received.append(Buf, static_cast<size_t>(N));
+    }
+    C.HeadersDone = TClock::now();
+    SetReceiveLimit(C.Fd, FLimits.IdleMs);
+    return true;
 }
 
 void TConnectionGate::Stop() {
@@ -167,7 +198,11 @@ void TConnectionGate::Run(const TServe &Serve) {
                     fcntl(C.Fd, F_SETFL, fcntl(C.Fd, F_GETFL) & ~O_NONBLOCK);
                     const timeval Limit{FLimits.IdleMs / 1000, (FLimits.IdleMs % 1000) * 1000};
                     setsockopt(C.Fd, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit);
-                    Serve(C);
+                    if (!FTls || TlsHandshake(C)) Serve(C);
+                }
+                if (C.Tls) {
+                    SSL_shutdown(C.Tls);
+                    SSL_free(C.Tls);
                 }
                 close(C.Fd);
                 Counts->Release(C.Address);
@@ -219,10 +254,38 @@ void TConnectionGate::Run(const TServe &Serve) {
             }
             const TClock::time_point Now = TClock::now();
             Waiting[Fd] = {Address, Now, Now + std::chrono::milliseconds(FLimits.HeaderMs), {}};
-            Watch(Fd);
+            if (FTls) {
+                // The hello is looked at, not taken: edge-triggered, so that it is looked at again only when more came.
+                epoll_event E{};
+                E.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+                E.data.fd = Fd;
+                epoll_ctl(Ep, EPOLL_CTL_ADD, Fd, &E);
+            } else {
+                Watch(Fd);
+            }
         }
     };
+    auto Admit = [&](int Fd, TWaiting &W) {
+        epoll_ctl(Ep, EPOLL_CTL_DEL, Fd, nullptr);
+        {
+            std::lock_guard<std::mutex> Hold(Queue.Lock);
+            Queue.Waiting.push_back({Fd, std::move(W.Received), W.Address, W.Accepted, TClock::now()});
+        }
+        Queue.Ready.notify_all();
+        Waiting.erase(Fd);
+    };
+    auto PeekHello = [&](int Fd) {
+        std::vector<unsigned char> Buf(FLimits.HeaderBytes + 1);
+        ssize_t N;
+        do
+            N = recv(Fd, Buf.data(), Buf.size(), MSG_PEEK);
+        while (N < 0 && errno == EINTR);
+        if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (N <= 0 || static_cast<size_t>(N) > FLimits.HeaderBytes) return Drop(Fd);
+        if (TlsRecordComplete(Buf.data(), static_cast<size_t>(N))) Admit(Fd, Waiting[Fd]);
+    };
     auto Read = [&](int Fd) {
+        if (FTls) return PeekHello(Fd);
         TWaiting &W = Waiting[Fd];
         char Buf[16384];
         for (;;) {
@@ -234,13 +297,7 @@ void TConnectionGate::Run(const TServe &Serve) {
             if (W.Received.size() > FLimits.HeaderBytes + sizeof Buf) break;
         }
         if (HeadersComplete(W.Received)) {
-            epoll_ctl(Ep, EPOLL_CTL_DEL, Fd, nullptr);
-            {
-                std::lock_guard<std::mutex> Hold(Queue.Lock);
-                Queue.Waiting.push_back({Fd, std::move(W.Received), W.Address, W.Accepted, TClock::now()});
-            }
-            Queue.Ready.notify_all();
-            Waiting.erase(Fd);
+            Admit(Fd, W);
         } else if (W.Received.size() > FLimits.HeaderBytes) {
             Drop(Fd);
         }
@@ -324,6 +381,7 @@ TGatedStream::TGatedStream(TAdmitted &Connection, const TGateLimits &Limits, siz
 bool TGatedStream::WaitReadable() const {
     if (FRefused) return false;
     if (FOffset < FConn.Received.size()) return true;
+    if (FConn.Tls && SSL_pending(FConn.Tls) > 0) return true;
     const long long Left =
         std::min<long long>(FLimits.IdleMs, MsUntil(FConn.Accepted + std::chrono::milliseconds(FLimits.RequestMs)));
     if (Left <= 0) return false;
@@ -355,7 +413,7 @@ ssize_t TGatedStream::read(char *Ptr, size_t Size) {
         if (MsUntil(FConn.Accepted + std::chrono::milliseconds(FLimits.RequestMs)) <= 0) Refuse(408, "#8# Te traag");
         return -1;
     }
-    const ssize_t N = recv(FConn.Fd, Ptr, Size, 0);
+    const ssize_t N = Receive(Ptr, Size);
     if (N <= 0) return N;
     FBody += static_cast<size_t>(N);
     // The body's bytes as they arrive, chunked or not: chunk lines and form boundaries have some room beside the limit.
@@ -372,10 +430,27 @@ ssize_t TGatedStream::read(char *Ptr, size_t Size) {
     return N;
 }
 
+ssize_t TGatedStream::Receive(char *Ptr, size_t Size) {
+    if (!FConn.Tls) return recv(FConn.Fd, Ptr, Size, 0);
+    const int N = SSL_read(FConn.Tls, Ptr, static_cast<int>(std::min<size_t>(Size, 1 << 30)));
+    return N > 0 ? N : (SSL_get_error(FConn.Tls, N) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
+}
+
+bool TGatedStream::Send(const char *Data, size_t Size) {
+    if (!FConn.Tls) return SendAll(FConn.Fd, Data, Size);
+    while (Size > 0) {
+        const int N = SSL_write(FConn.Tls, Data, static_cast<int>(std::min<size_t>(Size, 1 << 30)));
+        if (N <= 0) return false;
+        Data += N;
+        Size -= static_cast<size_t>(N);
+    }
+    return true;
+}
+
 ssize_t TGatedStream::write(const char *Ptr, size_t Size) {
     // After a refusal the server's own answer (to a read that failed) is not sent: the refusal was.
     if (FRefused) return static_cast<ssize_t>(Size);
-    return SendAll(FConn.Fd, Ptr, Size) ? static_cast<ssize_t>(Size) : -1;
+    return Send(Ptr, Size) ? static_cast<ssize_t>(Size) : -1;
 }
 
 void TGatedStream::Refuse(int Status, const char *Text) {
@@ -385,8 +460,8 @@ void TGatedStream::Refuse(int Status, const char *Text) {
         "HTTP/1.1 " + std::to_string(Status) + (Status == 413 ? " Payload Too Large" : " Request Timeout") +
         "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(Body.size()) +
         "\r\nConnection: close\r\n\r\n";
-    SendAll(FConn.Fd, Head.data(), Head.size());
-    SendAll(FConn.Fd, Body.data(), Body.size());
+    Send(Head.data(), Head.size());
+    Send(Body.data(), Body.size());
     FRefused = true;
     // What else the client sends is not read: the connection ends.
     shutdown(FConn.Fd, SHUT_RD);

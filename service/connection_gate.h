@@ -5,11 +5,14 @@
 //                   --> a queue --> a fixed set of workers, at most WorkersPerAddress of them for one address
 //                   --> the worker reads the request through a TGatedStream (deadline, minimum rate, body limit) and
 //                       answers it in-process: there is no second listening socket to reach around the gate.
+// Over TLS the gate admits a connection once its first TLS record (the client's hello) is complete, without taking it
+// from the socket; the worker then makes the handshake and reads the request headers within the same header deadline.
 // An address at its limit loses its oldest connection still waiting for headers, so a slow client from the same
 // address as a normal one (a household behind one router) costs only its own connections.
 #pragma once
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +41,7 @@ struct TAdmitted {
     std::string Received;
     std::string Address;
     TGateClock::time_point Accepted, HeadersDone;
+    SSL *Tls = nullptr; // over TLS: the session, its handshake made
 };
 
 class TConnectionGate {
@@ -54,13 +58,19 @@ public:
     // The port listened on.
     int Port() const { return FPort; }
     const TGateLimits &Limits() const { return FLimits; }
+    // Serves over TLS with Context (kept by the caller) from now on.
+    void UseTls(SSL_CTX *Context) { FTls = Context; }
     // Admits connections and serves them with Serve on the workers until Stop; returns when stopped.
     void Run(const TServe &Serve);
     // Makes Run return (from any thread).
     void Stop();
 
 private:
+    // Over TLS: the handshake and the request headers of C, within the header deadline; false when they fail.
+    bool TlsHandshake(TAdmitted &C);
+
     TGateLimits FLimits;
+    SSL_CTX *FTls = nullptr;
     int FListen = -1, FWake[2] = {-1, -1}, FPort = 0;
     std::atomic<bool> FStop{false};
 };
@@ -85,6 +95,9 @@ public:
 private:
     bool WaitReadable() const;
     void Refuse(int Status, const char *Text);
+    // From and to the socket, through the TLS session when there is one.
+    ssize_t Receive(char *Ptr, size_t Size);
+    bool Send(const char *Data, size_t Size);
 
     TAdmitted &FConn;
     const TGateLimits &FLimits;

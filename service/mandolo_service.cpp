@@ -1,23 +1,29 @@
 // The stand-in for the service host: a small HTTP server speaking the requests, fields and replies the program uses.
-//   mandolo-service --root DIR [--listen 127.0.0.1:8478] [--public http://HOST:PORT/]
-// DIR holds:
+//   mandolo-service --root DIR [--listen 127.0.0.1:8478] [--public http://HOST:PORT/] [--cert FILE --key FILE]
+// With a certificate and its key it serves HTTPS (a phone keeps its list for use without network only from a secure
+// address). DIR holds:
+//   service.conf     settings as lines "name=value" (listen, public, cert, key); the command line's options win
 //   params.txt       the parameter lines handed out by wad.php ("{base}" becomes the service's own address);
 //                    without it a standard set pointing at this server is used
 //   books/           published cookbooks (.brx); the web book list is made from them on each request
 //   pub/             the news pages
 //   site/            pages and pictures open to every browser (no user token), such as recipes to import
 //   messages.txt     lines "number text": the messages every new user starts with
-//   users/<token>/   per user: memo.txt (the messages left), cloud/ (the cloud list), listid
+//   users/<token>/   per user: memo.txt (the messages left), cloud/ (the cloud list and ticks.json, what the phones
+//                    ticked off on it), listid
 //   lists/<listid>   the user behind a public cloud list address
 //   outbox/          mail posts, one folder each (nothing is sent out)
 // Every request must carry the user's token (32 hexadecimal digits) in the X-Mandolo-User header.
 #include <httplib.h>
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -172,6 +178,76 @@ std::string ListId(const std::string &T) {
     return Id;
 }
 
+// --- The phones' ticks ---------------------------------------------------------------------------------------------
+// ticks.json: {"list": the list version the ticks are for, "items": {key: {"key", "done", "time", "phone"[, "text"]}}}.
+// A change replaces an item's when it is newer (time, then phone id), so phones that come back late never turn a
+// newer change back; changes for another list version than the one kept are not taken.
+
+std::mutex TicksLock;
+constexpr size_t kMaxTickItems = 4000;
+
+// The list version a phone page names (data-list="..."); empty when it names none.
+std::string ListVersionOf(const std::string &Page) {
+    const size_t At = Page.find("data-list=\"");
+    if (At == std::string::npos) return {};
+    const size_t From = At + 11, To = Page.find('"', From);
+    if (To == std::string::npos || To - From > 64) return {};
+    return Page.substr(From, To - From);
+}
+
+nlohmann::json ReadTicks(const fs::path &Cloud) {
+    nlohmann::json T = nlohmann::json::parse(ReadAll(Cloud / "ticks.json"), nullptr, false);
+    if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
+        !T["items"].is_object())
+        T = {{"list", ListVersionOf(ReadAll(Cloud / "sldata.htm"))}, {"items", nlohmann::json::object()}};
+    return T;
+}
+
+// Written whole beside and renamed into place: a reader never sees half a file.
+void WriteTicks(const fs::path &Cloud, const nlohmann::json &T) {
+    WriteAll(Cloud / "ticks.json.new", T.dump());
+    std::error_code E;
+    fs::rename(Cloud / "ticks.json.new", Cloud / "ticks.json", E);
+}
+
+bool ValidChange(const nlohmann::json &C) {
+    auto Text = [&](const char *N, size_t Max) {
+        return C.contains(N) && C[N].is_string() && !C[N].get_ref<const std::string &>().empty() &&
+               C[N].get_ref<const std::string &>().size() <= Max;
+    };
+    return C.is_object() && Text("key", 400) && Text("phone", 64) && C.contains("done") && C["done"].is_boolean() &&
+           C.contains("time") && C["time"].is_number_integer() && (!C.contains("text") || Text("text", 200));
+}
+
+bool Newer(const nlohmann::json &A, const nlohmann::json &B) {
+    const auto Ta = A["time"].get<long long>(), Tb = B["time"].get<long long>();
+    return Ta > Tb || (Ta == Tb && A["phone"].get<std::string>() > B["phone"].get<std::string>());
+}
+
+// Takes a phone's changes for its list version (when that is the one kept) and answers what is kept.
+std::string SyncTicks(const fs::path &Cloud, const std::string &Body) {
+    std::lock_guard<std::mutex> Hold(TicksLock);
+    nlohmann::json T = ReadTicks(Cloud);
+    const nlohmann::json In = nlohmann::json::parse(Body, nullptr, false);
+    if (In.is_object() && In.contains("list") && In["list"] == T["list"] && In.contains("changes") &&
+        In["changes"].is_array()) {
+        bool Changed = false;
+        nlohmann::json &Items = T["items"];
+        for (const nlohmann::json &C : In["changes"]) {
+            if (!ValidChange(C)) continue;
+            const std::string &Key = C["key"].get_ref<const std::string &>();
+            const auto Old = Items.find(Key);
+            if (Old == Items.end() ? Items.size() >= kMaxTickItems : !Newer(C, *Old)) continue;
+            nlohmann::json Kept = {{"key", Key}, {"done", C["done"]}, {"time", C["time"]}, {"phone", C["phone"]}};
+            if (C.contains("text")) Kept["text"] = C["text"];
+            Items[Key] = std::move(Kept);
+            Changed = true;
+        }
+        if (Changed) WriteTicks(Cloud, T);
+    }
+    return T.dump();
+}
+
 void ServeFile(httplib::Response &Res, const fs::path &Folder, const std::string &Name, const char *Type) {
     const fs::path P = FileInside(Folder, Name);
     if (P.empty()) {
@@ -186,6 +262,7 @@ void ServeFile(httplib::Response &Res, const fs::path &Folder, const std::string
 size_t BodyLimit(const std::string &Method, const std::string &Path) {
     if (Method == "POST" && Path == "/mail.php") return 16u << 20;
     if (Method == "POST" && Path == "/cloud.php") return 2u << 20;
+    if (Method == "POST" && Path.starts_with("/cloud/") && Path.ends_with("/sync")) return 1u << 20;
     return 64u << 10;
 }
 
@@ -206,8 +283,37 @@ const char *TypeOf(const std::string &Name) {
 
 } // namespace
 
+// The settings of service.conf in the root: "name=value" lines, "#" starts a comment.
+std::map<std::string, std::string> ReadConf(const fs::path &File) {
+    std::map<std::string, std::string> Conf;
+    std::istringstream In(ReadAll(File));
+    std::string Line;
+    while (std::getline(In, Line)) {
+        const size_t Eq = Line.find('=');
+        if (Line.empty() || Line[0] == '#' || Eq == std::string::npos) continue;
+        auto Trim = [](std::string T) {
+            const size_t F = T.find_first_not_of(" \t\r"), L = T.find_last_not_of(" \t\r");
+            return F == std::string::npos ? std::string() : T.substr(F, L - F + 1);
+        };
+        Conf[Trim(Line.substr(0, Eq))] = Trim(Line.substr(Eq + 1));
+    }
+    return Conf;
+}
+
+// The TLS context of a certificate (chain) and its key; nullptr with the reason on stderr.
+SSL_CTX *TlsContext(const std::string &Cert, const std::string &Key) {
+    SSL_CTX *Ctx = SSL_CTX_new(TLS_server_method());
+    if (Ctx && SSL_CTX_set_min_proto_version(Ctx, TLS1_2_VERSION) == 1 &&
+        SSL_CTX_use_certificate_chain_file(Ctx, Cert.c_str()) == 1 &&
+        SSL_CTX_use_PrivateKey_file(Ctx, Key.c_str(), SSL_FILETYPE_PEM) == 1 && SSL_CTX_check_private_key(Ctx) == 1)
+        return Ctx;
+    std::fprintf(stderr, "mandolo-service: certificate %s or key %s cannot be used\n", Cert.c_str(), Key.c_str());
+    SSL_CTX_free(Ctx);
+    return nullptr;
+}
+
 int main(int Argc, char **Argv) {
-    std::string Listen = "127.0.0.1:8478", Public;
+    std::string Listen, Public, Cert, Key;
     for (int I = 1; I < Argc; ++I) {
         const std::string A = Argv[I];
         if (A == "--root" && I + 1 < Argc)
@@ -216,8 +322,13 @@ int main(int Argc, char **Argv) {
             Listen = Argv[++I];
         else if (A == "--public" && I + 1 < Argc)
             Public = Argv[++I];
+        else if (A == "--cert" && I + 1 < Argc)
+            Cert = Argv[++I];
+        else if (A == "--key" && I + 1 < Argc)
+            Key = Argv[++I];
         else {
-            std::fprintf(stderr, "usage: mandolo-service --root DIR [--listen HOST:PORT] [--public URL]\n");
+            std::fprintf(stderr, "usage: mandolo-service --root DIR [--listen HOST:PORT] [--public URL] "
+                                 "[--cert FILE --key FILE]\n");
             return 2;
         }
     }
@@ -225,6 +336,20 @@ int main(int Argc, char **Argv) {
         std::fprintf(stderr, "mandolo-service: --root DIR is required\n");
         return 2;
     }
+    std::map<std::string, std::string> Conf = ReadConf(Root / "service.conf");
+    auto Setting = [&](std::string &Value, const char *Name, const char *Default) {
+        if (Value.empty()) Value = Conf.count(Name) ? Conf[Name] : Default;
+    };
+    Setting(Listen, "listen", "127.0.0.1:8478");
+    Setting(Public, "public", "");
+    Setting(Cert, "cert", "");
+    Setting(Key, "key", "");
+    if (Cert.empty() != Key.empty()) {
+        std::fprintf(stderr, "mandolo-service: HTTPS needs both a certificate and its key\n");
+        return 2;
+    }
+    SSL_CTX *Tls = Cert.empty() ? nullptr : TlsContext(Cert, Key);
+    if (!Cert.empty() && !Tls) return 1;
     const size_t Colon = Listen.rfind(':');
     const std::string Host = Listen.substr(0, Colon);
     int Port = Colon == std::string::npos ? 8478 : std::atoi(Listen.c_str() + Colon + 1);
@@ -273,15 +398,48 @@ int main(int Argc, char **Argv) {
             return Reply(Res, "#3# Ongeldige naam");
         if (!Req.has_file("file1")) return Reply(Res, "#4# Geen bestand");
         const std::string T = Token(Req);
-        WriteAll(UserFolder(T) / "cloud" / Name, Req.get_file_value("file1").content);
+        const std::string &Content = Req.get_file_value("file1").content;
+        const fs::path Cloud = UserFolder(T) / "cloud";
+        if (Name.ends_with(".htm")) {
+            // A new list version starts without ticks: those of the old list stay on the phones that made them.
+            std::lock_guard<std::mutex> Hold(TicksLock);
+            WriteAll(Cloud / Name, Content);
+            if (const std::string Version = ListVersionOf(Content); ReadTicks(Cloud)["list"] != Version)
+                WriteTicks(Cloud, {{"list", Version}, {"items", nlohmann::json::object()}});
+        } else {
+            WriteAll(Cloud / Name, Content);
+        }
         Reply(Res, "#ok# " + Base + "cloud/" + ListId(T) + "/" + Name);
+    });
+    // What the phones ticked off on the list, for the program.
+    S.Get("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
+        std::lock_guard<std::mutex> Hold(TicksLock);
+        Res.set_content(ReadTicks(UserFolder(Token(Req)) / "cloud").dump(), "application/json");
+    });
+    S.Post(R"(/cloud/([0-9a-f]{16})/sync)", [](const httplib::Request &Req, httplib::Response &Res) {
+        const std::string Id = Req.matches[1];
+        if (!fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
+        Res.set_header("Cache-Control", "no-store");
+        Res.set_content(SyncTicks(UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Req.body), "application/json");
     });
     S.Get(R"(/cloud/([0-9a-f]{16})/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Id = Req.matches[1], Name = Req.matches[2];
-        if (Name == "head_nl.png") {
-            const TResource *Logo = FindResource(u"LOGO", TResourceType::Image);
-            return Res.set_content(std::string(reinterpret_cast<const char *>(Logo->Data), Logo->Size), "image/png");
+        // What every list page takes along: its heading picture, and what keeps it on the phone.
+        static const std::map<std::string, std::pair<const char16_t *, const char *>> Shell = {
+            {"head_nl.png", {u"LOGO", "image/png"}},
+            {"icon-192.png", {u"ICON192", "image/png"}},
+            {"icon-512.png", {u"ICON512", "image/png"}},
+            {"sw.js", {u"phone/sw.js", "text/javascript; charset=utf-8"}},
+            {"manifest.webmanifest", {u"phone/manifest.webmanifest", "application/manifest+json"}}};
+        if (const auto It = Shell.find(Name); It != Shell.end()) {
+            const bool Picture = It->second.second == std::string("image/png");
+            const TResource *R =
+                FindResource(It->second.first, Picture ? TResourceType::Image : TResourceType::String);
+            if (!R) return void(Res.status = 404);
+            if (!Picture) Res.set_header("Cache-Control", "no-cache");
+            return Res.set_content(std::string(reinterpret_cast<const char *>(R->Data), R->Size), It->second.second);
         }
+        Res.set_header("Cache-Control", "no-cache");
         if (!PlainName(Name) || !fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
         ServeFile(Res, UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Name, TypeOf(Name));
     });
@@ -320,12 +478,13 @@ int main(int Argc, char **Argv) {
     });
 
     TConnectionGate Gate;
+    if (Tls) Gate.UseTls(Tls);
     if (!Gate.Listen(Host, Port)) {
         std::fprintf(stderr, "mandolo-service: cannot listen on %s\n", Listen.c_str());
         return 1;
     }
     Port = Gate.Port();
-    Base = Public.empty() ? "http://" + Host + ":" + std::to_string(Port) + "/" : Public;
+    Base = Public.empty() ? (Tls ? "https://" : "http://") + Host + ":" + std::to_string(Port) + "/" : Public;
     if (Base.back() != '/') Base += '/';
     std::printf("mandolo-service listening on %s:%d, root %s\n", Host.c_str(), Port, Root.string().c_str());
     std::fflush(stdout);
@@ -335,5 +494,6 @@ int main(int Argc, char **Argv) {
         TGatedStream Stream(C, Gate.Limits(), BodyLimit(Method, Path));
         if (!Stream.Refused()) S.Serve(Stream);
     });
+    SSL_CTX_free(Tls);
     return 0;
 }

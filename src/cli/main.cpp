@@ -76,6 +76,7 @@ const char kHelp[] =
     "  books web                   merge the web book list: local, available, new, update\n"
     "  books download FILENAME     fetch a published cookbook, keeping ratings and comments\n"
     "  cloud                       send the shopping list to the cloud\n"
+    "  cloud ticks                 what the phones ticked off on the list sent last (product, amount)\n"
     "  mail FILE --to ADDRESS [--subject TEXT] --kind 1|2|3|4\n"
     "                              mail a page (1 list, 2 menu, 3 dish) or a dish file (4)\n"
     "\n"

@@ -1,5 +1,6 @@
 #include "cli/online_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/kitchen_commands.h"
@@ -10,6 +11,7 @@
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/shop_list.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
 #include "online/service.h"
@@ -112,7 +114,7 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
               C == u"mail";
     if (!Handled) return 0;
     // What writes into the data folder holds its lock: downloaded books, the book list, the list sent to the cloud.
-    const bool Changes = (Books && (W[1] == u"download" || W[1] == u"web")) || C == u"cloud";
+    const bool Changes = (Books && (W[1] == u"download" || W[1] == u"web")) || (C == u"cloud" && W.size() == 1);
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
     if (!OpenKitchen(Ui, Use)) return CloseKitchen(1, kuRead);
@@ -127,9 +129,17 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
         Status = BooksDownload(W[2]);
     else if (Books)
         Status = Usage("books | books web | books download FILENAME");
-    else if (C == u"cloud") {
+    else if (C == u"cloud" && W.size() == 2 && W[1] == u"ticks") {
+        // What the phones ticked off on the list sent last: product and amount, one line each.
+        Status = FetchPhoneTicks() ? 0 : Fail(LastError);
+        std::sort(PhoneBought.begin(), PhoneBought.end());
+        for (std::u16string Key : PhoneBought) {
+            std::replace(Key.begin(), Key.end(), u'|', u'\t');
+            if (Status == 0) std::printf("%s\n", U8(Key).c_str());
+        }
+    } else if (C == u"cloud") {
         if (W.size() != 1)
-            Status = Usage("cloud");
+            Status = Usage("cloud | cloud ticks");
         else if (!UploadShopList(false))
             Status = Fail(LastError);
         else {

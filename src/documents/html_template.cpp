@@ -21,6 +21,7 @@ std::u16string HtmlOut;
 bool Printing = false;
 int32_t PicSize = 2;
 std::u16string MainUrl = u"http://localhost:8077/";
+std::u16string ListVersion;
 
 namespace {
 
@@ -29,14 +30,14 @@ enum TTag : int32_t {
     tgBookName, tgBookAuthor, tgBookPage, tgDishName, tgDishQty, tgDishTxt, tgDishComment, tgDishStars, tgDishPic,
     tgIngName, tgIngQty, tgIngTyp, tgLogo, tgShopName, tgAreaName, tgProductName, tgProductQty, tgShopListTyp,
     tgMemoExists, tgShopMulti, tgTime, tgMenuText, tgMenuTyp, tgMainUrl, tgBookPic, tgDishBookPic, tgBookCode,
-    tgMenuName, tgPrint, tgListPrice, tgCount
+    tgMenuName, tgPrint, tgListPrice, tgListVersion, tgCount
 };
 constexpr std::array<std::u16string_view, tgCount> kTags = {
     u"bookname",  u"bookauthor",  u"bookpage",    u"dishname",    u"dishqty",    u"dishtxt",     u"dishcomment",
     u"dishstars", u"dishpic",     u"ingname",     u"ingqty",      u"ingtyp",     u"logo",        u"shopname",
     u"areaname",  u"productname", u"productqty",  u"shoplisttyp", u"memoexists", u"shopmulti",   u"time",
     u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",     u"dishbookpic", u"bookcode",   u"menuname",
-    u"print",     u"listprice"};
+    u"print",     u"listprice",   u"listversion"};
 
 enum TLoop : int32_t { lpIng, lpShopList, lpShop, lpArea, lpProduct, lpMemo, lpMenu, lpCount };
 constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop",
@@ -401,6 +402,9 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
     case tgListPrice:
         // What the list is estimated to cost, when its packs have prices.
         if (const Quantity Price = ShopListPrice(); Price > 0) Made = PriceText(Price);
+        break;
+    case tgListVersion:
+        Plain = &ListVersion;
         break;
     default:
         return false;

@@ -17,6 +17,9 @@ extern std::u16string HtmlOut; // the rendered page
 extern bool Printing;          // the page is made for printing; cleared by every rendering
 extern int32_t PicSize;        // pictures wanted: 0 none, 1 small, 2 normal, 3 large
 extern std::u16string MainUrl; // the service host's home page, for the links of the pages
+// Names the shopping list sent to the phone (set before its page is rendered): the service keeps the ticks of one
+// list version, so that those of an older list never land on a newer one.
+extern std::u16string ListVersion;
 
 // Renders Template into HtmlOut (replacing it), then clears Printing.
 void RenderTemplate(std::u16string_view Template);

@@ -535,12 +535,24 @@ bool AddToStock(int32_t Index, Quantity Qty, std::u16string_view Unit, std::vect
 
 } // namespace
 
+std::vector<std::u16string> PhoneBought;
+
+std::u16string PhoneKey(TTextPtr ListLine) {
+    return FieldStr(ListLine, slName) + u"|" + FieldStr(ListLine, slText);
+}
+
+bool BoughtOnPhone(TTextPtr ListLine) {
+    return !PhoneBought.empty() &&
+           std::find(PhoneBought.begin(), PhoneBought.end(), PhoneKey(ListLine)) != PhoneBought.end();
+}
+
 int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
     int32_t Booked = 0;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
         const Quantity Qty = ItemQuantity(Line, slBuyQty);
         if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || Qty <= 0) continue;
+        if (!PhoneBought.empty() && !BoughtOnPhone(Line)) continue;
         const int32_t Product = FindProduct(FieldPtr(Line, slName, 0));
         if (Product >= 0 && AddToStock(Product, Qty, FieldStr(Line, slBuyUnit), Undo)) ++Booked;
     }

@@ -85,13 +85,20 @@ std::u16string PriceText(Quantity Price);
 // Computes the list (or refreshes a kept one) and writes sldata.rx; false with LastError when that fails.
 bool SaveListFile();
 
+// What was ticked off on a phone, by the key the phone page gives an item: "product|quantity text". The list window
+// marks these lines "gekocht", and booking what was bought then books them alone. Empty: nothing read from a phone.
+extern std::vector<std::u16string> PhoneBought;
+// A list line's key as the phone page makes it.
+std::u16string PhoneKey(TTextPtr ListLine);
+bool BoughtOnPhone(TTextPtr ListLine);
+
 // Stock as it was before a change, to undo it.
 struct TStockChange {
     std::u16string Product;
     TProductStock Before;
 };
-// What was bought, into the house: each line to buy (not a memo line, not in the house) adds what it brings (the
-// packs' content, else what is needed) to its product's stock, in the unit the stock is kept in (the line's when there
+// What was bought, into the house: each line to buy (not a memo line, not in the house; when PhoneBought names any,
+// only those) adds what it brings (the packs' content, else what is needed) to its product's stock, in the unit the stock is kept in (the line's when there
 // is none yet). A line whose unit the product's facts cannot turn into the stock's is left out. Appends to Undo; the
 // number of lines booked.
 int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo);

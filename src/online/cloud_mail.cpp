@@ -1,6 +1,11 @@
 #include "online/cloud_mail.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include <nlohmann/json.hpp>
 
 #include "documents/builders.h"
 #include "documents/html.h"
@@ -11,6 +16,7 @@
 #include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
+#include "foundation/text.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
 #include "foundation/wait_tick.h"
@@ -27,6 +33,16 @@ namespace {
 
 // The name under which the service keeps this user's list (per user, so one name for everyone).
 constexpr char16_t kListName[] = u"sldata";
+
+std::u16string NewListVersion() {
+    const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    std::random_device R;
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%llx-%04x", static_cast<unsigned long long>(Ms), R() & 0xffff);
+    return Utf8ToText(Text);
+}
 
 void UploadFailed(bool Show) {
     HtmlOut.clear();
@@ -62,15 +78,21 @@ bool UploadShopList(bool ShowMessages) {
         }
     }
     BuildListView();
+    // Every list sent is a version of its own: the phones keep their ticks apart per version.
+    const std::u16string Previous = ListVersion;
+    ListVersion = NewListVersion();
     RenderShopList(GetTemplate(u"slist_cloud"));
     const std::u16string Page = DataFolder + u"sldata.htm";
     std::u16string Reply;
     if (!SaveHtml(HtmlOut, Page) ||
         !HttpPostForm(S.slist_htm_url, Page, u"fname1\x02" + std::u16string(kListName) + u".htm", Reply) ||
         !CheckReply(Reply)) {
+        ListVersion = Previous;
         UploadFailed(ShowMessages);
         return false;
     }
+    SetSettingText(ListVersion, kListVersionSetting, 0);
+    PhoneBought.clear();
     // The service may name the address where the page can be opened.
     size_t From = Reply.find(u"#ok#") + 4;
     while (From < Reply.size() && Reply[From] == u' ')
@@ -78,6 +100,35 @@ bool UploadShopList(bool ShowMessages) {
     CloudListAddress = TrimmedStr(Reply.substr(From).c_str());
     HtmlOut.clear();
     if (ShowMessages) UserInterface().ShowInfo(CloudListMessage());
+    return true;
+}
+
+bool FetchPhoneTicks() {
+    if (!LoadServiceParams(0)) return false;
+    ClearError();
+    if (ServiceParams.slist_htm_url.empty()) {
+        LastError = u"Service momenteel niet beschikbaar!";
+        return false;
+    }
+    std::string Body;
+    if (!HttpGet(ServiceParams.slist_htm_url, Body, kSmallAnswer)) return false;
+    const nlohmann::json T = nlohmann::json::parse(Body, nullptr, false);
+    if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
+        !T["items"].is_object()) {
+        LastError = u"De service kent geen afgevinkte artikels.";
+        return false;
+    }
+    const std::u16string Sent = TextStr(GetSettingText(kListVersionSetting, 0));
+    if (Sent.empty() || Utf8ToText(T["list"].get<std::string>()) != Sent) {
+        LastError = u"Op de telefoon staat een andere lijst dan de laatst verstuurde.";
+        return false;
+    }
+    PhoneBought.clear();
+    for (const auto &[Key, Item] : T["items"].items()) {
+        if (!Item.is_object() || !Item.contains("done") || Item["done"] != true) continue;
+        if (Key.starts_with("m:") || Key.starts_with("add:")) continue;
+        PhoneBought.push_back(Utf8ToText(Key));
+    }
     return true;
 }
 

@@ -9,11 +9,16 @@
 #include <vector>
 
 inline constexpr uint32_t kMailHistorySetting = 11;
+inline constexpr uint32_t kListVersionSetting = 46; // the version of the list last sent to the phone
 
 // The address the service gave for the phone page at the last cloud copy (empty when it named none).
 extern std::u16string CloudListAddress;
 // The cloud copy; with ShowMessages its outcome is shown (CloudListMessage when it worked). False with LastError.
 bool UploadShopList(bool ShowMessages);
+// What the phones ticked off on the list last sent, into PhoneBought (items to buy only: memo items and items added
+// on the phone are not list lines). False with LastError when the service cannot tell, or keeps the ticks of another
+// list than the one this program sent last.
+bool FetchPhoneTicks();
 // What a successful cloud copy tells: that the list is in the cloud and, when the service named it, the address to
 // open on the phone.
 std::u16string CloudListMessage();

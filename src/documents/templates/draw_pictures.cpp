@@ -238,7 +238,7 @@ int main(int Argc, char **Argv) {
         return 2;
     }
     bool Ok = DrawLogo(Argv[1]);
-    for (int Size : {16, 24, 32, 48, 64, 128, 256})
+    for (int Size : {16, 24, 32, 48, 64, 128, 192, 256, 512})
         Ok = DrawIcon(Argv[1], Size) && Ok;
     for (int K = 0; K <= 5; ++K)
         Ok = DrawStars(Argv[1], K) && Ok;

@@ -58,7 +58,8 @@ for (const name of ["dish_browser", "menu_browser", "slist_browser"]) {
   check((await item.getAttribute("class") || "").split(" ").includes("checked"), "slist_cloud: a tap ticks off");
   await item.tap();
   check(!(await item.getAttribute("class") || "").split(" ").includes("checked"), "slist_cloud: a second tap undoes");
-  check(await page.getByText("MEMO").count() === 1, "slist_cloud: the memo heading");
+  const memo = await page.locator("ul.memo li").count();
+  check(await page.getByText("MEMO").count() === (memo > 0 ? 1 : 0), "slist_cloud: the memo heading with memo items only");
   await context.close();
 }
 

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The phone list against the stand-in service in headless Chromium: it keeps working while the service is away, its
+# changes reach the service and a second phone when it is back, and it does so over HTTPS too.
+#   phone_list_test.sh MANDOLO_CLI MANDOLO_SERVICE DEPLOYZ_DIR NODE_MODULES_DIR
+# Exits 77 (skipped) when Chromium, Node.js 20, openssl or the test's node modules are not there.
+set -euo pipefail
+cli=$1 service=$2 deployz=$3 modules=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+command -v chromium >/dev/null || { echo "chromium is not installed"; exit 77; }
+command -v node >/dev/null || { echo "node is not installed"; exit 77; }
+command -v openssl >/dev/null || { echo "openssl is not installed"; exit 77; }
+(($(node -p 'process.versions.node.split(".")[0]') >= 20)) || { echo "node is older than 20"; exit 77; }
+[ -d "$modules/playwright-core" ] || { echo "playwright-core is not installed in $modules"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$work/data" "$work/root"
+cp "$deployz"/* "$work/data/"
+run() { "$cli" --xdatapath "$work/data" "$@" >/dev/null; }
+run plan day
+run plan add 46000.5 1 4
+run plan add 46000.5 9 2
+run plan add 46000.5 3 2
+run needs add "Koffie" 1 pak
+# A certificate of the test's own for the service over HTTPS.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
+    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+
+# PHONE_SHOTS=DIR keeps a screenshot of the phone without the service there.
+node "$here/phone_list_test.mjs" "$modules" "$cli" "$service" "$work"

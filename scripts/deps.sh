@@ -7,10 +7,10 @@
 #   scripts/deps.sh fuzz    that, plus clang and libFuzzer
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev libarchive-dev libjpeg-dev libpng-dev libwebp-dev libcpp-httplib-dev qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n fonts-crosextra-carlito)
+build=(cmake ninja-build g++ pkg-config zlib1g-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev libarchive-dev libjpeg-dev libpng-dev libwebp-dev libcpp-httplib-dev libssl-dev libqrencode-dev qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n fonts-crosextra-carlito)
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies.
 package=(dpkg-dev file)
-test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium curl desktop-file-utils appstream man-db "${package[@]}")
+test=(libgtest-dev libgmock-dev libbenchmark-dev lhasa chromium curl openssl desktop-file-utils appstream man-db "${package[@]}")
 # The page test drives Chromium from Node.js; a machine that has its own Node.js keeps it.
 command -v node >/dev/null || test+=(nodejs npm)
 fuzz=(clang libclang-rt-14-dev)

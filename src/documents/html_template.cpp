@@ -30,14 +30,14 @@ enum TTag : int32_t {
     tgBookName, tgBookAuthor, tgBookPage, tgDishName, tgDishQty, tgDishTxt, tgDishComment, tgDishStars, tgDishPic,
     tgIngName, tgIngQty, tgIngTyp, tgLogo, tgShopName, tgAreaName, tgProductName, tgProductQty, tgShopListTyp,
     tgMemoExists, tgShopMulti, tgTime, tgMenuText, tgMenuTyp, tgMainUrl, tgBookPic, tgDishBookPic, tgBookCode,
-    tgMenuName, tgPrint, tgListPrice, tgListVersion, tgCount
+    tgMenuName, tgPrint, tgListPrice, tgListVersion, tgProductBought, tgCount
 };
 constexpr std::array<std::u16string_view, tgCount> kTags = {
     u"bookname",  u"bookauthor",  u"bookpage",    u"dishname",    u"dishqty",    u"dishtxt",     u"dishcomment",
     u"dishstars", u"dishpic",     u"ingname",     u"ingqty",      u"ingtyp",     u"logo",        u"shopname",
     u"areaname",  u"productname", u"productqty",  u"shoplisttyp", u"memoexists", u"shopmulti",   u"time",
     u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",     u"dishbookpic", u"bookcode",   u"menuname",
-    u"print",     u"listprice",   u"listversion"};
+    u"print",     u"listprice",   u"listversion", u"productbought"};
 
 enum TLoop : int32_t { lpIng, lpShopList, lpShop, lpArea, lpProduct, lpMemo, lpMenu, lpCount };
 constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop",
@@ -405,6 +405,12 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
         break;
     case tgListVersion:
         Plain = &ListVersion;
+        break;
+    case tgProductBought:
+        // Ticked off on a phone.
+        if (!PhoneBought.empty() &&
+            std::find(PhoneBought.begin(), PhoneBought.end(), List.Product + u"|" + List.ProductQty) != PhoneBought.end())
+            Made = u"1";
         break;
     default:
         return false;

@@ -24,6 +24,7 @@
 #include "records/rx_make_line.h"
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
+#include "widgets/phone_address.h"
 #include "widgets/images.h"
 #include "windows/dish_windows.h"
 #include "windows/main_window_int.h"
@@ -124,7 +125,7 @@ void TfoMain::SendListToCloud() {
         },
         u"");
     if (Sent)
-        DlgInfo(CloudListMessage());
+        DlgPhoneAddress(CloudListMessage(), CloudListAddress);
     else
         DlgError(Error.empty() ? std::u16string_view(u"Upload error") : std::u16string_view(Error));
 }

@@ -22,6 +22,8 @@
 #include "documents/builders.h"
 #include "foundation/fields.h"
 #include "foundation/folders.h"
+#include "foundation/last_error.h"
+#include "foundation/xbuzz.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "grid/gx.h"
@@ -31,6 +33,7 @@
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
+#include "online/cloud_mail.h"
 #include "records/rx_make_line.h"
 #include "records/rx_search.h"
 #include "widgets/dialog.h"
@@ -312,7 +315,8 @@ public:
     QPushButton *buAdd = new QPushButton(QStringLiteral("&Artikel")),
                 *buCloud = new QPushButton(QStringLiteral("CloudSync")),
                 *buStock = new QPushButton(QStringLiteral("Gekocht naar &voorraad")),
-                *buStockWin = new QPushButton(QStringLiteral("Voorraa&d...")), *buOk = new QPushButton,
+                *buStockWin = new QPushButton(QStringLiteral("Voorraa&d...")),
+                *buPhone = new QPushButton(QStringLiteral("Van de tele&foon")), *buOk = new QPushButton,
                 *buCan = new QPushButton;
     QToolButton *buVFunc = new QToolButton;
     QMenu *popView = nullptr;
@@ -328,6 +332,7 @@ private:
     void Close(int32_t Code);
     void ToggleCurrentShop();
     void RenameShop(int32_t Shop);
+    void ReadPhoneTicks();
 
     int FLock = 0;
     int32_t XCode = 0;
@@ -376,6 +381,8 @@ TfoSList::TfoSList() {
     buStockWin->setObjectName(QStringLiteral("buStockWin"));
     buStockWin->setToolTip(QStringLiteral("wat er in huis is; een lijst die niet met de hand is gewijzigd volgt"));
     buStock->setToolTip(QStringLiteral("wat op de lijst staat om te kopen, is gekocht: in de voorraad boeken"));
+    buPhone->setObjectName(QStringLiteral("buPhone"));
+    buPhone->setToolTip(QStringLiteral("lezen wat op de telefoon is afgevinkt: die regels zijn gekocht"));
 
     auto *ListBox = new QGroupBox(QStringLiteral(" Benodigde artikels "));
     auto *LL = new QVBoxLayout(ListBox);
@@ -403,6 +410,7 @@ TfoSList::TfoSList() {
     Bottom->addWidget(cbMulti);
     Bottom->addStretch();
     Bottom->addWidget(buStockWin);
+    Bottom->addWidget(buPhone);
     Bottom->addWidget(buStock);
     Bottom->addWidget(buCloud);
     Bottom->addWidget(buVFunc);
@@ -429,6 +437,7 @@ TfoSList::TfoSList() {
         if (Flags & slByHand) G->gFontColIdx = 4;
         if ((Flags & slMemo) && G->HitDrawDefP && G->HitDrawDefP->Ix1 == slName) G->gFontStrikeOut = true;
         if (Flags & slInHouse) G->gFontItalic = true; // in the house: listed apart, not to buy
+        if (BoughtOnPhone(G->HitDataPtr)) G->gFontStrikeOut = true; // ticked off on a phone: bought
     };
     GxInit(
         gx_Areas, grid_Areas, AreaTable, [this](TGx *, uint8_t A) { AreaAction(A); }, &rxWork);
@@ -510,8 +519,33 @@ TfoSList::TfoSList() {
         buStock->setText(QStringLiteral("Voorraad &terugzetten"));
         DlgInfo(IntStrNZ(N) + u" regels zijn in de voorraad geboekt. \"Voorraad terugzetten\" maakt dat ongedaan.");
     });
+    connect(buPhone, &QPushButton::clicked, this, [this] { ReadPhoneTicks(); });
     connect(buVFunc, &QToolButton::clicked, this, [this] { Close(buVFunc->property("tag").toInt() + 1); });
     connect(buCan, &QPushButton::clicked, this, &TfoSList::reject);
+}
+
+// What the phones ticked off: those lines are marked bought, and "Gekocht naar voorraad" then books them alone.
+void TfoSList::ReadPhoneTicks() {
+    bool Read = false;
+    std::u16string Error;
+    XBuzzRun(
+        [&] {
+            XBuzzLabel(u"Afgevinkt op de telefoon", 1);
+            Read = FetchPhoneTicks();
+            if (!Read) Error = LastError;
+        },
+        u"");
+    if (!Read) {
+        DlgError(Error.empty() ? std::u16string(u"De service is niet bereikbaar.") : Error);
+        return;
+    }
+    int32_t Bought = 0;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+        Bought += BoughtOnPhone(RxLineAt(rxShopList, I)) ? 1 : 0;
+    GxUpdateSel(gx_List, 4, 0);
+    Render();
+    DlgInfo(Bought == 0 ? std::u16string(u"Op de telefoon is nog niets van deze lijst afgevinkt.")
+                        : IntStrNZ(Bought) + u" regels zijn op de telefoon afgevinkt en staan als gekocht op de lijst.");
 }
 
 TfoSList::~TfoSList() {

@@ -1,7 +1,12 @@
 #include "documents/html.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 #include <gtest/gtest.h>
 
+#include "documents/qr_code.h"
 #include "foundation/last_error.h"
 #include "foundation/user_interface.h"
 #include "test_folder.h"
@@ -136,3 +141,21 @@ TEST_F(HtmlFiles, SaveHtmlWritesAMarkAndCrLfLines) {
 }
 
 } // namespace
+
+// A phone address as a QR code: a version that holds it, the three finder squares in their corners, a timing line
+// between them; nothing for an empty text.
+TEST(QrCode, AnAddressGetsACodeAPhoneFinds) {
+    const TQrCode Code = MakeQrCode("http://192.168.1.20:8478/cloud/0123456789abcdef/sldata.htm");
+    ASSERT_GE(Code.Size, 25);
+    ASSERT_EQ((Code.Size - 17) % 4, 0); // 21 + 4 per version
+    const int N = Code.Size;
+    for (const auto [X0, Y0] : {std::pair{0, 0}, std::pair{N - 7, 0}, std::pair{0, N - 7}})
+        for (int Y = 0; Y < 7; ++Y)
+            for (int X = 0; X < 7; ++X) {
+                const int Ring = std::max(std::abs(X - 3), std::abs(Y - 3));
+                EXPECT_EQ(Code.At(X0 + X, Y0 + Y), Ring != 2) << X0 << "," << Y0 << ": " << X << "," << Y;
+            }
+    for (int X = 8; X < N - 8; ++X)
+        EXPECT_EQ(Code.At(X, 6), X % 2 == 0);
+    EXPECT_EQ(MakeQrCode("").Size, 0);
+}

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/html_template.h"
 #include "foundation/data_lock.h"
 #include "foundation/fields.h"
 #include "foundation/folders.h"
@@ -43,6 +44,8 @@
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
 #include "kitchen/shop_list.h"
+#include "online/cloud_mail.h"
+#include "online/http.h"
 #include "online/servers.h"
 #include "online/service.h"
 #include "records/rx_files.h"
@@ -390,6 +393,74 @@ TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
     });
     ShowShopList();
     EXPECT_FALSE(WholePieces);
+}
+
+// "CloudSync" ends with the phone address as text to copy and as a QR code.
+TEST_F(ShopListWindow, TheCloudCopyShowsThePhoneAddressAndItsCode) {
+    TServiceProcess Service(Path8("root"));
+    ASSERT_GT(Service.Port, 0);
+    SetSettingText(Service.Url("wad.php"), kServiceUrlSetting, 0);
+    ASSERT_TRUE(LoadServiceParams(1));
+    WhenModal("TfoSList", [](QWidget *D) { Named<QPushButton>(D, "CloudSync")->click(); });
+    bool Shown = false;
+    WhenModal("TfoPhoneAddress", [&](QWidget *D) {
+        Shown = true;
+        EXPECT_TRUE(Child<QLabel>(D, "laText")->text().startsWith(QStringLiteral("De boodschappenlijst staat in de cloud.")));
+        EXPECT_EQ(Child<QLineEdit>(D, "edAddress")->text(), QStr(CloudListAddress));
+        EXPECT_TRUE(CloudListAddress.starts_with(u"http://127.0.0.1:"));
+        const QPixmap Code = Child<QLabel>(D, "laCode")->pixmap();
+        EXPECT_GE(Code.width(), 150);
+        EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
+        SaveShot(D, "phone_address.png");
+        QTest::keyClick(D, Qt::Key_Return);
+    });
+    W->buSListEdit->click();
+    EXPECT_TRUE(Shown);
+}
+
+// What the phones ticked off is read back from the service: exactly those lines are marked bought, on the grid and the
+// page, and "Gekocht naar voorraad" books them alone.
+TEST_F(ShopListWindow, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
+    TServiceProcess Service(Path8("root"));
+    ASSERT_GT(Service.Port, 0);
+    SetSettingText(Service.Url("wad.php"), kServiceUrlSetting, 0);
+    ASSERT_TRUE(LoadServiceParams(1));
+    ASSERT_TRUE(UploadShopList(false));
+    // Two lines to buy ticked off, a third ticked and unticked again, a memo item and one added on the phone: the
+    // service's file as the phones left it.
+    std::vector<int32_t> Buy;
+    for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+        if (!(RxItemInt(rxShopList, I, slFlags, -1) & (slMemo | slInHouse)) &&
+            ItemQuantity(RxLineAt(rxShopList, I), slBuyQty) > 0 && FindProduct(FieldPtr(RxLineAt(rxShopList, I), slName, 0)) >= 0)
+            Buy.push_back(I);
+    ASSERT_GE(Buy.size(), 3u);
+    const auto Key = [](int32_t I) { return U8(PhoneKey(RxLineAt(rxShopList, I))); };
+    const auto Item = [](const std::string &K, bool Done) {
+        return "\"" + K + "\":{\"key\":\"" + K + "\",\"done\":" + (Done ? "true" : "false") + ",\"time\":1,\"phone\":\"p\"}";
+    };
+    Write("root/users/" + UserToken() + "/cloud/ticks.json",
+          "{\"list\":\"" + U8(ListVersion) + "\",\"items\":{" + Item(Key(Buy[0]), true) + "," + Item(Key(Buy[1]), true) +
+              "," + Item(Key(Buy[2]), false) + "," + Item("m:Zout|", true) + "," +
+              "\"add:p:1\":{\"key\":\"add:p:1\",\"done\":true,\"time\":2,\"phone\":\"p\",\"text\":\"Bloemen\"}}}");
+    const std::u16string Third = FieldStr(RxLineAt(rxShopList, Buy[2]), slName);
+    const TProductStock ThirdBefore = ProductStock(FindProduct(Third.c_str()));
+    QString Told, Booked;
+    WhenModal("TfoSList", [&](QWidget *D) {
+        Answer(Told);
+        Child<QPushButton>(D, "buPhone")->click();
+        const QString Page = D->findChild<THtmlView *>()->toPlainText();
+        EXPECT_EQ(Page.count(QStringLiteral("(gekocht)")), 2) << Page.toStdString();
+        for (int32_t K : {0, 1})
+            EXPECT_TRUE(Page.contains(QStr(FieldStr(RxLineAt(rxShopList, Buy[K]), slName)) + QStringLiteral(" (gekocht)")));
+        Answer(Booked);
+        Child<QPushButton>(D, "buStock")->click();
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    ShowShopList();
+    EXPECT_EQ(Told, QStringLiteral("2 regels zijn op de telefoon afgevinkt en staan als gekocht op de lijst."));
+    EXPECT_TRUE(Booked.startsWith(QStringLiteral("2 regels zijn in de voorraad geboekt"))) << Booked.toStdString();
+    EXPECT_EQ(ProductStock(FindProduct(Third.c_str())).Amount, ThirdBefore.Amount);
+    PhoneBought.clear();
 }
 
 // Without a browser "Browser" says where the page is and the list stays open, with nothing lost.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the browser pages of the sample data with mandolo-cli and opens them in headless Chromium.
+# Renders every page kind of the sample data with mandolo-cli (the browser and print pages, the previews the program
+# shows, the phone list) beside the user guide, and opens them in headless Chromium.
 #   pages_test.sh MANDOLO_CLI DEPLOYZ_DIR PICTURES_DIR NODE_MODULES_DIR
 # Exits 77 (skipped) when Chromium, Node.js 20 or the test's node modules are not there.
 set -euo pipefail
@@ -33,6 +34,11 @@ for print in "" --print; do
     "$cli" --xdatapath "$data" render shoplist $print -o "$pages/slist_browser$suffix.htm"
 done
 "$cli" --xdatapath "$data" render shoplist --template slist_cloud -o "$pages/slist_cloud.htm"
+"$cli" --xdatapath "$data" render shoplist --template slist_viewer -o "$pages/slist_viewer.htm"
+"$cli" --xdatapath "$data" render dish 46000.5 1 --template dish_viewer -o "$pages/dish_viewer.htm"
+# The user guide as the service serves it: its pages beside their pictures.
+mkdir -p "$pages/help"
+cp "$here/../../../src/documents/help/"*.htm "$pictures/"*.png "$pages/help/"
 # On the service the cloud page finds its heading picture next to it.
 cp "$pictures/LOGO.png" "$pages/head_nl.png"
 

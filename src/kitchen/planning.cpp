@@ -10,6 +10,7 @@
 #include "foundation/numbers.h"
 #include "foundation/user_interface.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/shop_list.h"
 #include "records/rx_files.h"
 #include "records/rx_make_line.h"
 #include "records/rx_search.h"
@@ -35,7 +36,8 @@ enum : uint32_t {
     mfSpecItem = 6,
     mfSpecExtra = 7,
     mfNotes = 9,
-    mfShopList = 10
+    mfShopList = 10,
+    mfWeekShop = 11 // product, shop: a line sent to another shop for this planning
 };
 constexpr uint32_t kMenusRecord = 3;
 constexpr uint32_t kSpecialRecord = 5;
@@ -57,6 +59,7 @@ void MakeEmpty(TRxP &P, uint32_t Flags) {
 void ForgetShopList() {
     MakeEmpty(rxShopList, rxIds4Serial);
     ShopListKept = false;
+    WeekShops.clear();
 }
 
 } // namespace
@@ -84,6 +87,7 @@ void LoadMenus() {
     MakeEmpty(rxSpecItems, rxIds4);
     MakeEmpty(rxSpecExtras, rxIds4);
     Notes.clear();
+    WeekShops.clear();
     MenusDate = 0;
     MenusModified = false;
     // A list kept in another folder, or before the file went, is no list of this planning.
@@ -129,6 +133,9 @@ void LoadMenus() {
         case mfShopList:
             if (ShopListKept) RxAddLine(rxShopList, Line, 0);
             break;
+        case mfWeekShop:
+            SetWeekShop(FieldStr(Line, 0), FieldStr(Line, 1));
+            break;
         default:
             break;
         }
@@ -162,6 +169,8 @@ bool SaveMenus() {
         RxAddLine(M, PrependField(IntStrNZ(RxLineId(rxSpecExtras, I)), RxLineAt(rxSpecExtras, I)), mfSpecExtra);
     if (!Notes.empty()) RxAppendVerbatim(M, Notes, mfNotes);
     if (ShopListKept) RxCopyLines(rxShopList, M, 0, mfShopList, true);
+    for (const auto &[Product, Shop] : WeekShops)
+        RxAddLine(M, RxMakeLine({std::u16string_view(Product), std::u16string_view(Shop)}, kFieldSep), mfWeekShop);
     if (!RxSave(M, MenusFileName(), true)) return false;
     MenusModified = false;
     return true;

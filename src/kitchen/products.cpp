@@ -501,6 +501,16 @@ void SetProductStaple(int32_t Index, bool Staple) {
     SapModified = true;
 }
 
+std::u16string ProductShop(int32_t Index) {
+    return Index < 0 || Index >= RxCount(rxProducts, 0) ? std::u16string() : RxItemStr(rxProducts, Index, prShop, -1);
+}
+
+void SetProductShop(int32_t Index, std::u16string_view Shop) {
+    if (Index < 0 || Index >= RxCount(rxProducts, 0) || ProductShop(Index) == Shop) return;
+    RxReplaceLine(rxProducts, std::u16string_view(ItemText(Shop)), Index, prShop, -1);
+    SapModified = true;
+}
+
 TProductFacts ProductFactsOf(int32_t Index) {
     TProductFacts F;
     if (Index < 0 || Index >= RxCount(rxProducts, 0)) return F;

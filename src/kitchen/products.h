@@ -3,8 +3,9 @@
 //                         the names it had before renames (items; dishes of published books still use them),
 //                         stock (amount ² unit), staple ("1": always in the house), grams per piece, grams per ml,
 //                         the weights of counted units (items "unit|grams"), packs (items
-//                         "amount|unit|name|price|shop"; shop the shop's name, empty for any). Older files end after
-//                         the names; their products have none of these.
+//                         "amount|unit|name|price|shop"; shop the shop's name, empty for any), the shop the product
+//                         is always bought in (a shop's name; empty: its area's). Older files end after the names;
+//                         their products have none of these.
 //   rxAreas (flags 5, at most 32): id area; (empty), shop mask (bit i: shop i; bit 0 the base list), name
 //   rxShops (no ids, 5 lines): flags (bit 0 enabled), name, area order (area ids as items)
 // Areas 1 to 11 are the same in every installation, so products in them travel with exported books and dishes.
@@ -38,7 +39,8 @@ enum : int32_t {
     prPieceGrams = 6,
     prDensity = 7,
     prUnitWeights = 8,
-    prPacks = 9
+    prPacks = 9,
+    prShop = 10
 };
 enum : int32_t { arMask = 1, arName = 2 };
 enum : int32_t { shFlags = 0, shName = 1, shOrder = 2 };
@@ -136,6 +138,9 @@ TProductStock ProductStock(int32_t Index);
 // Stock of Amount (not below 0) in Unit; the staple mark stays.
 void SetProductStock(int32_t Index, Quantity Amount, std::u16string_view Unit);
 void SetProductStaple(int32_t Index, bool Staple);
+// The shop the product is always bought in (its name; empty: its area's shops).
+std::u16string ProductShop(int32_t Index);
+void SetProductShop(int32_t Index, std::u16string_view Shop);
 TProductFacts ProductFactsOf(int32_t Index);
 void SetProductFacts(int32_t Index, const TProductFacts &Facts);
 std::vector<TProductPack> ProductPacks(int32_t Index);

@@ -89,12 +89,18 @@ struct TWalker {
     virtual void Product(int32_t ShopIndex, TTextPtr Line) = 0;
 };
 
-void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool &ShopPending) {
+// The shop each list line is sent to (-1: its area's shops), for one walk.
+std::vector<int32_t> Chosen;
+
+// Emits the lines of area AreaId for Shop: those sent to it, and when the shop carries the area, those sent nowhere.
+void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool Carried, bool &ShopPending) {
     bool AreaPending = true;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
         if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || static_cast<uint32_t>(FieldInt(Line, slArea)) != AreaId)
             continue;
+        const int32_t To = static_cast<size_t>(I) < Chosen.size() ? Chosen[static_cast<size_t>(I)] : -1;
+        if (To >= 0 ? To != Shop : !Carried) continue;
         if (ShopPending) W.Shop(Shop, ShopName(Shop)), ShopPending = false;
         if (AreaPending) {
             std::u16string Name = AreaId ? RxFieldOfId(rxAreas, AreaId, 2, -1) : u"";
@@ -106,17 +112,21 @@ void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool &ShopPending) {
 }
 
 void WalkShops(TWalker &W) {
+    Chosen.assign(static_cast<size_t>(RxCount(rxShopList, 0)), -1);
+    if (MultiShop)
+        for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+            Chosen[static_cast<size_t>(I)] = LineShop(FieldStr(RxLineAt(rxShopList, I), slName));
     const int32_t Positions = MultiShop ? ShopCount : 1;
     for (int32_t K = 0; K < Positions; ++K) {
         const int32_t Shop = MultiShop ? ShopOrder[K] : 0;
         if (!ShopEnabled(Shop)) continue;
         bool ShopPending = true;
-        if (Shop == 0) EmitArea(W, Shop, 0, ShopPending);
+        // Lines of no area: the first shop's, unless sent elsewhere.
+        EmitArea(W, Shop, 0, Shop == 0, ShopPending);
         std::vector<bool> Walked(static_cast<size_t>(RxCount(rxAreas, 0)), false);
         auto WalkArea = [&](int32_t AreaIndex) {
             Walked[static_cast<size_t>(AreaIndex)] = true;
-            if (MultiShop && !AreaInShop(Shop, AreaIndex)) return;
-            EmitArea(W, Shop, AreaIdAt(AreaIndex), ShopPending);
+            EmitArea(W, Shop, AreaIdAt(AreaIndex), !MultiShop || AreaInShop(Shop, AreaIndex), ShopPending);
         };
         TTextPtr P = FieldPtr(RxLineAt(rxShops, Shop), shOrder, 0);
         for (bool More = P && *P > kFieldSep; More; More = SkipTo(P, kItemSep)) {
@@ -126,14 +136,15 @@ void WalkShops(TWalker &W) {
             if (AreaIndex >= 0) {
                 WalkArea(AreaIndex);
             } else if (!MultiShop) {
-                EmitArea(W, Shop, static_cast<uint32_t>(Id), ShopPending);
+                EmitArea(W, Shop, static_cast<uint32_t>(Id), true, ShopPending);
             }
         }
-        // Areas added during this run are in no order list yet: they follow the ordered ones, so that no product
-        // is left off the printed list.
+        // Areas added during this run are in no order list yet, nor are areas the shop does not carry: they follow
+        // the ordered ones, so that no product is left off the printed list and a line sent here has its place.
         for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A)
             if (!Walked[static_cast<size_t>(A)]) WalkArea(A);
     }
+    Chosen.clear();
 }
 
 } // namespace
@@ -536,6 +547,36 @@ bool AddToStock(int32_t Index, Quantity Qty, std::u16string_view Unit, std::vect
 } // namespace
 
 std::vector<std::u16string> PhoneBought;
+std::vector<std::pair<std::u16string, std::u16string>> WeekShops;
+
+namespace {
+
+int32_t ShopNamed(std::u16string_view Name) {
+    if (Name.empty()) return -1;
+    for (int32_t K = 0; K < kMaxShops; ++K)
+        if (LowerText(ShopName(K)) == LowerText(Name)) return K;
+    return -1;
+}
+
+} // namespace
+
+std::u16string WeekShop(std::u16string_view Product) {
+    for (const auto &[Name, Shop] : WeekShops)
+        if (LowerText(Name) == LowerText(Product)) return Shop;
+    return {};
+}
+
+void SetWeekShop(std::u16string_view Product, std::u16string_view Shop) {
+    std::erase_if(WeekShops, [&](const auto &P) { return LowerText(P.first) == LowerText(Product); });
+    if (!Shop.empty()) WeekShops.emplace_back(std::u16string(Product), std::u16string(Shop));
+}
+
+int32_t LineShop(std::u16string_view Product) {
+    if (!MultiShop) return -1;
+    for (const std::u16string &Shop : {WeekShop(Product), ProductShop(FindProduct(std::u16string(Product).c_str()))})
+        if (const int32_t K = ShopNamed(Shop); K >= 0 && ShopEnabled(K)) return K;
+    return -1;
+}
 
 std::u16string PhoneKey(TTextPtr ListLine) {
     return FieldStr(ListLine, slName) + u"|" + FieldStr(ListLine, slText);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kitchen/containers.h"
@@ -91,6 +92,17 @@ extern std::vector<std::u16string> PhoneBought;
 // A list line's key as the phone page makes it.
 std::u16string PhoneKey(TTextPtr ListLine);
 bool BoughtOnPhone(TTextPtr ListLine);
+
+// A line sent to another shop than its area's: for this planning (an offer elsewhere), kept in Menus.rx and ended by
+// NewPlanning, or always (the product's own shop, prShop). The week's choice goes first; a shop that is off or gone
+// counts as none. With several shops the list, its pages and the phone then show the line under that shop alone, in
+// that shop's area order.
+extern std::vector<std::pair<std::u16string, std::u16string>> WeekShops; // product name, shop name
+std::u16string WeekShop(std::u16string_view Product);
+// Sends Product to Shop for this planning (an empty Shop ends the choice).
+void SetWeekShop(std::u16string_view Product, std::u16string_view Shop);
+// The shop index a product's line is listed under; -1 for its area's shops (also with one shop).
+int32_t LineShop(std::u16string_view Product);
 
 // Stock as it was before a change, to undo it.
 struct TStockChange {

@@ -177,6 +177,59 @@ TEST_F(ShopList, SeveralShops) {
                                                 "2¹Zuivel", "3¹Kaas¹200 g"}));
 }
 
+// A line sent to another shop, for the planning (an offer elsewhere) or always (the product's own shop): listed under
+// that shop alone, in that shop's area order, also where the shop does not carry its area. The planning's choice
+// goes first, a shop that is off counts as none, and with one shop nothing moves.
+TEST_F(ShopList, ALineSentToAnotherShop) {
+    Product("Brood", lmBuy, 2);
+    Product("Kaas", lmBuy, 6);
+    Product("Melk", lmBuy, 6);
+    Need("Brood¹1");
+    Need("Kaas¹200¹g");
+    Need("Melk¹1¹l");
+    MultiShop = true;
+    ToggleShop(1);
+    ToggleShop(2);
+    ToggleAreaInShop(1, RxFindIndex(rxAreas, 6, 0));
+    ToggleAreaInShop(2, RxFindIndex(rxAreas, 2, 0));
+    SetProductShop(FindProduct(u"Brood"), ShopName(1)); // always at Winkel 1, which has no bakery
+    SetWeekShop(u"kaas", ShopName(2));                  // this week at Winkel 2
+    ComputeShopList();
+    // Zuivel is Winkel 1's alone, Bakkerij the base list's and Winkel 2's.
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Winkel 1", "2¹Bakkerij", "3¹Brood¹1", "2¹Zuivel", "3¹Melk¹1 L",
+                                                "1¹Winkel 2", "2¹Zuivel", "3¹Kaas¹200 g"}));
+    SetWeekShop(u"Brood", ShopName(2)); // the week's choice goes first
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Winkel 1", "2¹Zuivel", "3¹Melk¹1 L", "1¹Winkel 2", "2¹Bakkerij",
+                                                "3¹Brood¹1", "2¹Zuivel", "3¹Kaas¹200 g"}));
+    ToggleShop(2); // Winkel 2 is off: Brood goes to its own shop, Kaas to its area's
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Winkel 1", "2¹Bakkerij", "3¹Brood¹1", "2¹Zuivel", "3¹Kaas¹200 g",
+                                                "3¹Melk¹1 L"}));
+    MultiShop = false;
+    ComputeShopList();
+    EXPECT_EQ(View(), (std::vector<std::string>{"1¹Basislijst", "2¹Bakkerij", "3¹Brood¹1", "2¹Zuivel", "3¹Kaas¹200 g",
+                                                "3¹Melk¹1 L"}));
+    SetWeekShop(u"Brood", u"");
+    EXPECT_EQ(U8(WeekShop(u"Brood")), "");
+    EXPECT_EQ(U8(WeekShop(u"KAAS")), "Winkel 2");
+    WeekShops.clear();
+}
+
+// The planning's choice of shop is kept with the planning (read by older programs as a line they skip) and ends with
+// a new planning.
+TEST_F(ShopList, TheWeeksShopIsKeptWithThePlanningAndEndsWithANewOne) {
+    LoadMenus();
+    SetWeekShop(u"Kaas", u"Winkel 2");
+    MenusModified = true;
+    ASSERT_TRUE(SaveMenus());
+    WeekShops.clear();
+    LoadMenus();
+    EXPECT_EQ(U8(WeekShop(u"Kaas")), "Winkel 2");
+    NewPlanning();
+    EXPECT_TRUE(WeekShops.empty());
+}
+
 TEST_F(ShopList, AreasAddedDuringTheRunAreNotLeftOut) {
     const uint32_t Kaas = AddArea(u"Kaaswinkel");
     Product("Oude kaas", lmBuy, Kaas);

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,7 +57,7 @@ QColor Bgr(uint32_t C) {
 }
 
 // Actions of the list grid.
-enum : uint8_t { acToggleMemo = 60, acEdit = 61, acDelete = 62 };
+enum : uint8_t { acToggleMemo = 60, acEdit = 61, acDelete = 62, acLineShop = 63 };
 
 TFormPlace NeedEdPlace{nullptr, 0, 0, 0, 0, psNeedEdit};
 
@@ -316,7 +317,8 @@ public:
                 *buCloud = new QPushButton(QStringLiteral("CloudSync")),
                 *buStock = new QPushButton(QStringLiteral("Gekocht naar &voorraad")),
                 *buStockWin = new QPushButton(QStringLiteral("Voorraa&d...")),
-                *buPhone = new QPushButton(QStringLiteral("Van de tele&foon")), *buOk = new QPushButton,
+                *buPhone = new QPushButton(QStringLiteral("Van de tele&foon")),
+                *buLineShop = new QPushButton(QStringLiteral("Andere &winkel...")), *buOk = new QPushButton,
                 *buCan = new QPushButton;
     QToolButton *buVFunc = new QToolButton;
     QMenu *popView = nullptr;
@@ -333,6 +335,7 @@ private:
     void ToggleCurrentShop();
     void RenameShop(int32_t Shop);
     void ReadPhoneTicks();
+    void SendLineToShop(int32_t Line);
 
     int FLock = 0;
     int32_t XCode = 0;
@@ -381,6 +384,8 @@ TfoSList::TfoSList() {
     buStockWin->setObjectName(QStringLiteral("buStockWin"));
     buStockWin->setToolTip(QStringLiteral("wat er in huis is; een lijst die niet met de hand is gewijzigd volgt"));
     buStock->setToolTip(QStringLiteral("wat op de lijst staat om te kopen, is gekocht: in de voorraad boeken"));
+    buLineShop->setObjectName(QStringLiteral("buLineShop"));
+    buLineShop->setToolTip(QStringLiteral("het gekozen artikel deze week of altijd in een andere winkel kopen"));
     buPhone->setObjectName(QStringLiteral("buPhone"));
     buPhone->setToolTip(QStringLiteral("lezen wat op de telefoon is afgevinkt: die regels zijn gekocht"));
 
@@ -407,6 +412,7 @@ TfoSList::TfoSList() {
     Row->addWidget(PageBox, 4);
     auto *Bottom = new QHBoxLayout;
     Bottom->addWidget(buAdd);
+    Bottom->addWidget(buLineShop);
     Bottom->addWidget(cbMulti);
     Bottom->addStretch();
     Bottom->addWidget(buStockWin);
@@ -520,8 +526,69 @@ TfoSList::TfoSList() {
         DlgInfo(IntStrNZ(N) + u" regels zijn in de voorraad geboekt. \"Voorraad terugzetten\" maakt dat ongedaan.");
     });
     connect(buPhone, &QPushButton::clicked, this, [this] { ReadPhoneTicks(); });
+    connect(buLineShop, &QPushButton::clicked, this, [this] {
+        if (GxFirstSel(gx_List)) SendLineToShop(gx_List.gSelLine);
+    });
     connect(buVFunc, &QToolButton::clicked, this, [this] { Close(buVFunc->property("tag").toInt() + 1); });
     connect(buCan, &QPushButton::clicked, this, &TfoSList::reject);
+}
+
+// Another shop for the line's product: for this planning (an offer elsewhere) or always (the product's own shop).
+void TfoSList::SendLineToShop(int32_t Line) {
+    if (Line < 0 || Line >= RxCount(rxShopList, 0)) return;
+    if (!MultiShop) {
+        DlgInfo(u"Met één winkel staat alles onder die winkel: zet \"Multi shop\" aan om een artikel in een andere "
+                u"winkel te kopen.");
+        return;
+    }
+    const std::u16string Name = RxItemStr(rxShopList, Line, slName, -1);
+    const int32_t Product = FindProduct(Name.c_str());
+    QDialog D(this);
+    NameWindow(&D, "TfoLineShop", u"Andere winkel");
+    auto *Form = new QFormLayout;
+    auto *Shop = new QComboBox;
+    Shop->setObjectName(QStringLiteral("cbShop"));
+    Shop->addItem(QStringLiteral("(volgens de afdeling)"), QString());
+    for (int32_t K = 0; K < ShopCount; ++K)
+        if (ShopEnabled(ShopOrder[K])) Shop->addItem(QStr(ShopName(ShopOrder[K])), QStr(ShopName(ShopOrder[K])));
+    const std::u16string Now = WeekShop(Name).empty() ? ProductShop(Product) : WeekShop(Name);
+    Shop->setCurrentIndex(std::max(0, Shop->findData(QStr(Now))));
+    auto *Week = new QRadioButton(QStringLiteral("Alleen voor deze &planning"));
+    auto *Always = new QRadioButton(QStringLiteral("&Altijd (de vaste winkel van het product)"));
+    Week->setObjectName(QStringLiteral("rbWeek"));
+    Always->setObjectName(QStringLiteral("rbAlways"));
+    (WeekShop(Name).empty() && !ProductShop(Product).empty() ? Always : Week)->setChecked(true);
+    Always->setEnabled(Product >= 0);
+    auto *What = new QLabel(QStr(Name));
+    What->setObjectName(QStringLiteral("laProduct"));
+    Form->addRow(QStringLiteral("Artikel:"), What);
+    auto *ShopLabel = new QLabel(QStringLiteral("&Winkel:"));
+    ShopLabel->setBuddy(Shop);
+    Form->addRow(ShopLabel, Shop);
+    Form->addRow(QString(), Week);
+    Form->addRow(QString(), Always);
+    auto *Ok = new QPushButton(QStringLiteral("Ok")), *Cancel = new QPushButton(QStringLiteral("Annuleren"));
+    Ok->setDefault(true);
+    connect(Ok, &QPushButton::clicked, &D, &QDialog::accept);
+    connect(Cancel, &QPushButton::clicked, &D, &QDialog::reject);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(Ok);
+    Buttons->addWidget(Cancel);
+    auto *L = new QVBoxLayout(&D);
+    L->addLayout(Form);
+    L->addLayout(Buttons);
+    Shop->setFocus();
+    if (D.exec() != QDialog::Accepted) return;
+    const std::u16string Chosen = UStr(Shop->currentData().toString());
+    if (Always->isChecked()) {
+        SetProductShop(Product, Chosen);
+        SetWeekShop(Name, u"");
+    } else {
+        SetWeekShop(Name, Chosen);
+    }
+    MenusModified = true;
+    Render();
 }
 
 // What the phones ticked off: those lines are marked bought, and "Gekocht naar voorraad" then books them alone.
@@ -587,8 +654,12 @@ void TfoSList::ListAction(uint8_t Act) {
     switch (Act) {
     case gaRowPopup:
         GxPopupItem(acEdit, u"Bewerken", Selected);
+        GxPopupItem(acLineShop, u"Andere winkel...", Selected);
         PopSeparator = true;
         GxPopupItem(acDelete, u"Verwijderen", Selected);
+        break;
+    case acLineShop:
+        if (Selected) SendLineToShop(gx_List.gSelLine);
         break;
     case gaDblClick:
     case acEdit: {

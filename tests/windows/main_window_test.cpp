@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/builders.h"
 #include "documents/html_template.h"
 #include "foundation/data_lock.h"
 #include "foundation/fields.h"
@@ -393,6 +395,59 @@ TEST_F(ShopListWindow, WholePiecesRoundTheCountableAmountsUp) {
     });
     ShowShopList();
     EXPECT_FALSE(WholePieces);
+}
+
+// A line sent to Winkel 2 for this planning: under Winkel 2 alone, on the list, the browser page and the phone page.
+TEST_F(ShopListWindow, ALineSentToAnotherShopIsListedThereAlone) {
+    MultiShop = true;
+    ToggleShop(1);
+    ToggleShop(2);
+    ComputeShopList();
+    const int32_t Index = RxFindText(rxShopList, u"Eieren", slName, 0);
+    ASSERT_GE(Index, 0);
+    WhenModal("TfoSList", [&](QWidget *D) {
+        Grid(D, "Benodigde artikels")->Select(Index, 0);
+        WhenModal("TfoLineShop", [](QWidget *S) {
+            EXPECT_EQ(Child<QLabel>(S, "laProduct")->text(), QStringLiteral("Eieren"));
+            auto *Shop = Child<QComboBox>(S, "cbShop");
+            Shop->setCurrentIndex(Shop->findText(QStringLiteral("Winkel 2")));
+            EXPECT_TRUE(Child<QRadioButton>(S, "rbWeek")->isChecked());
+            EXPECT_EQ(UnnamedControls(S), std::vector<std::string>{});
+            QTest::keyClick(S, Qt::Key_Return);
+        });
+        Child<QPushButton>(D, "buLineShop")->click();
+        EXPECT_TRUE(D->findChild<THtmlView *>()->toPlainText().contains(QStringLiteral("Winkel 2:")));
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    ShowShopList();
+    EXPECT_EQ(U8(WeekShop(u"Eieren")), "Winkel 2");
+    EXPECT_EQ(ProductShop(FindProduct(u"Eieren")), u"");
+    // On the list: once, after the heading of Winkel 2, which has nothing else.
+    BuildListView();
+    std::u16string Shop;
+    int32_t Seen = 0;
+    for (int32_t I = 0; I < RxCount(rxListView, 0); ++I) {
+        const TTextPtr L = RxLineAt(rxListView, I);
+        if (FieldInt(L, 0) == 1) Shop = FieldStr(L, 1);
+        if (FieldInt(L, 0) == 3) {
+            EXPECT_EQ(FieldStr(L, 1) == u"Eieren", Shop == u"Winkel 2") << U8(FieldStr(L, 1)) << " " << U8(Shop);
+            Seen += FieldStr(L, 1) == u"Eieren";
+        }
+    }
+    EXPECT_EQ(Seen, 1);
+    // The pages: the browser's and the phone's name the product once, under Winkel 2.
+    for (const char16_t *Page : {u"slist_browser", u"slist_cloud"}) {
+        RenderShopList(GetTemplate(Page));
+        const QString Html = QStr(HtmlOut);
+        EXPECT_EQ(Html.count(QStringLiteral(">Eieren<")), 1) << U8(std::u16string_view(Page));
+        const qsizetype At = Html.indexOf(QStringLiteral(">Eieren<"));
+        EXPECT_EQ(Html.lastIndexOf(QStringLiteral("(Winkel"), At), Html.lastIndexOf(QStringLiteral("(Winkel 2)"), At))
+            << U8(std::u16string_view(Page));
+    }
+    EXPECT_TRUE(QStr(HtmlOut).contains(QStringLiteral("data-shop=\"Winkel 2\"><label><input type=\"checkbox\"><span "
+                                                      "class=\"what\"><b>Eieren</b>")));
+    NewPlanning();
+    EXPECT_TRUE(WeekShops.empty());
 }
 
 // "CloudSync" ends with the phone address as text to copy and as a QR code.

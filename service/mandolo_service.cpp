@@ -433,8 +433,7 @@ int main(int Argc, char **Argv) {
             {"manifest.webmanifest", {u"phone/manifest.webmanifest", "application/manifest+json"}}};
         if (const auto It = Shell.find(Name); It != Shell.end()) {
             const bool Picture = It->second.second == std::string("image/png");
-            const TResource *R =
-                FindResource(It->second.first, Picture ? TResourceType::Image : TResourceType::String);
+            const TResource *R = FindResource(It->second.first, Picture ? TResourceType::Image : TResourceType::String);
             if (!R) return void(Res.status = 404);
             if (!Picture) Res.set_header("Cache-Control", "no-cache");
             return Res.set_content(std::string(reinterpret_cast<const char *>(R->Data), R->Size), It->second.second);

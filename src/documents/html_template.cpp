@@ -1,7 +1,7 @@
 #include "documents/html_template.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -27,22 +27,50 @@ namespace {
 
 // Tags and loops by their index in these tables; the names are compared without case.
 enum TTag : int32_t {
-    tgBookName, tgBookAuthor, tgBookPage, tgDishName, tgDishQty, tgDishTxt, tgDishComment, tgDishStars, tgDishPic,
-    tgIngName, tgIngQty, tgIngTyp, tgLogo, tgShopName, tgAreaName, tgProductName, tgProductQty, tgShopListTyp,
-    tgMemoExists, tgShopMulti, tgTime, tgMenuText, tgMenuTyp, tgMainUrl, tgBookPic, tgDishBookPic, tgBookCode,
-    tgMenuName, tgPrint, tgListPrice, tgListVersion, tgProductBought, tgCount
+    tgBookName,
+    tgBookAuthor,
+    tgBookPage,
+    tgDishName,
+    tgDishQty,
+    tgDishTxt,
+    tgDishComment,
+    tgDishStars,
+    tgDishPic,
+    tgIngName,
+    tgIngQty,
+    tgIngTyp,
+    tgLogo,
+    tgShopName,
+    tgAreaName,
+    tgProductName,
+    tgProductQty,
+    tgShopListTyp,
+    tgMemoExists,
+    tgShopMulti,
+    tgTime,
+    tgMenuText,
+    tgMenuTyp,
+    tgMainUrl,
+    tgBookPic,
+    tgDishBookPic,
+    tgBookCode,
+    tgMenuName,
+    tgPrint,
+    tgListPrice,
+    tgListVersion,
+    tgProductBought,
+    tgCount
 };
 constexpr std::array<std::u16string_view, tgCount> kTags = {
-    u"bookname",  u"bookauthor",  u"bookpage",    u"dishname",    u"dishqty",    u"dishtxt",     u"dishcomment",
-    u"dishstars", u"dishpic",     u"ingname",     u"ingqty",      u"ingtyp",     u"logo",        u"shopname",
-    u"areaname",  u"productname", u"productqty",  u"shoplisttyp", u"memoexists", u"shopmulti",   u"time",
-    u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",     u"dishbookpic", u"bookcode",   u"menuname",
+    u"bookname",  u"bookauthor",  u"bookpage",    u"dishname",     u"dishqty",     u"dishtxt",   u"dishcomment",
+    u"dishstars", u"dishpic",     u"ingname",     u"ingqty",       u"ingtyp",      u"logo",      u"shopname",
+    u"areaname",  u"productname", u"productqty",  u"shoplisttyp",  u"memoexists",  u"shopmulti", u"time",
+    u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",      u"dishbookpic", u"bookcode",  u"menuname",
     u"print",     u"listprice",   u"listversion", u"productbought"};
 
 enum TLoop : int32_t { lpIng, lpShopList, lpShop, lpArea, lpProduct, lpMemo, lpMenu, lpCount };
-constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop",
-                                                             u"arealoop",    u"productloop",  u"memoloop",
-                                                             u"menuloop"};
+constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop", u"arealoop",
+                                                             u"productloop", u"memoloop",     u"menuloop"};
 
 constexpr int32_t kMaxDepth = 4; // blocks are rendered while the depth is at most this: five levels
 constexpr int32_t kNoLoop = -1;
@@ -136,7 +164,9 @@ bool ReadInt(std::u16string_view T, size_t &I, int32_t &N) {
     if (I < T.size() && T[I] == u'$') {
         for (++I; I < T.size(); ++I, ++Digits) {
             const char16_t C = T[I];
-            const int32_t D = IsDigit(C) ? C - u'0' : (C | 0x20) >= u'a' && (C | 0x20) <= u'f' ? (C | 0x20) - u'a' + 10 : -1;
+            const int32_t D = IsDigit(C)                                 ? C - u'0'
+                              : (C | 0x20) >= u'a' && (C | 0x20) <= u'f' ? (C | 0x20) - u'a' + 10
+                                                                         : -1;
             if (D < 0) break;
             V = V << 4 | static_cast<uint32_t>(D);
         }
@@ -243,7 +273,8 @@ const std::u16string &PngAddress(int32_t Which) {
     static std::array<std::u16string, 7> Cache; // STAR0 ... STAR5, LOGO
     std::u16string &S = Cache[static_cast<size_t>(Which)];
     if (S.empty()) {
-        const std::u16string Name = Which == 6 ? std::u16string(u"logo") : u"star" + std::u16string(1, static_cast<char16_t>(u'0' + Which));
+        const std::u16string Name =
+            Which == 6 ? std::u16string(u"logo") : u"star" + std::u16string(1, static_cast<char16_t>(u'0' + Which));
         S = u"data:image/png;base64,\r\n" + ResourceToBase64(Name, TResourceType::Image);
     }
     return S;
@@ -408,8 +439,8 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
         break;
     case tgProductBought:
         // Ticked off on a phone.
-        if (!PhoneBought.empty() &&
-            std::find(PhoneBought.begin(), PhoneBought.end(), List.Product + u"|" + List.ProductQty) != PhoneBought.end())
+        if (!PhoneBought.empty() && std::find(PhoneBought.begin(), PhoneBought.end(),
+                                              List.Product + u"|" + List.ProductQty) != PhoneBought.end())
             Made = u"1";
         break;
     default:
@@ -603,8 +634,7 @@ void RenderRegion(std::u16string_view T, size_t Start, size_t End, int32_t Loop,
         while (true) {
             if (Loop != kNoLoop) SelectLoopItem(Loop, I);
             TMarker Open, Close;
-            if (!FindMarker(P, End, Open) || Open.Name.Kind == nkEnd || !FindMatchingEnd(Open.End, End, Close))
-                break;
+            if (!FindMarker(P, End, Open) || Open.Name.Kind == nkEnd || !FindMatchingEnd(Open.End, End, Close)) break;
             Output(T, P, Open.Start);
             P = Close.End;
             const TPlaceholder &B = Open.Name;

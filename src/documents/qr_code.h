@@ -7,7 +7,9 @@
 struct TQrCode {
     int Size = 0;           // modules per side; 0 when the text could not be coded
     std::vector<bool> Dark; // Size x Size, row by row
-    bool At(int X, int Y) const { return Dark[static_cast<size_t>(Y) * static_cast<size_t>(Size) + static_cast<size_t>(X)]; }
+    bool At(int X, int Y) const {
+        return Dark[static_cast<size_t>(Y) * static_cast<size_t>(Size) + static_cast<size_t>(X)];
+    }
 };
 
 // The code of Utf8Text at error correction level M (readable with some of it smudged or in glare); the quiet zone

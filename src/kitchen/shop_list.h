@@ -110,9 +110,9 @@ struct TStockChange {
     TProductStock Before;
 };
 // What was bought, into the house: each line to buy (not a memo line, not in the house; when PhoneBought names any,
-// only those) adds what it brings (the packs' content, else what is needed) to its product's stock, in the unit the stock is kept in (the line's when there
-// is none yet). A line whose unit the product's facts cannot turn into the stock's is left out. Appends to Undo; the
-// number of lines booked.
+// only those) adds what it brings (the packs' content, else what is needed) to its product's stock, in the unit the
+// stock is kept in (the line's when there is none yet). A line whose unit the product's facts cannot turn into the
+// stock's is left out. Appends to Undo; the number of lines booked.
 int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo);
 // Whether any product of dish DishId has stock.
 bool DishUsesStock(uint32_t DishId);

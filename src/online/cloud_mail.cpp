@@ -35,9 +35,9 @@ namespace {
 constexpr char16_t kListName[] = u"sldata";
 
 std::u16string NewListVersion() {
-    const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto Ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::random_device R;
     char Text[32];
     std::snprintf(Text, sizeof Text, "%llx-%04x", static_cast<unsigned long long>(Ms), R() & 0xffff);

@@ -35,7 +35,8 @@ void DlgPhoneAddress(std::u16string_view Text, std::u16string_view Address) {
     QDialog D(QApplication::activeWindow());
     NameWindow(&D, "TfoPhoneAddress", u"Lijst op de telefoon");
     auto *L = new QVBoxLayout(&D);
-    auto *Said = new QLabel(QString::fromStdU16String(std::u16string(Text)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    auto *Said = new QLabel(
+        QString::fromStdU16String(std::u16string(Text)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     Said->setObjectName(QStringLiteral("laText"));
     Said->setWordWrap(true);
     Said->setTextInteractionFlags(Qt::TextSelectableByMouse);

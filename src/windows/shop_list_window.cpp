@@ -24,9 +24,9 @@
 #include "foundation/fields.h"
 #include "foundation/folders.h"
 #include "foundation/last_error.h"
-#include "foundation/xbuzz.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
+#include "foundation/xbuzz.h"
 #include "grid/gx.h"
 #include "grid/ko_grid.h"
 #include "kitchen/containers.h"
@@ -442,7 +442,7 @@ TfoSList::TfoSList() {
         const int32_t Flags = FieldInt(G->HitDataPtr, slFlags);
         if (Flags & slByHand) G->gFontColIdx = 4;
         if ((Flags & slMemo) && G->HitDrawDefP && G->HitDrawDefP->Ix1 == slName) G->gFontStrikeOut = true;
-        if (Flags & slInHouse) G->gFontItalic = true; // in the house: listed apart, not to buy
+        if (Flags & slInHouse) G->gFontItalic = true;               // in the house: listed apart, not to buy
         if (BoughtOnPhone(G->HitDataPtr)) G->gFontStrikeOut = true; // ticked off on a phone: bought
     };
     GxInit(
@@ -611,8 +611,9 @@ void TfoSList::ReadPhoneTicks() {
         Bought += BoughtOnPhone(RxLineAt(rxShopList, I)) ? 1 : 0;
     GxUpdateSel(gx_List, 4, 0);
     Render();
-    DlgInfo(Bought == 0 ? std::u16string(u"Op de telefoon is nog niets van deze lijst afgevinkt.")
-                        : IntStrNZ(Bought) + u" regels zijn op de telefoon afgevinkt en staan als gekocht op de lijst.");
+    DlgInfo(Bought == 0
+                ? std::u16string(u"Op de telefoon is nog niets van deze lijst afgevinkt.")
+                : IntStrNZ(Bought) + u" regels zijn op de telefoon afgevinkt en staan als gekocht op de lijst.");
 }
 
 TfoSList::~TfoSList() {

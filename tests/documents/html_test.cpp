@@ -27,8 +27,9 @@ TEST(Html, PlainTextIsEscapedWithTheSameBreaks) {
 
 TEST(Html, IsUrl) {
     const std::pair<const char16_t *, bool> Cases[] = {
-        {u"mailto:a", true},          {u"zie HTTPS://x.nl/recept", true}, {u"http://", true},
-        {u"www.mandolo.nl", false},   {u"", false},                      {u"mailto", false},
+        {u"mailto:a", true},    {u"zie HTTPS://x.nl/recept", true},
+        {u"http://", true},     {u"www.mandolo.nl", false},
+        {u"", false},           {u"mailto", false},
         {u"ftp://x.nl", false},
     };
     for (const auto &[Text, Want] : Cases)

@@ -316,7 +316,9 @@ const NeedCase kNeedCases[] = {
      {"1 pak (1 kg) \u2014 nodig 100 g, over 900 g"}},
     {"APackOfAShopThatIsNotThere",
      {{100 * G, utWeight}},
-     [](int32_t P) { SetProductPacks(P, {Pack(u"pak 1 kg"), Pack(u"zakje 100 g # Nergens")}); },
+     [](int32_t P) {
+         SetProductPacks(P, {Pack(u"pak 1 kg"), Pack(u"zakje 100 g # Nergens")});
+     },
      {"1 pak (1 kg) \u2014 nodig 100 g, over 900 g"}},
     {"LeastLeftOverThenFewest",
      {{1300 * G, utWeight}},

@@ -460,7 +460,8 @@ TEST_F(ShopListWindow, TheCloudCopyShowsThePhoneAddressAndItsCode) {
     bool Shown = false;
     WhenModal("TfoPhoneAddress", [&](QWidget *D) {
         Shown = true;
-        EXPECT_TRUE(Child<QLabel>(D, "laText")->text().startsWith(QStringLiteral("De boodschappenlijst staat in de cloud.")));
+        EXPECT_TRUE(
+            Child<QLabel>(D, "laText")->text().startsWith(QStringLiteral("De boodschappenlijst staat in de cloud.")));
         EXPECT_EQ(Child<QLineEdit>(D, "edAddress")->text(), QStr(CloudListAddress));
         EXPECT_TRUE(CloudListAddress.starts_with(u"http://127.0.0.1:"));
         const QPixmap Code = Child<QLabel>(D, "laCode")->pixmap();
@@ -486,16 +487,18 @@ TEST_F(ShopListWindow, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
     std::vector<int32_t> Buy;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
         if (!(RxItemInt(rxShopList, I, slFlags, -1) & (slMemo | slInHouse)) &&
-            ItemQuantity(RxLineAt(rxShopList, I), slBuyQty) > 0 && FindProduct(FieldPtr(RxLineAt(rxShopList, I), slName, 0)) >= 0)
+            ItemQuantity(RxLineAt(rxShopList, I), slBuyQty) > 0 &&
+            FindProduct(FieldPtr(RxLineAt(rxShopList, I), slName, 0)) >= 0)
             Buy.push_back(I);
     ASSERT_GE(Buy.size(), 3u);
     const auto Key = [](int32_t I) { return U8(PhoneKey(RxLineAt(rxShopList, I))); };
     const auto Item = [](const std::string &K, bool Done) {
-        return "\"" + K + "\":{\"key\":\"" + K + "\",\"done\":" + (Done ? "true" : "false") + ",\"time\":1,\"phone\":\"p\"}";
+        return "\"" + K + "\":{\"key\":\"" + K + "\",\"done\":" + (Done ? "true" : "false") +
+               ",\"time\":1,\"phone\":\"p\"}";
     };
     Write("root/users/" + UserToken() + "/cloud/ticks.json",
-          "{\"list\":\"" + U8(ListVersion) + "\",\"items\":{" + Item(Key(Buy[0]), true) + "," + Item(Key(Buy[1]), true) +
-              "," + Item(Key(Buy[2]), false) + "," + Item("m:Zout|", true) + "," +
+          "{\"list\":\"" + U8(ListVersion) + "\",\"items\":{" + Item(Key(Buy[0]), true) + "," +
+              Item(Key(Buy[1]), true) + "," + Item(Key(Buy[2]), false) + "," + Item("m:Zout|", true) + "," +
               "\"add:p:1\":{\"key\":\"add:p:1\",\"done\":true,\"time\":2,\"phone\":\"p\",\"text\":\"Bloemen\"}}}");
     const std::u16string Third = FieldStr(RxLineAt(rxShopList, Buy[2]), slName);
     const TProductStock ThirdBefore = ProductStock(FindProduct(Third.c_str()));
@@ -506,7 +509,8 @@ TEST_F(ShopListWindow, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
         const QString Page = D->findChild<THtmlView *>()->toPlainText();
         EXPECT_EQ(Page.count(QStringLiteral("(gekocht)")), 2) << Page.toStdString();
         for (int32_t K : {0, 1})
-            EXPECT_TRUE(Page.contains(QStr(FieldStr(RxLineAt(rxShopList, Buy[K]), slName)) + QStringLiteral(" (gekocht)")));
+            EXPECT_TRUE(
+                Page.contains(QStr(FieldStr(RxLineAt(rxShopList, Buy[K]), slName)) + QStringLiteral(" (gekocht)")));
         Answer(Booked);
         Child<QPushButton>(D, "buStock")->click();
         Named<QPushButton>(D, "Ok")->click();

@@ -50,9 +50,19 @@ public:
         if (compress2(Packed.data(), &Size, Raw.data(), static_cast<uLong>(Raw.size()), 9) != Z_OK) return false;
         Packed.resize(Size);
         std::vector<unsigned char> Png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        const unsigned char Header[13] = {Byte(FW, 24), Byte(FW, 16), Byte(FW, 8), Byte(FW, 0), Byte(FH, 24),
-                                          Byte(FH, 16), Byte(FH, 8),  Byte(FH, 0), 8,           6,
-                                          0,            0,            0};
+        const unsigned char Header[13] = {Byte(FW, 24),
+                                          Byte(FW, 16),
+                                          Byte(FW, 8),
+                                          Byte(FW, 0),
+                                          Byte(FH, 24),
+                                          Byte(FH, 16),
+                                          Byte(FH, 8),
+                                          Byte(FH, 0),
+                                          8,
+                                          6,
+                                          0,
+                                          0,
+                                          0};
         Chunk(Png, "IHDR", Header, sizeof Header);
         Chunk(Png, "IDAT", Packed.data(), Packed.size());
         Chunk(Png, "IEND", nullptr, 0);
@@ -71,8 +81,7 @@ private:
         const size_t Start = Png.size();
         Png.insert(Png.end(), Type, Type + 4);
         if (Len) Png.insert(Png.end(), Data, Data + Len);
-        const uint32_t Crc = static_cast<uint32_t>(
-            crc32(0, Png.data() + Start, static_cast<uInt>(Png.size() - Start)));
+        const uint32_t Crc = static_cast<uint32_t>(crc32(0, Png.data() + Start, static_cast<uInt>(Png.size() - Start)));
         for (int S = 24; S >= 0; S -= 8)
             Png.push_back(Byte(Crc, S));
     }
@@ -99,8 +108,7 @@ struct TPoint {
 bool InPolygon(const std::vector<TPoint> &P, double X, double Y) {
     bool In = false;
     for (size_t I = 0, J = P.size() - 1; I < P.size(); J = I++)
-        if ((P[I].Y > Y) != (P[J].Y > Y) && X < (P[J].X - P[I].X) * (Y - P[I].Y) / (P[J].Y - P[I].Y) + P[I].X)
-            In = !In;
+        if ((P[I].Y > Y) != (P[J].Y > Y) && X < (P[J].X - P[I].X) * (Y - P[I].Y) / (P[J].Y - P[I].Y) + P[I].X) In = !In;
     return In;
 }
 
@@ -163,7 +171,8 @@ std::vector<TGlyph> Word() {
     auto L = [](double X0, double Y0, double X1, double Y1) { return TStroke{TStroke::Line, {X0, Y0}, {X1, Y1}}; };
     auto O = [](double Cx, double Cy, double R) { return TStroke{TStroke::Ring, {Cx, Cy}, {R, 0}}; };
     auto N = [](double Cx, double Cy, double R) { return TStroke{TStroke::Arch, {Cx, Cy}, {R, 0}}; };
-    const TGlyph M{1.55, {L(0.08, 1, 0.08, Asc), L(0.08, Asc, 0.7, 0.55), L(0.7, 0.55, 1.32, Asc), L(1.32, Asc, 1.32, 1)}};
+    const TGlyph M{1.55,
+                   {L(0.08, 1, 0.08, Asc), L(0.08, Asc, 0.7, 0.55), L(0.7, 0.55, 1.32, Asc), L(1.32, Asc, 1.32, 1)}};
     const TGlyph A{1.12, {O(0.48, 0.5, 0.42), L(0.9, 0.08, 0.9, 1)}};
     const TGlyph Nn{1.12, {L(0.08, 0.08, 0.08, 1), N(0.48, 0.5, 0.4), L(0.88, 0.5, 0.88, 1)}};
     const TGlyph D{1.12, {O(0.48, 0.5, 0.42), L(0.9, Asc, 0.9, 1)}};
@@ -192,11 +201,14 @@ void DrawMark(TCanvas &C, double Scale) {
     C.Fill(At([&](double X, double Y) { return std::hypot(X - Plate.X, Y - Plate.Y) <= 36; }), kGreen);
     C.Fill(At([&](double X, double Y) { return std::hypot(X - Plate.X, Y - Plate.Y) <= 31.5; }), {0.30, 0.58, 0.34});
     auto InLeaf = [&](double X, double Y) {
-        const double U = (X - Plate.X + Y - Plate.Y) / std::sqrt(2.0), V = (X - Plate.X - (Y - Plate.Y)) / std::sqrt(2.0);
+        const double U = (X - Plate.X + Y - Plate.Y) / std::sqrt(2.0),
+                     V = (X - Plate.X - (Y - Plate.Y)) / std::sqrt(2.0);
         return std::hypot(U, V - 15) <= 21 && std::hypot(U, V + 15) <= 21;
     };
     C.Fill(At(InLeaf), kLeaf);
-    C.Fill(At([&](double X, double Y) { return InLeaf(X, Y) && SegmentDistance({26, 54}, {53, 27}, X, Y) <= 1.1; }),
+    C.Fill(At([&](double X, double Y) {
+               return InLeaf(X, Y) && SegmentDistance({26, 54}, {53, 27}, X, Y) <= 1.1;
+           }),
            {0.30, 0.58, 0.34});
     C.Fill(At([&](double X, double Y) { return SegmentDistance({18, 62}, {28, 52}, X, Y) <= 2; }), kLeaf);
 }

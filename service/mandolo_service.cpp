@@ -195,13 +195,7 @@ std::string ListVersionOf(const std::string &Page) {
     return Page.substr(From, To - From);
 }
 
-nlohmann::json ReadTicks(const fs::path &Cloud) {
-    nlohmann::json T = nlohmann::json::parse(ReadAll(Cloud / "ticks.json"), nullptr, false);
-    if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
-        !T["items"].is_object())
-        T = {{"list", ListVersionOf(ReadAll(Cloud / "sldata.htm"))}, {"items", nlohmann::json::object()}};
-    return T;
-}
+
 
 // Written whole beside and renamed into place: a reader never sees half a file.
 void WriteTicks(const fs::path &Cloud, const nlohmann::json &T) {
@@ -217,6 +211,17 @@ bool ValidChange(const nlohmann::json &C) {
     };
     return C.is_object() && Text("key", 400) && Text("phone", 64) && C.contains("done") && C["done"].is_boolean() &&
            C.contains("time") && C["time"].is_number_integer() && (!C.contains("text") || Text("text", 200));
+}
+
+// The kept ticks; a file that is damaged (or edited by hand) loses what cannot be read, not the rest.
+nlohmann::json ReadTicks(const fs::path &Cloud) {
+    nlohmann::json T = nlohmann::json::parse(ReadAll(Cloud / "ticks.json"), nullptr, false);
+    if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
+        !T["items"].is_object())
+        return {{"list", ListVersionOf(ReadAll(Cloud / "sldata.htm"))}, {"items", nlohmann::json::object()}};
+    for (auto It = T["items"].begin(); It != T["items"].end();)
+        It = ValidChange(It.value()) && It.value()["key"] == It.key() ? std::next(It) : T["items"].erase(It);
+    return T;
 }
 
 bool Newer(const nlohmann::json &A, const nlohmann::json &B) {

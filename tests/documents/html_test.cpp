@@ -150,7 +150,7 @@ TEST(QrCode, AnAddressGetsACodeAPhoneFinds) {
     ASSERT_GE(Code.Size, 25);
     ASSERT_EQ((Code.Size - 17) % 4, 0); // 21 + 4 per version
     const int N = Code.Size;
-    for (const auto [X0, Y0] : {std::pair{0, 0}, std::pair{N - 7, 0}, std::pair{0, N - 7}})
+    for (const auto &[X0, Y0] : {std::pair{0, 0}, std::pair{N - 7, 0}, std::pair{0, N - 7}})
         for (int Y = 0; Y < 7; ++Y)
             for (int X = 0; X < 7; ++X) {
                 const int Ring = std::max(std::abs(X - 3), std::abs(Y - 3));

@@ -8,11 +8,11 @@ cli=$1 service=$2 deployz=$3
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid"; rm -rf "$work"' EXIT
-failures=0
+failures=0 passed=0
 check() {
     local name=$1
     shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+    if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share
 mkdir -p "$work/root/books" "$work/prog" "$work/data"
@@ -58,6 +58,20 @@ check "a new book is downloaded" sh -c "'$cli' ${m[*]} books download Nieuw.brx 
 check "the cloud copy opens in a browser from the service" sh -c \
     "'$cli' ${m[*]} cloud > '$work/cloud.txt' && grep -qx 'De boodschappenlijst staat in de cloud.' '$work/cloud.txt' &&
      curl -sf \"\$(tail -1 '$work/cloud.txt')\" | grep -q 'Spliterwten'"
+# The phones' ticks: taken for the list version the service keeps, newest change per item; a change for another list
+# is not taken, and a damaged item in the kept file costs only itself.
+page=$(tail -1 "$work/cloud.txt")
+sync=${page%/*}/sync
+list=$(curl -sf "$page" | sed -n 's/.*data-list="\([^"]*\)".*/\1/p')
+tick() { curl -sf -H 'Content-Type: application/json' -d "{\"list\":\"$1\",\"phone\":\"$2\",\"changes\":[{\"key\":\"Ui|1\",\"done\":$3,\"time\":$4,\"phone\":\"$2\"}]}" "$sync"; }
+check "a phone's tick is taken, an older one of another phone is not, one for another list neither" sh -c \
+    "test -n '$list' && $(declare -f tick); sync='$sync';
+     tick '$list' a true 20 | grep -q '\"done\":true' && tick '$list' b false 10 | grep -q '\"done\":true' &&
+     tick oud c false 30 | grep -q '\"done\":true' && '$cli' ${m[*]} cloud ticks | grep -qx 'Ui	1'"
+ticks=$(ls "$work"/root/users/*/cloud/ticks.json)
+sed -i 's/}}}$/},"kapot":{"key":"kapot"}}}/' "$ticks"
+check "a damaged item of the kept ticks is left out, the rest kept" sh -c \
+    "$(declare -f tick); sync='$sync'; tick '$list' a true 21 | grep -q 'Ui|1' && ! grep -q kapot '$ticks'"
 check "the service shows the program's guide and its pictures to a browser" sh -c \
     "curl -sf http://127.0.0.1:$port/help/ | grep -q 'Aan de slag' &&
      curl -sf http://127.0.0.1:$port/help/planning.htm | grep -q 'Klaar!' &&
@@ -84,5 +98,5 @@ check "halt from the service ends the run with status 1" sh -c \
     "'$cli' ${m[*]} service params --force 1 >/dev/null 2>&1; test \$? -eq 1 &&
      '$cli' ${m[*]} plan show | grep -qx 'text	Nog boodschappen doen'"
 
-echo "$((7 - failures)) passed, $failures failed"
+echo "$passed passed, $failures failed"
 exit $((failures > 0))

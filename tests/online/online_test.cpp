@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -405,6 +406,32 @@ TEST_F(Online, SlowClientsLeaveOthersServed) {
     EXPECT_NE(Body.find("mail_url="), std::string::npos);
     for (int S : Slow)
         close(S);
+}
+
+// Over HTTPS the gate admits a connection once its TLS hello is complete: hellos that never complete hold no worker,
+// and the service keeps answering.
+TEST_F(Online, OverHttpsUnfinishedHellosLeaveOthersServed) {
+    const std::string Key = Path8("key.pem"), Cert = Path8("cert.pem");
+    if (std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + Key +
+                     "' -out '" + Cert + "' >/dev/null 2>&1")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "openssl is not installed";
+    TServiceProcess Tls(Path8("root"), {"--cert", Cert, "--key", Key});
+    ASSERT_GT(Tls.Port, 0);
+    std::vector<int> Slow;
+    for (int I = 0; I < 48; ++I) {
+        Slow.push_back(ConnectTo(Tls.Port));
+        // A handshake record announcing 512 bytes, of which 9 come.
+        const char Part[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc";
+        send(Slow.back(), Part, sizeof Part - 1, MSG_NOSIGNAL);
+    }
+    const std::string Url = "https://127.0.0.1:" + std::to_string(Tls.Port) + "/help/";
+    EXPECT_EQ(std::system(("curl -sfk -m 3 '" + Url + "' | grep -q 'Aan de slag'").c_str()), 0);
+    for (int S : Slow)
+        close(S);
+    // A certificate without its key is refused at the start, with the reason.
+    TServiceProcess Halfway(Path8("root"), {"--cert", Cert});
+    EXPECT_EQ(Halfway.Port, 0);
 }
 
 // The service's memory as the kernel counts it: its peak, in megabytes.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/text.h"
 
@@ -20,14 +21,19 @@
 // mandolo-service on 127.0.0.1 on a free port, serving Root.
 class TServiceProcess {
 public:
-    explicit TServiceProcess(const std::string &Root) {
+    // Extra: further options (such as --cert and --key).
+    explicit TServiceProcess(const std::string &Root, std::vector<std::string> Extra = {}) {
         int Pipe[2];
         if (pipe(Pipe) != 0) return;
         FPid = fork();
         if (FPid == 0) {
             dup2(Pipe[1], 1);
             close(Pipe[0]);
-            execl(MANDOLO_SERVICE, MANDOLO_SERVICE, "--root", Root.c_str(), "--listen", "127.0.0.1:0", nullptr);
+            std::vector<const char *> Args = {MANDOLO_SERVICE, "--root", Root.c_str(), "--listen", "127.0.0.1:0"};
+            for (const std::string &E : Extra)
+                Args.push_back(E.c_str());
+            Args.push_back(nullptr);
+            execv(MANDOLO_SERVICE, const_cast<char *const *>(Args.data()));
             _exit(127);
         }
         close(Pipe[1]);

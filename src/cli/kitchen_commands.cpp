@@ -255,9 +255,32 @@ int Needs(const TArgs &W) {
     return 0;
 }
 
+int ProductIndexOf(const std::u16string &Name);
+
 int ShopListCommand(const TArgs &W) {
+    static const char *const Form = "shoplist [--save] | shoplist shop PRODUCT SHOP|- [--always]";
+    if (W.size() >= 4 && W[1] == u"shop") {
+        // Another shop for a product's line: for this planning, or always; "-" for its area's shops again.
+        const bool Always = W.size() == 5 && W[4] == u"--always";
+        if (W.size() > 5 || (W.size() == 5 && !Always)) return Usage(Form);
+        const std::u16string Shop = W[3] == u"-" ? u"" : W[3];
+        bool Known = Shop.empty();
+        for (int32_t K = 0; K < kMaxShops; ++K)
+            Known = Known || LowerText(ShopName(K)) == LowerText(Shop);
+        if (!Known) return Fail(u"geen winkel " + Shop);
+        if (Always) {
+            const int32_t I = ProductIndexOf(W[2]);
+            if (I < 0) return 1;
+            SetProductShop(I, Shop);
+            SetWeekShop(W[2], u"");
+        } else {
+            SetWeekShop(W[2], Shop);
+        }
+        MenusModified = true;
+        return 0;
+    }
     const bool Save = W.size() == 2 && W[1] == u"--save";
-    if (W.size() > 2 || (W.size() == 2 && !Save)) return Usage("shoplist [--save]");
+    if (W.size() > 2 || (W.size() == 2 && !Save)) return Usage(Form);
     if (ShopListKept)
         RefreshListAreas();
     else
@@ -697,17 +720,53 @@ int StockCommand(const TArgs &W) {
     return 0;
 }
 
+// shops show | shops multi on|off | shops set INDEX on|off | shops area INDEX AREA on|off
+int ShopsCommand(const TArgs &W) {
+    static const char *const Form =
+        "shops show | shops multi on|off | shops set INDEX on|off | shops area INDEX AREA on|off";
+    const bool On = !W.empty() && W.back() == u"on", Off = !W.empty() && W.back() == u"off";
+    if (W.size() == 2 && W[1] == u"show") {
+        std::printf("multi\t%s\n", MultiShop ? "on" : "off");
+        for (int32_t K = 0; K < kMaxShops; ++K) {
+            std::u16string Areas;
+            for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A)
+                if (AreaInShop(K, A)) Areas += (Areas.empty() ? u"" : u", ") + AreaName(A);
+            std::printf("%d\t%s\t%s\t%s\n", K, U8(ShopName(K)).c_str(), ShopEnabled(K) ? "on" : "off",
+                        U8(Areas).c_str());
+        }
+        return 0;
+    }
+    if (W.size() == 3 && W[1] == u"multi" && (On || Off)) {
+        MultiShop = On;
+        SapModified = true;
+        return 0;
+    }
+    const int32_t Shop = W.size() > 2 ? TextInt(W[2].c_str()) : -1;
+    if (W.size() < 4 || !(On || Off) || Shop < 0 || Shop >= kMaxShops || W[2] != IntStrNZ(Shop)) return Usage(Form);
+    if (W.size() == 4 && W[1] == u"set") {
+        if (ShopEnabled(Shop) != On) ToggleShop(Shop);
+        return 0;
+    }
+    if (W.size() != 5 || W[1] != u"area") return Usage(Form);
+    for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A)
+        if (LowerText(AreaName(A)) == LowerText(W[3])) {
+            if (AreaInShop(Shop, A) != On) ToggleAreaInShop(Shop, A);
+            return 0;
+        }
+    return Fail(u"geen afdeling " + W[3]);
+}
+
 } // namespace
 
 int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string &C = W[0];
     Handled = C == u"books" || C == u"dishes" || C == u"plan" || C == u"needs" || C == u"shoplist" || C == u"render" ||
-              C == u"dish" || C == u"book" || C == u"import" || C == u"product" || C == u"stock";
+              C == u"dish" || C == u"book" || C == u"import" || C == u"product" || C == u"stock" || C == u"shops";
     if (!Handled) return 0;
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     // An import takes the lock itself, once what it fetches is here.
     const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && Sub == u"--save") || (C == u"dish" && Sub == u"import") || C == u"book" ||
+                         (C == u"shoplist" && (Sub == u"--save" || Sub == u"shop")) || (C == u"shops" && Sub != u"show") || (C == u"dish" && Sub == u"import") || C == u"book" ||
                          (C == u"product" && Sub == u"set") || (C == u"stock" && Sub != u"show");
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;
@@ -733,6 +792,8 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
         Status = ProductCommand(W);
     else if (C == u"stock")
         Status = StockCommand(W);
+    else if (C == u"shops")
+        Status = ShopsCommand(W);
     else
         Status = Render(W);
     return CloseKitchen(Status, Use);

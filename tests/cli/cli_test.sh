@@ -7,11 +7,11 @@ deployz=$(dirname "$cli")/deployz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
+failures=0 passed=0
 check() { # name, then a command that must succeed
     local name=$1
     shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+    if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
 
 printf abc >abc.txt
@@ -95,5 +95,7 @@ check "a saved page's picture beside it comes along" sh -c "'$cli' import saved/
 check "a product keeps its packs, prices and weights, and refuses what it cannot read" sh -c "'$cli' product set Bloem pack 'pak 1 kg @ 1,49' $k && '$cli' product set Bloem pack 'zak 500 g' $k && '$cli' product set Bloem price '500 g @ 0,89' $k && '$cli' product set Bloem density 0,55 $k && '$cli' product show Bloem $k > bloem.txt && grep -qx 'verpakking	pak 1 kg @ 1,49' bloem.txt && grep -qx 'verpakking	zak 500 g @ 0,89' bloem.txt && grep -qx 'dichtheid	0,55 g/ml' bloem.txt && ! '$cli' product set Bloem price '2 kg @ 3' $k 2>/dev/null && ! '$cli' product set Bloem pack 'pak' $k 2>/dev/null && ! '$cli' product set Nergens density 1 $k 2>/dev/null"
 check "stock adds up in its own unit, by the product's facts, and a staple is always in the house" sh -c "'$cli' stock set Bloem 750 g $k && '$cli' stock add Bloem 1 kg $k && '$cli' stock add Bloem 1 cup $k && '$cli' stock staple Zout on $k && '$cli' stock show $k > stock.txt && grep -qx 'Bloem	1.882 g	' stock.txt && grep -qx 'Zout		altijd in huis' stock.txt && ! '$cli' stock add Bloem 1 bol $k 2>/dev/null && '$cli' stock add Bloem -5 kg $k && ! '$cli' stock show $k | grep -q '^Bloem'"
 
-echo "$((39 - failures)) passed, $failures failed"
+check "a line sent to another shop is listed under that shop alone; an unknown shop is refused" sh -c "'$cli' shops multi on $k && '$cli' shops set 2 on $k && '$cli' needs add Bloem 1 kg $k && '$cli' shoplist shop Bloem 'Winkel 2' $k && '$cli' shoplist $k > shops.txt && sed -n '/^== Winkel 2/,\$p' shops.txt | grep -q '^Bloem' && test \$(grep -c '^Bloem' shops.txt) -eq 1 && ! '$cli' shoplist shop Bloem Nergens $k 2>/dev/null && '$cli' shops show $k | grep -qx 'multi	on'"
+
+echo "$passed passed, $failures failed"
 exit $((failures > 0))

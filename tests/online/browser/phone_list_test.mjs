@@ -91,10 +91,34 @@ const keys = await items(a.page).evaluateAll((lis) => lis.map((li) => li.getAttr
 
 // The items are check boxes to a screen reader, named by product and amount, and large enough to tap.
 const box = items(a.page).nth(0).getByRole("checkbox");
-const name = await items(a.page).nth(0).locator("label").innerText();
-check(name.replace(/\s+/g, " ").trim().length > 3, "an item's check box has the product and amount as its name");
+const product = await items(a.page).nth(0).locator("b").innerText();
+const amount = await items(a.page).nth(0).locator(".qty").innerText();
+check(await a.page.getByRole("checkbox", { name: `${product} ${amount}`, exact: true }).count() === 1,
+      `an item is a check box named by product and amount ("${product} ${amount}")`);
+// Reachable by keyboard: Tab lands on the check boxes, Space ticks.
+await a.page.keyboard.press("Tab");
+let tabs = 0;
+while (tabs++ < 10 && !(await a.page.evaluate(() => document.activeElement && document.activeElement.type === "checkbox")))
+  await a.page.keyboard.press("Tab");
+check(tabs < 10, "the check boxes are reached with Tab");
+await a.page.keyboard.press("Space");
+check(await a.page.evaluate(() => document.activeElement.checked), "Space ticks the focused item");
+await a.page.keyboard.press("Space");
 const size = await items(a.page).nth(0).locator("label").boundingBox();
 check(size && size.height >= 44 && size.width >= 44, "an item is at least 44 x 44 pixels");
+
+// One shop at a time: the items of the other shops go, those of no shop stay.
+const shops = await a.page.locator("#shop option").allInnerTexts();
+if (check(shops.length >= 3 && shops[1].startsWith("Alleen "), "the phone offers one shop at a time: " + shops.join(", "))) {
+  await a.page.locator("#shop").selectOption({ index: 1 });
+  const shown = await a.page.$$eval("main li[data-shop]", (lis) => lis.filter((li) => !li.hidden).map((li) => li.getAttribute("data-shop")));
+  const hidden = await a.page.$$eval("main li[data-shop]", (lis) => lis.filter((li) => li.hidden).length);
+  const only = shops[1].slice("Alleen ".length);
+  check(shown.length > 0 && hidden > 0 && shown.every((s) => s === only || s === ""), `"Alleen ${only}" shows only its items`);
+  await a.page.locator("#shop").selectOption({ index: 0 });
+}
+check(await a.page.locator('main li[data-shop="Winkel 2"] b').allInnerTexts().then((t) => t.join()) === "Ui",
+      "the line sent to Winkel 2 is there, alone");
 
 // At home: a tick reaches the service and the other phone within 5 seconds.
 await box.tap();

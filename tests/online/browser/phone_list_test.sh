@@ -24,6 +24,12 @@ run plan add 46000.5 1 4
 run plan add 46000.5 9 2
 run plan add 46000.5 3 2
 run needs add "Koffie" 1 pak
+# Three shops: the dairy at Winkel 1, the onions this week at Winkel 2.
+run shops multi on
+run shops set 1 on
+run shops area 1 Zuivel on
+run shops set 2 on
+run shoplist shop Ui "Winkel 2"
 # A certificate of the test's own for the service over HTTPS.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
     -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null

@@ -56,7 +56,7 @@ struct TfoProdEdit : QDialog {
     QLineEdit *edDesc = new QLineEdit, *edPiece = new QLineEdit, *edDensity = new QLineEdit, *edUnits = new QLineEdit,
               *edPacks = new QLineEdit, *edStock = new QLineEdit;
     QCheckBox *cbStaple = new QCheckBox(QStringLiteral("Altijd in &huis (zout, olie): nooit op de lijst"));
-    QComboBox *cbArea = new QComboBox, *cbList = new QComboBox;
+    QComboBox *cbArea = new QComboBox, *cbList = new QComboBox, *cbShop = new QComboBox;
     QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
     bool Modif = false;
     int FLock = 0;
@@ -68,6 +68,7 @@ struct TfoProdEdit : QDialog {
         for (auto [W, Name] : {std::pair<QWidget *, const char *>{edDesc, "edDesc"},
                                {cbArea, "cbArea"},
                                {cbList, "cbList"},
+                               {cbShop, "cbShop"},
                                {edPiece, "edPiece"},
                                {edDensity, "edDensity"},
                                {edUnits, "edUnits"},
@@ -86,6 +87,8 @@ struct TfoProdEdit : QDialog {
         Form->addRow(BuddyLabel(QStringLiteral("&Omschrijving:"), edDesc), edDesc);
         Form->addRow(BuddyLabel(QStringLiteral("&Afdeling:"), cbArea), cbArea);
         Form->addRow(BuddyLabel(QStringLiteral("&Shoplijst:"), cbList), cbList);
+        // Bought in that shop whatever its area (with several shops on the list).
+        Form->addRow(BuddyLabel(QStringLiteral("Vaste &winkel:"), cbShop), cbShop);
         // What it weighs and is sold in, so that the list can add its units up and say which packs to take.
         edPiece->setPlaceholderText(QStringLiteral("150 g"));
         edDensity->setPlaceholderText(QStringLiteral("0,55"));
@@ -106,6 +109,7 @@ struct TfoProdEdit : QDialog {
         connect(edDesc, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(cbArea, &QComboBox::currentIndexChanged, this, [this] { Modif1(); });
         connect(cbList, &QComboBox::currentIndexChanged, this, [this] { Modif1(); });
+        connect(cbShop, &QComboBox::currentIndexChanged, this, [this] { Modif1(); });
         for (QLineEdit *E : {edPiece, edDensity, edUnits, edPacks, edStock})
             connect(E, &QLineEdit::textChanged, this, [this] { Modif1(); });
         connect(cbStaple, &QCheckBox::toggled, this, [this] { Modif1(); });
@@ -161,6 +165,17 @@ struct TfoProdEdit : QDialog {
         edStock->setText(S.Amount ? QStr(TypedQuantityText(S.Amount) + (S.Unit.empty() ? u"" : u" " + S.Unit))
                                   : QString());
         cbStaple->setChecked(S.Staple);
+        ShowShop(ProductShop(Index));
+    }
+    // The shops to choose from (their names; the first: none, the area's), Shop chosen.
+    void ShowShop(const std::u16string &Shop) {
+        cbShop->clear();
+        cbShop->addItem(QStringLiteral("(volgens de afdeling)"), QString());
+        for (int32_t K = 0; K < kMaxShops; ++K)
+            cbShop->addItem(QStr(ShopName(K)), QStr(ShopName(K)));
+        // A shop that is no longer there stays as it was kept until another is chosen.
+        if (!Shop.empty() && cbShop->findData(QStr(Shop)) < 0) cbShop->addItem(QStr(Shop), QStr(Shop));
+        cbShop->setCurrentIndex(std::max(0, cbShop->findData(QStr(Shop))));
     }
     void OkRule() { buOk->setEnabled(!edDesc->text().trimmed().isEmpty() && ChosenArea(cbArea) != 0); }
     void Modif1() {
@@ -418,6 +433,7 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
         for (QLineEdit *E : {W->edPiece, W->edDensity, W->edUnits, W->edPacks, W->edStock})
             E->clear();
         W->cbStaple->setChecked(false);
+        W->ShowShop(u"");
         W->edDesc->setText(QStr(Name));
         W->edDesc->setReadOnly(!Name.empty());
         W->laTitle->setText(QStringLiteral("Product toevoegen"));
@@ -448,6 +464,7 @@ bool EditProduct(uint32_t Id, uint32_t Area, std::u16string_view Name) {
             SetProductPacks(Index, Packs);
             SetProductStock(Index, Stock, Unit);
             SetProductStaple(Index, W->cbStaple->isChecked());
+            SetProductShop(Index, UStr(W->cbShop->currentData().toString()));
         }
     }
     FormRelease(ProdEditPlace);

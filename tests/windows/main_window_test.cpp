@@ -650,6 +650,8 @@ TEST_F(MainWindow, TheProductEditorKeepsFactsPacksAndStock) {
         EXPECT_TRUE(Said.contains(QStringLiteral("zak"))) << Said.toStdString();
         EXPECT_TRUE(D->isVisible());
         Edit("&Verpakkingen:")->setText(QStringLiteral("pak 1 kg @ 1,49; zak 500 g"));
+        auto *Shop = Child<QComboBox>(D, "cbShop");
+        Shop->setCurrentIndex(Shop->findText(QStringLiteral("Winkel 2")));
         EXPECT_EQ(UnnamedControls(D), std::vector<std::string>{});
         SaveShot(D, "product_edit.png");
         Ok->click();
@@ -660,6 +662,7 @@ TEST_F(MainWindow, TheProductEditorKeepsFactsPacksAndStock) {
     EXPECT_EQ(ProductPackText(ProductPacks(I)[0]), u"pak 1 kg @ 1,49");
     EXPECT_EQ(ProductStock(I).Amount, 750 * kQuantityOne);
     EXPECT_EQ(ProductFactsOf(I).Density, 5500);
+    EXPECT_EQ(U8(ProductShop(I)), "Winkel 2");
 }
 
 TEST_F(ShopListWindow, ArticlesMemoMarksAndCancel) {

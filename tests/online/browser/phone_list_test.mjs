@@ -156,12 +156,15 @@ const expected = (t) => {
   return !byKey[keys[0]].done && !byKey[keys[5]].done && keys.slice(1, 11).every((k, i) => i === 4 || byKey[k].done) &&
          got.filter((c) => c.key.startsWith("add:")).map((c) => c.text).sort().join() === "Batterijen,Bloemen";
 };
+const back = Date.now();
 check(await within(5000, () => expected(serviceTicks())), "within 5 s the service holds the 13 changes: " +
       JSON.stringify(serviceTicks()));
+console.log(`the service held the 13 changes ${Date.now() - back} ms after it started again`);
 const want = keys.slice(1, 11).filter((_, i) => i !== 4).sort().join();
 const bought = async (page) => (await checkedKeys(page)).filter((k) => !k.startsWith("add:")).join();
 check(await within(5000, async () => await bought(b.page) === want && await b.page.locator("#added li").count() === 2),
       "the other phone sees the changes: " + await bought(b.page));
+console.log(`the other phone showed them ${Date.now() - back} ms after the service started again`);
 check(await within(5000, async () => await bought(a.page) === want), "the first phone takes the newer change of item 5");
 check(keys.slice(11).every((k) => !(k in serviceTicks().items)), "no item the phones did not touch changed");
 

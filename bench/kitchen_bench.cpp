@@ -90,6 +90,21 @@ void BM_SaveAllData(benchmark::State &State) {
     }
 }
 
+// One dish changed, then saved: the work should follow what changed (one book written), whatever the kitchen holds.
+void BM_SaveOneChangedDish(benchmark::State &State) {
+    Folder(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
+    LoadAllData();
+    const int32_t Dish = RxCount(rxDishes, 0) / 2;
+    const uint32_t Book = static_cast<uint32_t>(RxItemInt(rxDishes, Dish, dsBook, -1));
+    int Round = 0;
+    for (auto _ : State) {
+        RxReplaceLine(rxDishes, std::u16string_view(u"Gewijzigd " + IntStrNZ(++Round)), Dish, dsName, -1);
+        MarkBookModified(Book, false);
+        SaveAllData();
+    }
+    State.counters["dishes"] = RxCount(rxDishes, 0);
+}
+
 // One imported recipe of 12 lines made into a dish draft against the catalogue of 4,000 products: half the lines
 // name a product the catalogue lacks, the hardest case of the lookup.
 void BM_DraftOfRecipe(benchmark::State &State) {
@@ -189,5 +204,6 @@ BENCHMARK(BM_ShopListOfAWeek)
     ->Args({250000, 2500})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAllData)->Apply(Sizes);
+BENCHMARK(BM_SaveOneChangedDish)->Args({30000, 2000})->Args({250000, 2000})->Unit(benchmark::kMillisecond);
 
 } // namespace

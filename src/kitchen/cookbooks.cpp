@@ -81,23 +81,35 @@ struct TFileDishes {
 };
 
 // The lines of the dish containers grouped by dish id, for work over many dishes at once.
+// The lines of the books to be written, by book and by dish: one pass over each container, keeping only what
+// belongs to those books, so that writing one book costs that book (and a pass over ids), not the whole kitchen.
 struct TDishLines {
     std::unordered_map<uint32_t, std::vector<int32_t>> Dishes; // book id -> rxDishes indices in order
     std::unordered_map<uint32_t, std::vector<int32_t>> Ings;
     std::unordered_map<uint32_t, int32_t> Text, Pic, Comment;
 
-    TDishLines() {
-        for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I)
-            Dishes[static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1))].push_back(I);
+    explicit TDishLines(const std::vector<uint32_t> &Books) {
+        const std::unordered_set<uint32_t> Wanted(Books.begin(), Books.end());
+        std::vector<bool> DishWanted; // by dish id
+        for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+            const uint32_t Book = static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1));
+            if (!Wanted.count(Book)) continue;
+            Dishes[Book].push_back(I);
+            const uint32_t Id = RxLineId(rxDishes, I);
+            if (Id >= DishWanted.size()) DishWanted.resize(Id + 1);
+            DishWanted[Id] = true;
+        }
+        const auto Want = [&](uint32_t Id) { return Id < DishWanted.size() && DishWanted[Id]; };
         for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I)
-            Ings[RxLineId(rxIngs, I)].push_back(I);
-        First(rxDishTexts, Text);
-        First(rxDishPics, Pic);
-        First(rxDishComments, Comment);
+            if (const uint32_t Id = RxLineId(rxIngs, I); Want(Id)) Ings[Id].push_back(I);
+        First(rxDishTexts, Text, Want);
+        First(rxDishPics, Pic, Want);
+        First(rxDishComments, Comment, Want);
     }
-    static void First(const TRxP &P, std::unordered_map<uint32_t, int32_t> &M) {
+    template <class TWant>
+    static void First(const TRxP &P, std::unordered_map<uint32_t, int32_t> &M, const TWant &Want) {
         for (int32_t I = 0; I < RxCount(P, 0); ++I)
-            M.emplace(RxLineId(P, I), I);
+            if (const uint32_t Id = RxLineId(P, I); Want(Id)) M.emplace(Id, I);
     }
     static int32_t Find(const std::unordered_map<uint32_t, int32_t> &M, uint32_t Id) {
         const auto It = M.find(Id);
@@ -384,7 +396,7 @@ void LoadAllBooks() {
 }
 
 bool SaveBook(uint32_t BookId) {
-    return SaveBookWith(BookId, TDishLines());
+    return SaveBookWith(BookId, TDishLines({BookId}));
 }
 
 bool SaveModifiedBooks() {
@@ -392,7 +404,7 @@ bool SaveModifiedBooks() {
     for (int32_t I = 0; I < RxCount(rxBooks, 0); ++I)
         if (RxItemInt(rxBooks, I, bkModified, -1) != 0) Marked.push_back(RxLineId(rxBooks, I));
     if (Marked.empty()) return true;
-    const TDishLines Lines;
+    const TDishLines Lines(Marked);
     std::u16string Errors;
     for (uint32_t Id : Marked)
         if (!SaveBookWith(Id, Lines)) CollectError(Errors);

@@ -61,6 +61,12 @@ void BM_DishPagePicture1MB(benchmark::State &State) {
 BENCHMARK(BM_DishPagePicture1MB);
 
 void BM_ShopList300(benchmark::State &State) {
+    // Range 1: after a dish page with a picture of a megabyte, which should cost the list page nothing.
+    if (State.range(1)) {
+        MakeDish(1 << 20);
+        PicSize = 2;
+        RenderDish(GetTemplate(u"dish_browser"), kDish, 0);
+    }
     RxNew(rxListView, rxNoIds, 0);
     RxNew(rxShopList, rxNoIds, 0);
     for (int Shop = 0; Shop < 2; ++Shop) {
@@ -78,8 +84,11 @@ void BM_ShopList300(benchmark::State &State) {
         RenderShopList(Template);
         benchmark::DoNotOptimize(HtmlOut.data());
     }
-    State.SetLabel(State.range(0) == 0 ? "slist_browser" : State.range(0) == 1 ? "slist_viewer" : "slist_cloud");
+    State.SetLabel(std::string(State.range(0) == 0   ? "slist_browser"
+                               : State.range(0) == 1 ? "slist_viewer"
+                                                     : "slist_cloud") +
+                   (State.range(1) ? ", after a large dish page" : ""));
 }
-BENCHMARK(BM_ShopList300)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ShopList300)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1});
 
 } // namespace

@@ -655,17 +655,15 @@ void RenderRegion(std::u16string_view T, size_t Start, size_t End, int32_t Loop,
 
 } // namespace
 
-void RenderTemplate(std::u16string_view Template) {
-    HtmlOut.clear();
-    // Room for the page at once, a dish's picture and text included: a picture of a megabyte is then copied into the
-    // page once, never again by the page growing around it.
-    size_t Room = Template.size() + Template.size() / 2;
-    if (Dish.Id) {
-        for (const TRxP *Source : {&rxDishPics, &rxBookPics, &rxDishComments})
-            Room += TextLen(RxFindLine(*Source, Source == &rxBookPics ? Dish.Book : Dish.Id, 0)) + 64;
-        // A plain text grows by its line breaks and character references.
-        Room += TextLen(RxFindLine(rxDishTexts, Dish.Id, 0)) * 3 / 2 + 64;
-    }
+void RenderTemplate(std::u16string_view Template, size_t Extra) {
+    // Room for the page at once: a picture of a megabyte is then copied into the page once, never again by the page
+    // growing around it. A buffer far larger than this page needs (left by a page with a large picture) is given
+    // back rather than kept for every page after it.
+    const size_t Room = Template.size() + Template.size() / 2 + Extra;
+    if (HtmlOut.capacity() > 2 * Room + (size_t(1) << 16))
+        std::u16string().swap(HtmlOut);
+    else
+        HtmlOut.clear();
     HtmlOut.reserve(Room);
     ReadForms(Template);
     Depth = 0;
@@ -712,7 +710,13 @@ void RenderDish(std::u16string_view Template, uint32_t DishId, Quantity Persons)
         return;
     }
     PrepareDish(DishId, Persons == 0 ? -10000 : Persons);
-    RenderTemplate(Template);
+    // The dish's own pictures and texts, which only its page shows.
+    size_t Extra = 0;
+    for (const TRxP *Source : {&rxDishPics, &rxBookPics, &rxDishComments})
+        Extra += TextLen(RxFindLine(*Source, Source == &rxBookPics ? Dish.Book : Dish.Id, 0)) + 64;
+    // A plain text grows by its line breaks and character references.
+    Extra += TextLen(RxFindLine(rxDishTexts, Dish.Id, 0)) * 3 / 2 + 64;
+    RenderTemplate(Template, Extra);
 }
 
 void RenderShopList(std::u16string_view Template) {

@@ -7,6 +7,7 @@
 // Values that are plain text are HTML-escaped; a preparation text written in HTML passes the sanitizer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ extern std::u16string MainUrl; // the service host's home page, for the links of
 // list version, so that those of an older list never land on a newer one.
 extern std::u16string ListVersion;
 
-// Renders Template into HtmlOut (replacing it), then clears Printing.
-void RenderTemplate(std::u16string_view Template);
+// Renders Template into HtmlOut (replacing it), then clears Printing; Extra is room beyond the template's own for
+// what the page will hold (a dish's picture).
+void RenderTemplate(std::u16string_view Template, size_t Extra = 0);
 // Makes DishId the current dish for the dish tags, for Persons (10,000 per person; negative: the recipe's own
 // number). DishId 0, or a dish that is not loaded, empties the dish values.
 void PrepareDish(uint32_t DishId, Quantity Persons);

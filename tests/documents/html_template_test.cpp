@@ -235,6 +235,18 @@ TEST_F(ShopTemplate, ShopAreaAndProductLoops) {
     EXPECT_EQ(RS("<!--#shoploop.2.2#--><!--#productloop#-->#productname#<!--#end#--><!--#end#-->"), "bolletjes");
 }
 
+// A list page after a dish page with a picture of a megabyte: the page has no part of the dish, and the buffer of
+// the large page is not kept for it.
+TEST_F(ShopTemplate, AListAfterALargeDishPageKeepsNothingOfIt) {
+    RxAddLine(rxDishPics, T("jpg¹") + std::u16string(1 << 20, u'A'), 5);
+    PicSize = 2;
+    RenderDish(T("<img src=\"#dishpic#\">"), 5, 0);
+    ASSERT_GT(HtmlOut.size(), size_t(1) << 20);
+    EXPECT_EQ(RS("<!--#shoplistloop#--><!--#shoplisttyp.3#-->#productname# <!--#end#--><!--#end#-->"),
+              "prei wortel melk bolletjes ");
+    EXPECT_LT(HtmlOut.capacity(), size_t(1) << 17);
+}
+
 TEST_F(ShopTemplate, EveryLineOfTheList) {
     EXPECT_EQ(RS("<!--#shoplistloop.1.1.0#--><!--#shoplisttyp.1#-->=#shopname#<!--#end#-->"
                  "<!--#shoplisttyp.2#-->-#areaname#(#shopname#)<!--#end#--><!--#shoplisttyp.3#--> #productname#"

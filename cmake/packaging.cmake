@@ -6,6 +6,8 @@ set(app_id org.mandolo.Mandolo)
 set(desktop_src ${PROJECT_SOURCE_DIR}/deploy/desktop)
 
 install(TARGETS mandolo mandolo-cli mandolo-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program of all mandolo-cli commands, which mandolo-cli starts (not run by hand).
+install(TARGETS mandolo-cli-all RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/mandolo)
 # The sample data a new data folder starts with; the program looks for it in ../share/mandolo/ of its bin folder.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/src/deployz/ DESTINATION ${CMAKE_INSTALL_DATADIR}/mandolo/deployz)
 install(FILES ${desktop_src}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

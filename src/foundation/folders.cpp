@@ -47,10 +47,14 @@ bool InitProgram(const std::vector<std::u16string> &Args) {
 std::u16string DeployFolder() {
     const std::u16string Beside = ExecutableFolder + u"deployz/";
     if (FolderExists(Beside)) return Beside;
-    const std::filesystem::path Installed =
-        (std::filesystem::path(TextToUtf8(ExecutableFolder)) / "../share/mandolo/deployz/").lexically_normal();
-    const std::u16string Shared = Utf8ToText(Installed.string());
-    return FolderExists(Shared) ? Shared : Beside;
+    // Installed: from bin/, or from libexec/mandolo/ (the program of all mandolo-cli commands).
+    for (const char *Up : {"../share/mandolo/deployz/", "../../share/mandolo/deployz/"}) {
+        const std::filesystem::path Installed =
+            (std::filesystem::path(TextToUtf8(ExecutableFolder)) / Up).lexically_normal();
+        const std::u16string Shared = Utf8ToText(Installed.string());
+        if (FolderExists(Shared)) return Shared;
+    }
+    return Beside;
 }
 
 std::u16string ProfileFolder() {

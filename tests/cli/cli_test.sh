@@ -97,5 +97,8 @@ check "stock adds up in its own unit, by the product's facts, and a staple is al
 
 check "a line sent to another shop is listed under that shop alone; an unknown shop is refused" sh -c "'$cli' shops multi on $k && '$cli' shops set 2 on $k && '$cli' needs add Bloem 1 kg $k && '$cli' shoplist shop Bloem 'Winkel 2' $k && '$cli' shoplist $k > shops.txt && sed -n '/^== Winkel 2/,\$p' shops.txt | grep -q '^Bloem' && test \$(grep -c '^Bloem' shops.txt) -eq 1 && ! '$cli' shoplist shop Bloem Nergens $k 2>/dev/null && '$cli' shops show $k | grep -qx 'multi	on'"
 
+mkdir -p alone && cp "$cli" alone/
+check "the data tools answer at once; a kitchen command without the program of all commands fails with the reason" sh -c "alone/mandolo-cli crc32 abc.txt | grep -qx 352441C2 && ! alone/mandolo-cli books 2>err.txt && grep -q 'cannot start .*mandolo-cli-all' err.txt"
+
 echo "$passed passed, $failures failed"
 exit $((failures > 0))

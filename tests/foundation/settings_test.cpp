@@ -224,6 +224,9 @@ TEST_F(Folders, SampleDataBesideTheProgramOrInstalled) {
     EXPECT_EQ(DeployFolder(), Path("usr/bin/deployz/")); // neither: where a build has it
     ForceDir(Path("usr/share/mandolo/deployz/"));
     EXPECT_EQ(DeployFolder(), Path("usr/share/mandolo/deployz/"));
+    ExecutableFolder = Path("usr/libexec/mandolo/"); // the program of all mandolo-cli commands
+    EXPECT_EQ(DeployFolder(), Path("usr/share/mandolo/deployz/"));
+    ExecutableFolder = Path("usr/bin/");
     ForceDir(Path("usr/bin/deployz/"));
     EXPECT_EQ(DeployFolder(), Path("usr/bin/deployz/"));
     ExecutableFolder = Saved;

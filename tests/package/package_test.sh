@@ -16,7 +16,7 @@ deb=$(ls "$work"/out/mandolo_*.deb)
 echo "package: ${deb##*/}"
 
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/files"
-for f in usr/bin/mandolo usr/bin/mandolo-cli usr/bin/mandolo-service \
+for f in usr/bin/mandolo usr/bin/mandolo-cli usr/libexec/mandolo/mandolo-cli-all usr/bin/mandolo-service \
     usr/share/mandolo/deployz/Kookboek.brx usr/share/mandolo/deployz/Cat.txt \
     usr/share/applications/org.mandolo.Mandolo.desktop usr/share/metainfo/org.mandolo.Mandolo.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.mandolo.Mandolo.svg \

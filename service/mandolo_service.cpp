@@ -195,8 +195,6 @@ std::string ListVersionOf(const std::string &Page) {
     return Page.substr(From, To - From);
 }
 
-
-
 // Written whole beside and renamed into place: a reader never sees half a file.
 void WriteTicks(const fs::path &Cloud, const nlohmann::json &T) {
     WriteAll(Cloud / "ticks.json.new", T.dump());

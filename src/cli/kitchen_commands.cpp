@@ -766,7 +766,8 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     // An import takes the lock itself, once what it fetches is here.
     const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && (Sub == u"--save" || Sub == u"shop")) || (C == u"shops" && Sub != u"show") || (C == u"dish" && Sub == u"import") || C == u"book" ||
+                         (C == u"shoplist" && (Sub == u"--save" || Sub == u"shop")) ||
+                         (C == u"shops" && Sub != u"show") || (C == u"dish" && Sub == u"import") || C == u"book" ||
                          (C == u"product" && Sub == u"set") || (C == u"stock" && Sub != u"show");
     const TKitchenUse Use = Changes ? kuChange : kuRead;
     TTerminalUi Ui;

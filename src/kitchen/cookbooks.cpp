@@ -269,8 +269,19 @@ private:
     std::vector<std::u16string> FSeen;
 };
 
+// What a load keeps from book to book: the units seen, and the catalogue's names, indexed once (not once per book).
+struct TBookLoad {
+    TUnitsSeen Units;
+    TProductNames Names;
+    bool Indexed = false;
+    TProductNames &ProductNames() {
+        if (!Indexed) Names.Build(), Indexed = true;
+        return Names;
+    }
+};
+
 // Adds the loaded book file F (at Path) to the containers; its book id, or 0 for a file this reader may not read.
-uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
+uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load) {
     const TTextPtr Header = RxFindLine(F, bfHeader, 0);
     if (!ReaderMayRead(Header)) return 0;
     std::u16string BookLine(1, kFieldSep);
@@ -291,7 +302,7 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
             for (int32_t K : It->second) {
                 const TTextPtr Ing = RxLineAt(F, K);
                 RxAddLine(rxIngs, FieldPtr(Ing, 1, 0), DishId);
-                Units.Note(FieldPtr(Ing, 1 + igUnit, 0));
+                Load.Units.Note(FieldPtr(Ing, 1 + igUnit, 0));
             }
         const std::pair<const std::unordered_map<int32_t, int32_t> *, TRxP *> Extras[] = {
             {&Lines.Text, &rxDishTexts}, {&Lines.Pic, &rxDishPics}, {&Lines.Comment, &rxDishComments}};
@@ -300,11 +311,9 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
                 RxAddLine(*Target, FieldPtr(RxLineAt(F, It->second), 1, 0), DishId);
     }
     // A product the catalogue has, also under a former name, is not added again.
-    TProductNames Names;
-    bool Indexed = false;
     for (int32_t I = 0; I < RxCount(F, 0); ++I) {
         if (RxLineId(F, I) != bfProduct) continue;
-        if (!Indexed) Names.Build(), Indexed = true;
+        TProductNames &Names = Load.ProductNames();
         const TTextPtr Product = RxLineAt(F, I);
         if (Names.Find(FieldPtr(Product, prName, 0)) >= 0) continue;
         RxAddLine(rxProducts, Product, 0);
@@ -319,8 +328,8 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TUnitsSeen &Units) {
 
 uint32_t LoadBook(std::u16string_view Path) {
     TRxP F;
-    TUnitsSeen Units;
-    return OpenBook(F, Path) ? AddBook(F, Path, Units) : 0;
+    TBookLoad Load;
+    return OpenBook(F, Path) ? AddBook(F, Path, Load) : 0;
 }
 
 namespace {
@@ -366,12 +375,12 @@ void LoadAllBooks() {
                                                    {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
     for (const auto &[Target, Id] : Targets)
         RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
-    TUnitsSeen Units;
+    TBookLoad Load;
     for (const std::u16string &Path : Paths) {
         TRxP F;
         if (!OpenBook(F, Path))
             NoteBookLeftOut(Path, LastError);
-        else if (!AddBook(F, Path, Units))
+        else if (!AddBook(F, Path, Load))
             NoteBookLeftOut(Path, u"van een nieuwere versie");
     }
     // A list completed while loading is written with the next save, never by the load itself.
@@ -390,7 +399,7 @@ void LoadAllBooks() {
             AddCategory(FieldStr(ReadValue(P).c_str(), 0), false);
     }
     CollectCategories(rxCategories);
-    AddMissingProducts();
+    AddMissingProducts(&Load.ProductNames());
     for (TRxP *P : {&rxBooks, &rxDishes, &rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments, &rxBookPics})
         (*P)->rModif = false;
 }

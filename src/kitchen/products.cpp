@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/fields.h"
 #include "foundation/files.h"
@@ -150,14 +151,19 @@ bool SaveProducts() {
     return true;
 }
 
-void AddMissingProducts() {
-    TProductNames Names;
-    Names.Build();
+void AddMissingProducts(TProductNames *Given) {
+    TProductNames Own;
+    if (!Given) Own.Build();
+    TProductNames &Names = Given ? *Given : Own;
+    // The same name comes back on many lines: each spelling is looked up once. The views point into rxIngs, which
+    // does not change here.
+    std::unordered_set<std::string_view> Known;
     for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxIngs, I);
         if (FieldInt(Line, 0) & 3) continue; // text lines and headings name no product
         const TTextPtr Name = FieldPtr(Line, 1, 0);
-        if (Names.Find(Name) >= 0) continue;
+        const std::string_view Spelling(reinterpret_cast<const char *>(Name.Bytes()), 2 * LenTo(Name, kFieldSep));
+        if (!Known.insert(Spelling).second || Names.Find(Name) >= 0) continue;
         const std::u16string Product = RxMakeLine({u"", u"", FieldStr(Line, 1)}, kFieldSep);
         // Without an area it is not stored: the catalogue on disk stays as it is.
         RxAddLine(rxProducts, Product, 0);

@@ -60,8 +60,10 @@ extern bool SapModified; // set by every change; sap.rx is written only when set
 void LoadProducts();
 // Writes sap.rx when SapModified is set and clears it; false with LastError (SapModified stays set) when that fails.
 bool SaveProducts();
-// Adds a product without area for every product name of an ingredient line that no product has yet.
-void AddMissingProducts();
+// Adds a product without area for every product name of an ingredient line that no product has yet. Names: the
+// catalogue's names as the caller indexed them (kept up to date here), or nullptr to index them here.
+class TProductNames;
+void AddMissingProducts(TProductNames *Names = nullptr);
 // The first product line named Name (plain comparison), else the product that had that name before a rename; -1
 // when none.
 int32_t FindProduct(TTextPtr Name);

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -186,13 +187,18 @@ std::string ListId(const std::string &T) {
 std::mutex TicksLock;
 constexpr size_t kMaxTickItems = 4000;
 
-// The list version a phone page names (data-list="..."); empty when it names none.
+// The list version a phone page names (data-list="..."): letters, digits and dashes, as the program makes them;
+// empty when it names none or another text.
 std::string ListVersionOf(const std::string &Page) {
     const size_t At = Page.find("data-list=\"");
     if (At == std::string::npos) return {};
     const size_t From = At + 11, To = Page.find('"', From);
     if (To == std::string::npos || To - From > 64) return {};
-    return Page.substr(From, To - From);
+    const std::string Version = Page.substr(From, To - From);
+    const bool Plain = std::all_of(Version.begin(), Version.end(), [](unsigned char C) {
+        return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '-';
+    });
+    return Plain ? Version : std::string();
 }
 
 // Written whole beside and renamed into place: a reader never sees half a file.

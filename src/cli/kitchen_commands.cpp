@@ -264,19 +264,9 @@ int ShopListCommand(const TArgs &W) {
         const bool Always = W.size() == 5 && W[4] == u"--always";
         if (W.size() > 5 || (W.size() == 5 && !Always)) return Usage(Form);
         const std::u16string Shop = W[3] == u"-" ? u"" : W[3];
-        bool Known = Shop.empty();
-        for (int32_t K = 0; K < kMaxShops; ++K)
-            Known = Known || LowerText(ShopName(K)) == LowerText(Shop);
-        if (!Known) return Fail(u"geen winkel " + Shop);
-        if (Always) {
-            const int32_t I = ProductIndexOf(W[2]);
-            if (I < 0) return 1;
-            SetProductShop(I, Shop);
-            SetWeekShop(W[2], u"");
-        } else {
-            SetWeekShop(W[2], Shop);
-        }
-        MenusModified = true;
+        if (!Shop.empty() && ShopIndex(Shop) < 0) return Fail(u"geen winkel " + Shop);
+        if (Always && ProductIndexOf(W[2]) < 0) return 1;
+        SendProductToShop(W[2], Shop, Always);
         return 0;
     }
     const bool Save = W.size() == 2 && W[1] == u"--save";
@@ -652,12 +642,7 @@ int ProductCommand(const TArgs &W) {
     }
     TProductPack Given;
     if (!ReadProductPack(Value, Given)) return Fail(LastError);
-    if (!Given.Shop.empty()) {
-        bool Known = false;
-        for (int32_t K = 0; K < kMaxShops; ++K)
-            Known = Known || LowerText(ShopName(K)) == LowerText(Given.Shop);
-        if (!Known) return Fail(u"geen winkel " + Given.Shop);
-    }
+    if (!Given.Shop.empty() && ShopIndex(Given.Shop) < 0) return Fail(u"geen winkel " + Given.Shop);
     const auto Same = [&](const TProductPack &P) {
         return P.Amount == Given.Amount && ListUnit(P.Unit) == ListUnit(Given.Unit);
     };

@@ -439,9 +439,7 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
         break;
     case tgProductBought:
         // Ticked off on a phone.
-        if (!PhoneBought.empty() && std::find(PhoneBought.begin(), PhoneBought.end(),
-                                              List.Product + u"|" + List.ProductQty) != PhoneBought.end())
-            Made = u"1";
+        if (BoughtOnPhone(List.Product, List.ProductQty)) Made = u"1";
         break;
     default:
         return false;

@@ -203,6 +203,13 @@ std::u16string ShopName(int32_t Index) {
     return RxItemStr(rxShops, Index, shName, -1);
 }
 
+int32_t ShopIndex(std::u16string_view Name) {
+    if (Name.empty()) return -1;
+    for (int32_t K = 0; K < kMaxShops; ++K)
+        if (LowerText(ShopName(K)) == LowerText(Name)) return K;
+    return -1;
+}
+
 void SetShopName(int32_t Index, std::u16string_view Text) {
     if (Text.empty() || !RxLineAt(rxShops, Index)) return;
     RxReplaceLine(rxShops, Text, Index, shName, -1);

@@ -88,6 +88,8 @@ private:
 int32_t RenameProduct(uint32_t Id, std::u16string_view Name);
 
 std::u16string ShopName(int32_t Index);
+// The index of the shop called Name (compared without case); -1 for an empty name or one no shop has.
+int32_t ShopIndex(std::u16string_view Name);
 // An empty Text is ignored.
 void SetShopName(int32_t Index, std::u16string_view Text);
 bool ShopEnabled(int32_t Index);

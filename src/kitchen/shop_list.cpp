@@ -89,17 +89,16 @@ struct TWalker {
     virtual void Product(int32_t ShopIndex, TTextPtr Line) = 0;
 };
 
-// The shop each list line is sent to (-1: its area's shops), for one walk.
-std::vector<int32_t> Chosen;
-
 // Emits the lines of area AreaId for Shop: those sent to it, and when the shop carries the area, those sent nowhere.
-void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool Carried, bool &ShopPending) {
+// Chosen: the shop each list line is sent to (-1: its area's shops).
+void EmitArea(TWalker &W, const std::vector<int32_t> &Chosen, int32_t Shop, uint32_t AreaId, bool Carried,
+              bool &ShopPending) {
     bool AreaPending = true;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
         if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || static_cast<uint32_t>(FieldInt(Line, slArea)) != AreaId)
             continue;
-        const int32_t To = static_cast<size_t>(I) < Chosen.size() ? Chosen[static_cast<size_t>(I)] : -1;
+        const int32_t To = Chosen[static_cast<size_t>(I)];
         if (To >= 0 ? To != Shop : !Carried) continue;
         if (ShopPending) W.Shop(Shop, ShopName(Shop)), ShopPending = false;
         if (AreaPending) {
@@ -112,7 +111,7 @@ void EmitArea(TWalker &W, int32_t Shop, uint32_t AreaId, bool Carried, bool &Sho
 }
 
 void WalkShops(TWalker &W) {
-    Chosen.assign(static_cast<size_t>(RxCount(rxShopList, 0)), -1);
+    std::vector<int32_t> Chosen(static_cast<size_t>(RxCount(rxShopList, 0)), -1);
     if (MultiShop)
         for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
             Chosen[static_cast<size_t>(I)] = LineShop(FieldStr(RxLineAt(rxShopList, I), slName));
@@ -122,11 +121,11 @@ void WalkShops(TWalker &W) {
         if (!ShopEnabled(Shop)) continue;
         bool ShopPending = true;
         // Lines of no area: the first shop's, unless sent elsewhere.
-        EmitArea(W, Shop, 0, Shop == 0, ShopPending);
+        EmitArea(W, Chosen, Shop, 0, Shop == 0, ShopPending);
         std::vector<bool> Walked(static_cast<size_t>(RxCount(rxAreas, 0)), false);
         auto WalkArea = [&](int32_t AreaIndex) {
             Walked[static_cast<size_t>(AreaIndex)] = true;
-            EmitArea(W, Shop, AreaIdAt(AreaIndex), !MultiShop || AreaInShop(Shop, AreaIndex), ShopPending);
+            EmitArea(W, Chosen, Shop, AreaIdAt(AreaIndex), !MultiShop || AreaInShop(Shop, AreaIndex), ShopPending);
         };
         TTextPtr P = FieldPtr(RxLineAt(rxShops, Shop), shOrder, 0);
         for (bool More = P && *P > kFieldSep; More; More = SkipTo(P, kItemSep)) {
@@ -136,7 +135,7 @@ void WalkShops(TWalker &W) {
             if (AreaIndex >= 0) {
                 WalkArea(AreaIndex);
             } else if (!MultiShop) {
-                EmitArea(W, Shop, static_cast<uint32_t>(Id), true, ShopPending);
+                EmitArea(W, Chosen, Shop, static_cast<uint32_t>(Id), true, ShopPending);
             }
         }
         // Areas added during this run are in no order list yet, nor are areas the shop does not carry: they follow
@@ -144,7 +143,6 @@ void WalkShops(TWalker &W) {
         for (int32_t A = 0; A < RxCount(rxAreas, 0); ++A)
             if (!Walked[static_cast<size_t>(A)]) WalkArea(A);
     }
-    Chosen.clear();
 }
 
 } // namespace
@@ -219,14 +217,11 @@ std::u16string TypeUnit(int32_t Type) {
 // A pack of one shop counts when that shop is on and, with several shops, sells the product's area.
 bool PackSoldHere(const TProductPack &Pack, int32_t Product) {
     if (Pack.Shop.empty()) return true;
-    for (int32_t K = 0; K < kMaxShops; ++K) {
-        if (LowerText(ShopName(K)) != LowerText(Pack.Shop)) continue;
-        if (!ShopEnabled(K)) return false;
-        if (!MultiShop) return true;
-        const int32_t Area = RxFindIndex(rxAreas, static_cast<uint32_t>(RxItemInt(rxProducts, Product, prArea, -1)), 0);
-        return Area >= 0 && AreaInShop(K, Area);
-    }
-    return false; // a shop no longer there
+    const int32_t K = ShopIndex(Pack.Shop);
+    if (K < 0 || !ShopEnabled(K)) return false; // a shop no longer there, or off
+    if (!MultiShop) return true;
+    const int32_t Area = RxFindIndex(rxAreas, static_cast<uint32_t>(RxItemInt(rxProducts, Product, prArea, -1)), 0);
+    return Area >= 0 && AreaInShop(K, Area);
 }
 
 } // namespace
@@ -549,17 +544,6 @@ bool AddToStock(int32_t Index, Quantity Qty, std::u16string_view Unit, std::vect
 std::vector<std::u16string> PhoneBought;
 std::vector<std::pair<std::u16string, std::u16string>> WeekShops;
 
-namespace {
-
-int32_t ShopNamed(std::u16string_view Name) {
-    if (Name.empty()) return -1;
-    for (int32_t K = 0; K < kMaxShops; ++K)
-        if (LowerText(ShopName(K)) == LowerText(Name)) return K;
-    return -1;
-}
-
-} // namespace
-
 std::u16string WeekShop(std::u16string_view Product) {
     for (const auto &[Name, Shop] : WeekShops)
         if (LowerText(Name) == LowerText(Product)) return Shop;
@@ -571,20 +555,38 @@ void SetWeekShop(std::u16string_view Product, std::u16string_view Shop) {
     if (!Shop.empty()) WeekShops.emplace_back(std::u16string(Product), std::u16string(Shop));
 }
 
+void SendProductToShop(std::u16string_view Product, std::u16string_view Shop, bool Always) {
+    if (Always) {
+        SetProductShop(FindProduct(std::u16string(Product).c_str()), Shop);
+        SetWeekShop(Product, u"");
+    } else {
+        SetWeekShop(Product, Shop);
+    }
+    MenusModified = true;
+}
+
 int32_t LineShop(std::u16string_view Product) {
     if (!MultiShop) return -1;
     for (const std::u16string &Shop : {WeekShop(Product), ProductShop(FindProduct(std::u16string(Product).c_str()))})
-        if (const int32_t K = ShopNamed(Shop); K >= 0 && ShopEnabled(K)) return K;
+        if (const int32_t K = ShopIndex(Shop); K >= 0 && ShopEnabled(K)) return K;
     return -1;
 }
 
+std::u16string PhoneKey(std::u16string_view Product, std::u16string_view Amount) {
+    return std::u16string(Product) + u"|" + std::u16string(Amount);
+}
+
 std::u16string PhoneKey(TTextPtr ListLine) {
-    return FieldStr(ListLine, slName) + u"|" + FieldStr(ListLine, slText);
+    return PhoneKey(FieldStr(ListLine, slName), FieldStr(ListLine, slText));
+}
+
+bool BoughtOnPhone(std::u16string_view Product, std::u16string_view Amount) {
+    return !PhoneBought.empty() &&
+           std::find(PhoneBought.begin(), PhoneBought.end(), PhoneKey(Product, Amount)) != PhoneBought.end();
 }
 
 bool BoughtOnPhone(TTextPtr ListLine) {
-    return !PhoneBought.empty() &&
-           std::find(PhoneBought.begin(), PhoneBought.end(), PhoneKey(ListLine)) != PhoneBought.end();
+    return BoughtOnPhone(FieldStr(ListLine, slName), FieldStr(ListLine, slText));
 }
 
 int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {

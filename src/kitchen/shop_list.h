@@ -89,8 +89,11 @@ bool SaveListFile();
 // What was ticked off on a phone, by the key the phone page gives an item: "product|quantity text". The list window
 // marks these lines "gekocht", and booking what was bought then books them alone. Empty: nothing read from a phone.
 extern std::vector<std::u16string> PhoneBought;
-// A list line's key as the phone page makes it.
+// The key of the item of Product and Amount (as the list shows them), or of a list line, as the phone page makes it.
+std::u16string PhoneKey(std::u16string_view Product, std::u16string_view Amount);
 std::u16string PhoneKey(TTextPtr ListLine);
+// Whether the phone ticked off the item of Product and Amount, or a list line.
+bool BoughtOnPhone(std::u16string_view Product, std::u16string_view Amount);
 bool BoughtOnPhone(TTextPtr ListLine);
 
 // A line sent to another shop than its area's: for this planning (an offer elsewhere), kept in Menus.rx and ended by
@@ -101,6 +104,9 @@ extern std::vector<std::pair<std::u16string, std::u16string>> WeekShops; // prod
 std::u16string WeekShop(std::u16string_view Product);
 // Sends Product to Shop for this planning (an empty Shop ends the choice).
 void SetWeekShop(std::u16string_view Product, std::u16string_view Shop);
+// Product to Shop (empty: its area's shops again) for this planning or, Always, as its own shop (which also ends the
+// planning's choice); the planning is marked changed.
+void SendProductToShop(std::u16string_view Product, std::u16string_view Shop, bool Always);
 // The shop index a product's line is listed under; -1 for its area's shops (also with one shop).
 int32_t LineShop(std::u16string_view Product);
 

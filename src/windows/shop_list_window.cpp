@@ -580,14 +580,7 @@ void TfoSList::SendLineToShop(int32_t Line) {
     L->addLayout(Buttons);
     Shop->setFocus();
     if (D.exec() != QDialog::Accepted) return;
-    const std::u16string Chosen = UStr(Shop->currentData().toString());
-    if (Always->isChecked()) {
-        SetProductShop(Product, Chosen);
-        SetWeekShop(Name, u"");
-    } else {
-        SetWeekShop(Name, Chosen);
-    }
-    MenusModified = true;
+    SendProductToShop(Name, UStr(Shop->currentData().toString()), Always->isChecked());
     Render();
 }
 

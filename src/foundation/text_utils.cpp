@@ -75,6 +75,16 @@ void SepToStrings(TTextPtr Text, std::vector<std::u16string> &Strings, char16_t 
     }
 }
 
+std::vector<std::u16string> SplitText(std::u16string_view S, char16_t Sep) {
+    std::vector<std::u16string> Pieces(1);
+    for (const char16_t C : S)
+        if (C == Sep)
+            Pieces.emplace_back();
+        else
+            Pieces.back().push_back(C);
+    return Pieces;
+}
+
 std::u16string StringsToSep(const std::vector<std::u16string> &Strings, char16_t Sep) {
     std::u16string R;
     for (size_t I = 0; I < Strings.size(); ++I) {

@@ -22,6 +22,8 @@ std::u16string SepToLines(std::u16string_view S, char16_t Sep);
 // an empty last piece is not added.
 void SepToStrings(TTextPtr Text, std::vector<std::u16string> &Strings, char16_t Sep);
 std::u16string StringsToSep(const std::vector<std::u16string> &Strings, char16_t Sep);
+// Every piece of S between code units Sep, empty ones included: one piece more than S has separators.
+std::vector<std::u16string> SplitText(std::u16string_view S, char16_t Sep);
 
 // Keeps A-Z, a-z, 0-9 and - . _ ~; "ë" becomes its UTF-8 form %C3%AB; every other code unit becomes "%" and its
 // value in upper-case hexadecimal with at least two digits (the service decodes exactly this form).

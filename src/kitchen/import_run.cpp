@@ -41,12 +41,7 @@ private:
 
 // The items of a dish's source field: key, the recipe's fingerprint, the dish's fingerprint.
 std::vector<std::u16string> SourceItems(std::u16string_view Field) {
-    std::vector<std::u16string> Items(1);
-    for (const char16_t C : Field)
-        if (C == kItemSep)
-            Items.emplace_back();
-        else
-            Items.back().push_back(C);
+    std::vector<std::u16string> Items = SplitText(Field, kItemSep);
     Items.resize(3);
     return Items;
 }

@@ -448,16 +448,6 @@ std::u16string ItemText(std::u16string_view S) {
     return TrimText(Out);
 }
 
-std::vector<std::u16string> Parts(std::u16string_view Item) {
-    std::vector<std::u16string> Out(1);
-    for (const char16_t C : Item)
-        if (C == u'|')
-            Out.emplace_back();
-        else
-            Out.back() += C;
-    return Out;
-}
-
 std::vector<std::u16string> Items(int32_t Index, int32_t Field) {
     std::vector<std::u16string> Out;
     const TTextPtr Line = RxLineAt(rxProducts, Index);
@@ -530,7 +520,7 @@ TProductFacts ProductFactsOf(int32_t Index) {
     F.PieceGrams = ItemQuantity(RxLineAt(rxProducts, Index), prPieceGrams);
     F.Density = ItemQuantity(RxLineAt(rxProducts, Index), prDensity);
     for (const std::u16string &Item : Items(Index, prUnitWeights)) {
-        const std::vector<std::u16string> P = Parts(Item);
+        const std::vector<std::u16string> P = SplitText(Item, u'|');
         if (P.size() >= 2 && !P[0].empty()) F.Named.push_back({P[0], StoredQuantity(P[1])});
     }
     return F;
@@ -552,7 +542,7 @@ std::vector<TProductPack> ProductPacks(int32_t Index) {
     std::vector<TProductPack> Packs;
     if (Index < 0 || Index >= RxCount(rxProducts, 0)) return Packs;
     for (const std::u16string &Item : Items(Index, prPacks)) {
-        std::vector<std::u16string> P = Parts(Item);
+        std::vector<std::u16string> P = SplitText(Item, u'|');
         P.resize(5);
         TProductPack Pack{StoredQuantity(P[0]), P[1], P[2], StoredQuantity(P[3]), P[4]};
         if (Pack.Amount > 0) Packs.push_back(std::move(Pack));
@@ -662,12 +652,7 @@ int32_t ApplyStarterFacts(std::string_view Text) {
         const std::u16string Line = TrimText(Utf8ToText(Text.substr(B, E - B)));
         B = E + 1;
         if (Line.empty() || Line[0] == u'#') continue;
-        std::vector<std::u16string> Cols(1);
-        for (const char16_t C : Line)
-            if (C == u';')
-                Cols.emplace_back();
-            else
-                Cols.back() += C;
+        std::vector<std::u16string> Cols = SplitText(Line, u';');
         Cols.resize(4);
         const int32_t I = Names.Find(Cols[0].c_str());
         // Only a product that never had facts of its own: what the person changed or cleared stays so.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "foundation/last_error.h"
 #include "foundation/user_interface.h"
 
 bool XBuzzAbort = false;
@@ -14,6 +15,21 @@ TXBuzzHooks Hooks;
 
 void SetXBuzzHooks(const TXBuzzHooks &H) {
     Hooks = H;
+}
+
+bool XBuzzTalk(std::u16string_view Label, const std::function<bool()> &Talk, std::u16string_view Fallback,
+               std::u16string &Failed) {
+    bool Worked = false;
+    Failed.clear();
+    XBuzzRun(
+        [&] {
+            XBuzzLabel(Label, 1);
+            Worked = Talk();
+            if (!Worked) Failed = LastError;
+        },
+        u"");
+    if (!Worked && Failed.empty()) Failed = Fallback;
+    return Worked;
 }
 
 void XBuzzRun(const TXBuzzProc &Proc, std::u16string_view Title) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 using TXBuzzProc = std::function<void()>;
@@ -25,6 +26,11 @@ extern bool XBuzzAbort; // set when the person confirmed stopping; reset by each
 void SetXBuzzHooks(const TXBuzzHooks &Hooks);
 // Runs Proc inside the busy window; nested calls run at once (a non-empty Title replaces the title).
 void XBuzzRun(const TXBuzzProc &Proc, std::u16string_view Title);
+// Runs Talk (a step that says whether it worked, LastError telling why not) in the busy window with Label as its
+// first line; whether it worked, and when not, Failed (never empty: Talk's reason, else Fallback). The reason is taken
+// before the window's own events run.
+bool XBuzzTalk(std::u16string_view Label, const std::function<bool()> &Talk, std::u16string_view Fallback,
+               std::u16string &Failed);
 // Shows a progress text at Level (0 title, 1 first line, 2 history line) when the window is installed.
 void XBuzzLabel(std::u16string_view Text, int32_t Level);
 // Called while an operation waits: lets the window handle its events (at most every 50 ms).

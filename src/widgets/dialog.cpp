@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +321,14 @@ std::u16string BarcodeText;
 bool DlgBarcode() {
     BarcodeText.clear();
     return DlgInput(BarcodeText, u"Barcode input:", diNeedsText);
+}
+
+QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {
+    auto *Row = new QHBoxLayout;
+    Row->addStretch();
+    Row->addWidget(Ok);
+    if (Cancel) Row->addWidget(Cancel);
+    return Row;
 }
 
 void DlgOkCan(QPushButton *Ok, QPushButton *Cancel, bool Modified, bool SetDefault) {

@@ -18,6 +18,7 @@
 #include "records/rx_memory.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -118,6 +119,8 @@ extern std::u16string BarcodeText;
 bool DlgBarcode();
 // The button pair of an editor window: Ok shown only when something was modified.
 void DlgOkCan(QPushButton *Ok, QPushButton *Cancel, bool Modified, bool SetDefault);
+// The closing buttons of a window, at the right of their row (Cancel may be nil).
+QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel);
 // The system's file choosers. Path: a folder (ending in "/") or a file to start from; it receives the choice.
 // Filter: pairs "description|pattern|...".
 bool DlgOpenFile(std::u16string &Path, std::u16string_view Title, std::u16string_view Filter, bool Multi);

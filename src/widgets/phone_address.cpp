@@ -68,10 +68,7 @@ void DlgPhoneAddress(std::u16string_view Text, std::u16string_view Address) {
         Row->addWidget(Copy);
         L->addLayout(Row);
     }
-    auto *Buttons = new QHBoxLayout;
-    Buttons->addStretch();
-    Buttons->addWidget(Ok);
-    L->addLayout(Buttons);
+    L->addLayout(OkCancelRow(Ok, nullptr));
     Ok->setDefault(true);
     Ok->setFocus();
     QObject::connect(Ok, &QPushButton::clicked, &D, &QDialog::accept);

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "foundation/last_error.h"
 #include "foundation/xbuzz.h"
 #include "widgets/dialog.h"
 
@@ -42,19 +41,11 @@ TfoMail::TfoMail(QWidget *Owner) : QDialog(Owner) {
         }
         // Sent from here, in the busy window: a failure is told and what was typed stays for another try.
         if (FSend) {
-            bool Sent = false;
             std::u16string Error;
             const std::u16string To = UStr(cbMailTo->currentText().trimmed()), Subject = UStr(edSubject->text());
-            XBuzzRun(
-                [&] {
-                    XBuzzLabel(u"Mail verzenden", 1);
-                    Sent = FSend(To, Subject);
-                    if (!Sent) Error = LastError;
-                },
-                u"");
-            if (!Sent) {
-                DlgError(Error.empty() ? std::u16string_view(u"Fout bij verzenden van mail")
-                                       : std::u16string_view(Error));
+            if (!XBuzzTalk(
+                    u"Mail verzenden", [&] { return FSend(To, Subject); }, u"Fout bij verzenden van mail", Error)) {
+                DlgError(Error);
                 return;
             }
         }

@@ -13,7 +13,6 @@
 #include "documents/builders.h"
 #include "foundation/fields.h"
 #include "foundation/files.h"
-#include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/xbuzz.h"
 #include "grid/ko_grid.h"
@@ -115,19 +114,12 @@ QWidget *TfoMain::BuildPlanningPage() {
 
 void TfoMain::SendListToCloud() {
     // The talk runs in the busy window; what came of it is told once it ended.
-    bool Sent = false;
     std::u16string Error;
-    XBuzzRun(
-        [&] {
-            XBuzzLabel(u"Shoplijst naar de cloud", 1);
-            Sent = UploadShopList(false);
-            if (!Sent) Error = LastError;
-        },
-        u"");
-    if (Sent)
+    if (XBuzzTalk(
+            u"Shoplijst naar de cloud", [] { return UploadShopList(false); }, u"Upload error", Error))
         DlgPhoneAddress(CloudListMessage(), CloudListAddress);
     else
-        DlgError(Error.empty() ? std::u16string_view(u"Upload error") : std::u16string_view(Error));
+        DlgError(Error);
 }
 
 bool TfoMain::MayDropKeptList() {

@@ -43,14 +43,6 @@ enum : uint8_t {
     acDeleteArea = 52
 };
 
-QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {
-    auto *Row = new QHBoxLayout;
-    Row->addStretch();
-    Row->addWidget(Ok);
-    Row->addWidget(Cancel);
-    return Row;
-}
-
 struct TfoProdEdit : QDialog {
     QLabel *laTitle = TitleLabel();
     QLineEdit *edDesc = new QLineEdit, *edPiece = new QLineEdit, *edDensity = new QLineEdit, *edUnits = new QLineEdit,

@@ -23,7 +23,6 @@
 #include "documents/builders.h"
 #include "foundation/fields.h"
 #include "foundation/folders.h"
-#include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "foundation/xbuzz.h"
@@ -571,13 +570,9 @@ void TfoSList::SendLineToShop(int32_t Line) {
     Ok->setDefault(true);
     connect(Ok, &QPushButton::clicked, &D, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, &D, &QDialog::reject);
-    auto *Buttons = new QHBoxLayout;
-    Buttons->addStretch();
-    Buttons->addWidget(Ok);
-    Buttons->addWidget(Cancel);
     auto *L = new QVBoxLayout(&D);
     L->addLayout(Form);
-    L->addLayout(Buttons);
+    L->addLayout(OkCancelRow(Ok, Cancel));
     Shop->setFocus();
     if (D.exec() != QDialog::Accepted) return;
     SendProductToShop(Name, UStr(Shop->currentData().toString()), Always->isChecked());
@@ -586,19 +581,9 @@ void TfoSList::SendLineToShop(int32_t Line) {
 
 // What the phones ticked off: those lines are marked bought, and "Gekocht naar voorraad" then books them alone.
 void TfoSList::ReadPhoneTicks() {
-    bool Read = false;
     std::u16string Error;
-    XBuzzRun(
-        [&] {
-            XBuzzLabel(u"Afgevinkt op de telefoon", 1);
-            Read = FetchPhoneTicks();
-            if (!Read) Error = LastError;
-        },
-        u"");
-    if (!Read) {
-        DlgError(Error.empty() ? std::u16string(u"De service is niet bereikbaar.") : Error);
-        return;
-    }
+    if (!XBuzzTalk(u"Afgevinkt op de telefoon", FetchPhoneTicks, u"De service is niet bereikbaar.", Error))
+        return DlgError(Error);
     int32_t Bought = 0;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
         Bought += BoughtOnPhone(RxLineAt(rxShopList, I)) ? 1 : 0;

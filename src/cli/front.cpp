@@ -3,7 +3,6 @@
 // the network takes most of a start, and this program links none of them, so that the data tools start at once.
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -36,9 +35,5 @@ int Run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        return Fail(u"not enough memory");
-    }
+    return RunGuarded(Run, argc, argv);
 }

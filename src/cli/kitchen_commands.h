@@ -1,5 +1,5 @@
-// The kitchen commands of mandolo-cli: books, dishes, plan, needs, shoplist and render. Each one works on the data folder
-// of the program, loads everything with LoadAllData and saves with SaveAllData when it changed something.
+// The kitchen commands of mandolo-cli: books, dishes, plan, needs, shoplist and render. Each one works on the data
+// folder of the program, loads everything with LoadAllData and saves with SaveAllData when it changed something.
 #pragma once
 
 #include <string>

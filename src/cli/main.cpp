@@ -1,6 +1,5 @@
 // mandolo-cli-all: every command of mandolo-cli; the front program mandolo-cli hands it what it does not answer
 // itself.
-#include <new>
 
 #include "cli/cli_common.h"
 #include "cli/kitchen_commands.h"
@@ -30,10 +29,5 @@ int Run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Memory that runs out anywhere (a huge file, a memory limit) ends the command with a message, not an abort.
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        return Fail(u"not enough memory");
-    }
+    return RunGuarded(Run, argc, argv);
 }

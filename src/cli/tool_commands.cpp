@@ -306,6 +306,14 @@ int ToolCommand(const TArgs &W, bool &Handled) {
     return 0;
 }
 
+int RunGuarded(int (*Run)(int, char **), int argc, char **argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return Fail(u"not enough memory");
+    }
+}
+
 int StartCommandLine(int argc, char **argv) {
     TArgs Args;
     for (int I = 1; I < argc; ++I)

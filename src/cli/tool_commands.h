@@ -7,6 +7,9 @@
 
 // Runs W when it is one of these commands (Handled set); its exit status.
 int ToolCommand(const TArgs &W, bool &Handled);
+// Run(argc, argv), where memory that runs out anywhere (a huge file, a memory limit) ends the command with a message
+// and status 1, not an abort.
+int RunGuarded(int (*Run)(int, char **), int argc, char **argv);
 // Reads the command line and the folder parameters as every mandolo-cli command takes them; 0, or the exit status
 // of a fault (told).
 int StartCommandLine(int argc, char **argv);

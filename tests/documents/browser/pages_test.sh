@@ -7,15 +7,7 @@ set -euo pipefail
 cli=$1 deployz=$2 pictures=$3 modules=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-command -v chromium >/dev/null || { echo "chromium is not installed"; exit 77; }
-command -v node >/dev/null || { echo "node is not installed"; exit 77; }
-(($(node -p 'process.versions.node.split(".")[0]') >= 20)) || { echo "node is older than 20"; exit 77; }
-[ -d "$modules/playwright-core" ] || { echo "playwright-core is not installed in $modules"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The program's settings in the test's own folders, not the home folder of whoever runs it.
-export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config XDG_RUNTIME_DIR=$work/run
+. "$here/browser_test_setup.sh"
 data=$work/data
 pages=$work/pages
 mkdir -p "$data" "$pages"

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -63,9 +64,23 @@ std::string ReadAll(const fs::path &P) {
     return std::string(std::istreambuf_iterator<char>(F), {});
 }
 
-void WriteAll(const fs::path &P, const std::string &Data) {
-    fs::create_directories(P.parent_path());
-    std::ofstream(P, std::ios::binary) << Data;
+// Writes Data whole beside P and renames it into place, so that a reader (a phone fetching its list) never sees half a
+// file; false when any of it fails (a full disk), P then as it was.
+bool WriteAll(const fs::path &P, const std::string &Data) {
+    std::error_code E;
+    fs::create_directories(P.parent_path(), E);
+    const fs::path New = P.string() + ".new";
+    {
+        std::ofstream F(New, std::ios::binary);
+        F << Data;
+        F.close();
+        if (!F) {
+            fs::remove(New, E);
+            return false;
+        }
+    }
+    fs::rename(New, P, E);
+    return !E;
 }
 
 // File Name of Folder when it is a regular file that, its links resolved, lies in Folder itself; empty otherwise. A
@@ -168,13 +183,13 @@ std::string WebBookList() {
     return std::string(reinterpret_cast<const char *>(Image.Data), Image.Size);
 }
 
+// The user's public list id, made at the first use; empty when it cannot be kept.
 std::string ListId(const std::string &T) {
     const fs::path File = UserFolder(T) / "listid";
     std::string Id = fs::exists(File) ? ReadAll(File) : "";
     if (Id.size() != 16) {
         Id = RandomHex(16);
-        WriteAll(File, Id);
-        WriteAll(Root / "lists" / Id, T);
+        if (!WriteAll(Root / "lists" / Id, T) || !WriteAll(File, Id)) return {};
     }
     return Id;
 }
@@ -201,11 +216,8 @@ std::string ListVersionOf(const std::string &Page) {
     return Plain ? Version : std::string();
 }
 
-// Written whole beside and renamed into place: a reader never sees half a file.
-void WriteTicks(const fs::path &Cloud, const nlohmann::json &T) {
-    WriteAll(Cloud / "ticks.json.new", T.dump());
-    std::error_code E;
-    fs::rename(Cloud / "ticks.json.new", Cloud / "ticks.json", E);
+bool WriteTicks(const fs::path &Cloud, const nlohmann::json &T) {
+    return WriteAll(Cloud / "ticks.json", T.dump());
 }
 
 bool ValidChange(const nlohmann::json &C) {
@@ -233,8 +245,9 @@ bool Newer(const nlohmann::json &A, const nlohmann::json &B) {
     return Ta > Tb || (Ta == Tb && A["phone"].get<std::string>() > B["phone"].get<std::string>());
 }
 
-// Takes a phone's changes for its list version (when that is the one kept) and answers what is kept.
-std::string SyncTicks(const fs::path &Cloud, const std::string &Body) {
+// Takes a phone's changes for its list version (when that is the one kept) and answers what is kept; nothing when they
+// cannot be kept (the phone then keeps them to send again).
+std::optional<std::string> SyncTicks(const fs::path &Cloud, const std::string &Body) {
     std::lock_guard<std::mutex> Hold(TicksLock);
     nlohmann::json T = ReadTicks(Cloud);
     const nlohmann::json In = nlohmann::json::parse(Body, nullptr, false);
@@ -252,7 +265,7 @@ std::string SyncTicks(const fs::path &Cloud, const std::string &Body) {
             Items[Key] = std::move(Kept);
             Changed = true;
         }
-        if (Changed) WriteTicks(Cloud, T);
+        if (Changed && !WriteTicks(Cloud, T)) return std::nullopt;
     }
     return T.dump();
 }
@@ -409,16 +422,20 @@ int main(int Argc, char **Argv) {
         const std::string T = Token(Req);
         const std::string &Content = Req.get_file_value("file1").content;
         const fs::path Cloud = UserFolder(T) / "cloud";
+        bool Kept;
         if (Name.ends_with(".htm")) {
             // A new list version starts without ticks: those of the old list stay on the phones that made them.
             std::lock_guard<std::mutex> Hold(TicksLock);
-            WriteAll(Cloud / Name, Content);
-            if (const std::string Version = ListVersionOf(Content); ReadTicks(Cloud)["list"] != Version)
-                WriteTicks(Cloud, {{"list", Version}, {"items", nlohmann::json::object()}});
+            const std::string Version = ListVersionOf(Content);
+            Kept = WriteAll(Cloud / Name, Content) &&
+                   (ReadTicks(Cloud)["list"] == Version ||
+                    WriteTicks(Cloud, {{"list", Version}, {"items", nlohmann::json::object()}}));
         } else {
-            WriteAll(Cloud / Name, Content);
+            Kept = WriteAll(Cloud / Name, Content);
         }
-        Reply(Res, "#ok# " + Base + "cloud/" + ListId(T) + "/" + Name);
+        const std::string Id = Kept ? ListId(T) : "";
+        if (Id.empty()) return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
+        Reply(Res, "#ok# " + Base + "cloud/" + Id + "/" + Name);
     });
     // What the phones ticked off on the list, for the program.
     S.Get("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
@@ -429,7 +446,9 @@ int main(int Argc, char **Argv) {
         const std::string Id = Req.matches[1];
         if (!fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
         Res.set_header("Cache-Control", "no-store");
-        Res.set_content(SyncTicks(UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Req.body), "application/json");
+        const std::optional<std::string> Kept = SyncTicks(UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Req.body);
+        if (!Kept) return void(Res.status = 503);
+        Res.set_content(*Kept, "application/json");
     });
     S.Get(R"(/cloud/([0-9a-f]{16})/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Id = Req.matches[1], Name = Req.matches[2];
@@ -467,9 +486,11 @@ int main(int Argc, char **Argv) {
             Attachment = Req.get_file_value("file1").filename;
         if (!Attachment.empty() && !PlainName(Attachment)) Attachment = "attachment";
         // The attachment lies in files/, apart from the record, whatever it is called.
-        WriteAll(Box / "mail.txt", "To: " + To + "\nSubject: " + Field("subject") + "\nKind: " + Kind +
-                                       "\nAttachment: " + Attachment + "\n");
-        if (Req.has_file("file1")) WriteAll(Box / "files" / Attachment, Req.get_file_value("file1").content);
+        // The attachment first: a record in the outbox means a whole mail.
+        if ((Req.has_file("file1") && !WriteAll(Box / "files" / Attachment, Req.get_file_value("file1").content)) ||
+            !WriteAll(Box / "mail.txt", "To: " + To + "\nSubject: " + Field("subject") + "\nKind: " + Kind +
+                                            "\nAttachment: " + Attachment + "\n"))
+            return Reply(Res, "#10# De mail kon op de dienst niet bewaard worden");
         Reply(Res, "Mail verzonden #ok#");
     });
     // The user guide the program shows offline, the same pages and pictures for a browser.

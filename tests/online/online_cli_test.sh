@@ -72,6 +72,14 @@ ticks=$(ls "$work"/root/users/*/cloud/ticks.json)
 sed -i 's/}}}$/},"kapot":{"key":"kapot"}}}/' "$ticks"
 check "a damaged item of the kept ticks is left out, the rest kept" sh -c \
     "$(declare -f tick); sync='$sync'; tick '$list' a true 21 | grep -q 'Ui|1' && ! grep -q kapot '$ticks'"
+# What the service cannot keep (here a folder stands where it writes) is refused, never answered as kept: the phone
+# keeps its change, the program says why.
+cloud=${ticks%/*}
+mkdir "$cloud/ticks.json.new" "$cloud/sldata.htm.new"
+check "a tick or a list the service cannot keep is refused" sh -c \
+    "$(declare -f tick); sync='$sync'; ! tick '$list' a false 22 && grep -q '\"time\":21' '$ticks' &&
+     ! '$cli' ${m[*]} cloud 2>'$work/cloud.err' && grep -q 'niet bewaard' '$work/cloud.err'"
+rmdir "$cloud/ticks.json.new" "$cloud/sldata.htm.new"
 check "the service shows the program's guide and its pictures to a browser" sh -c \
     "curl -sf http://127.0.0.1:$port/help/ | grep -q 'Aan de slag' &&
      curl -sf http://127.0.0.1:$port/help/planning.htm | grep -q 'Klaar!' &&

@@ -161,9 +161,9 @@ void TConnectionGate::Stop() {
 
 void TConnectionGate::Run(const TServe &Serve) {
     const int Ep = epoll_create1(EPOLL_CLOEXEC);
-    auto Watch = [Ep](int Fd) {
+    auto Watch = [Ep](int Fd, uint32_t More = 0) {
         epoll_event E{};
-        E.events = EPOLLIN | EPOLLRDHUP;
+        E.events = EPOLLIN | EPOLLRDHUP | More;
         E.data.fd = Fd;
         epoll_ctl(Ep, EPOLL_CTL_ADD, Fd, &E);
     };
@@ -254,15 +254,9 @@ void TConnectionGate::Run(const TServe &Serve) {
             }
             const TClock::time_point Now = TClock::now();
             Waiting[Fd] = {Address, Now, Now + std::chrono::milliseconds(FLimits.HeaderMs), {}};
-            if (FTls) {
-                // The hello is looked at, not taken: edge-triggered, so that it is looked at again only when more came.
-                epoll_event E{};
-                E.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-                E.data.fd = Fd;
-                epoll_ctl(Ep, EPOLL_CTL_ADD, Fd, &E);
-            } else {
-                Watch(Fd);
-            }
+            // Over TLS the hello is looked at, not taken: edge-triggered, so that it is looked at again only when more
+            // came.
+            Watch(Fd, FTls ? static_cast<uint32_t>(EPOLLET) : 0u);
         }
     };
     auto Admit = [&](int Fd, TWaiting &W) {
@@ -274,15 +268,15 @@ void TConnectionGate::Run(const TServe &Serve) {
         Queue.Ready.notify_all();
         Waiting.erase(Fd);
     };
+    std::vector<unsigned char> Hello(FTls ? FLimits.HeaderBytes + 1 : 0); // what a peek at a hello sees
     auto PeekHello = [&](int Fd) {
-        std::vector<unsigned char> Buf(FLimits.HeaderBytes + 1);
         ssize_t N;
         do
-            N = recv(Fd, Buf.data(), Buf.size(), MSG_PEEK);
+            N = recv(Fd, Hello.data(), Hello.size(), MSG_PEEK);
         while (N < 0 && errno == EINTR);
         if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (N <= 0 || static_cast<size_t>(N) > FLimits.HeaderBytes) return Drop(Fd);
-        if (TlsRecordComplete(Buf.data(), static_cast<size_t>(N))) Admit(Fd, Waiting[Fd]);
+        if (TlsRecordComplete(Hello.data(), static_cast<size_t>(N))) Admit(Fd, Waiting[Fd]);
     };
     auto Read = [&](int Fd) {
         if (FTls) return PeekHello(Fd);

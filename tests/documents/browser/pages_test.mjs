@@ -124,6 +124,16 @@ for (const name of ["dish_browser", "menu_browser", "slist_browser"]) {
   await context.close();
 }
 
+{
+  // A phone whose storage refuses (full, or switched off): a tick still shows, and the page says it is not kept.
+  const { page, context } = await open("slist_cloud.htm", { viewport: { width: 390, height: 844 }, hasTouch: true });
+  await page.evaluate(() => { Storage.prototype.setItem = () => { throw new Error("QuotaExceededError"); }; });
+  await page.locator("main li label").first().tap();
+  check((await page.locator("#status").innerText()).includes("kan de wijzigingen niet bewaren"),
+        "slist_cloud: a phone that cannot keep the ticks says so");
+  await context.close();
+}
+
 await browser.close();
 if (failures.length) {
   console.error(failures.join("\n"));

@@ -85,8 +85,7 @@ void TfoBuzz::Run(const TXBuzzProc &Proc, const QString &Title) {
     }
     FPending = Proc;
     FBusy = true;
-    if (QWidget *Owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow())
-        move(Owner->geometry().center() - rect().center());
+    CenterOnOwner(this);
     Label(Title.isEmpty()
               ? QStr(ProductName.empty() ? std::u16string(u"Mandolo") : ProductName) + QStringLiteral(" data acces...")
               : Title,

@@ -160,8 +160,7 @@ int32_t TfoDialog::Run(uint32_t Kind, const QString &Text) {
                                                            : QString());
     // The question is the name of the box it asks for.
     ed1->setAccessibleName(Text.section(u'\n', 0, 0).trimmed());
-    if (QWidget *Owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow())
-        move(Owner->geometry().center() - rect().center());
+    CenterOnOwner(this);
     if (Kind & dkInput)
         ed1->setFocus();
     else if (Count)
@@ -321,6 +320,12 @@ std::u16string BarcodeText;
 bool DlgBarcode() {
     BarcodeText.clear();
     return DlgInput(BarcodeText, u"Barcode input:", diNeedsText);
+}
+
+void CenterOnOwner(QWidget *Window) {
+    const QWidget *Parent = Window->parentWidget();
+    if (const QWidget *Owner = Parent ? Parent->window() : QApplication::activeWindow(); Owner && Owner != Window)
+        Window->move(Owner->geometry().center() - Window->rect().center());
 }
 
 QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel) {

@@ -119,6 +119,8 @@ extern std::u16string BarcodeText;
 bool DlgBarcode();
 // The button pair of an editor window: Ok shown only when something was modified.
 void DlgOkCan(QPushButton *Ok, QPushButton *Cancel, bool Modified, bool SetDefault);
+// Moves Window over the middle of its owner: its parent's window, else the active window.
+void CenterOnOwner(QWidget *Window);
 // The closing buttons of a window, at the right of their row (Cancel may be nil).
 QHBoxLayout *OkCancelRow(QPushButton *Ok, QPushButton *Cancel);
 // The system's file choosers. Path: a folder (ending in "/") or a file to start from; it receives the choice.

@@ -32,7 +32,9 @@ QImage QrImage(const TQrCode &Code, int ModulePixels) {
 }
 
 void DlgPhoneAddress(std::u16string_view Text, std::u16string_view Address) {
-    QDialog D(QApplication::activeWindow());
+    // Without a parent: the window active now may be one that is closing (the list window after "CloudSync"), and its
+    // deletion must not take this one along.
+    QDialog D;
     NameWindow(&D, "TfoPhoneAddress", u"Lijst op de telefoon");
     auto *L = new QVBoxLayout(&D);
     auto *Said = new QLabel(
@@ -72,5 +74,7 @@ void DlgPhoneAddress(std::u16string_view Text, std::u16string_view Address) {
     Ok->setDefault(true);
     Ok->setFocus();
     QObject::connect(Ok, &QPushButton::clicked, &D, &QDialog::accept);
+    D.adjustSize();
+    CenterOnOwner(&D);
     D.exec();
 }

@@ -57,6 +57,7 @@
 #include "widgets/count_frame.h"
 #include "widgets/dialog.h"
 #include "widgets/images.h"
+#include "widgets/phone_address.h"
 #include "windows/cookbook_windows.h"
 #include "windows/dish_editor.h"
 #include "windows/dish_windows.h"
@@ -450,12 +451,25 @@ TEST_F(ShopListWindow, ALineSentToAnotherShopIsListedThereAlone) {
     EXPECT_TRUE(WeekShops.empty());
 }
 
+// The list window with the stand-in service on the line.
+class ShopListWithService : public ShopListWindow {
+protected:
+    void SetUp() override {
+        ShopListWindow::SetUp();
+        Service = std::make_unique<TServiceProcess>(Path8("root"));
+        ASSERT_GT(Service->Port, 0);
+        SetSettingText(Service->Url("wad.php"), kServiceUrlSetting, 0);
+        ASSERT_TRUE(LoadServiceParams(1));
+    }
+    void TearDown() override {
+        Service.reset();
+        ShopListWindow::TearDown();
+    }
+    std::unique_ptr<TServiceProcess> Service;
+};
+
 // "CloudSync" ends with the phone address as text to copy and as a QR code.
-TEST_F(ShopListWindow, TheCloudCopyShowsThePhoneAddressAndItsCode) {
-    TServiceProcess Service(Path8("root"));
-    ASSERT_GT(Service.Port, 0);
-    SetSettingText(Service.Url("wad.php"), kServiceUrlSetting, 0);
-    ASSERT_TRUE(LoadServiceParams(1));
+TEST_F(ShopListWithService, TheCloudCopyShowsThePhoneAddressAndItsCode) {
     WhenModal("TfoSList", [](QWidget *D) { Named<QPushButton>(D, "CloudSync")->click(); });
     bool Shown = false;
     WhenModal("TfoPhoneAddress", [&](QWidget *D) {
@@ -476,11 +490,7 @@ TEST_F(ShopListWindow, TheCloudCopyShowsThePhoneAddressAndItsCode) {
 
 // What the phones ticked off is read back from the service: exactly those lines are marked bought, on the grid and the
 // page, and "Gekocht naar voorraad" books them alone.
-TEST_F(ShopListWindow, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
-    TServiceProcess Service(Path8("root"));
-    ASSERT_GT(Service.Port, 0);
-    SetSettingText(Service.Url("wad.php"), kServiceUrlSetting, 0);
-    ASSERT_TRUE(LoadServiceParams(1));
+TEST_F(ShopListWithService, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
     ASSERT_TRUE(UploadShopList(false));
     // Two lines to buy ticked off, a third ticked and unticked again, a memo item and one added on the phone: the
     // service's file as the phones left it.
@@ -1198,6 +1208,25 @@ TEST_F(ScreenFit, EveryWindowOpensWithinTheScreen) {
     ShowDish(Dish, 0);
     CheckAndClose("TfoSList");
     ShowShopList();
+    // A line of the list to another shop, and the phone's address after a cloud copy.
+    for (int Row : {0, 1}) {
+        W->grid_Dishes->Select(Row, 0);
+        W->buToMenu->click();
+    }
+    MultiShop = true;
+    ToggleShop(1);
+    WhenModal("TfoSList", [](QWidget *D) {
+        D->findChild<TkoGrid *>()->Select(0, 0);
+        CheckAndClose("TfoLineShop");
+        Child<QPushButton>(D, "buLineShop")->click();
+        D->close();
+    });
+    ShowShopList();
+    CheckAndClose("TfoPhoneAddress");
+    DlgPhoneAddress(u"De boodschappenlijst staat in de cloud.\r\nOp de telefoon: http://192.168.1.20:8478/cloud/"
+                    u"0123456789abcdef/sldata.htm",
+                    u"http://192.168.1.20:8478/cloud/0123456789abcdef/sldata.htm");
+    W->grid_Dishes->Select(0, 0);
     std::u16string Own;
     ASSERT_TRUE(NewBookFile(u"Eigen", u"", Own));
     W->ReloadAll();
@@ -1264,6 +1293,12 @@ TEST_F(DarkDesktop, TheWindowReadsOnADarkPalette) {
         D->close();
     });
     ShowShopList();
+    WhenModal("TfoPhoneAddress", [](QWidget *D) {
+        SaveShot(D, "phone_address_dark.png");
+        D->close();
+    });
+    DlgPhoneAddress(u"De boodschappenlijst staat in de cloud.",
+                    u"http://192.168.1.20:8478/cloud/0123456789abcdef/sldata.htm");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "widgets/phone_address.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -60,7 +62,9 @@ void DlgPhoneAddress(std::u16string_view Text, std::u16string_view Address) {
         Field->setObjectName(QStringLiteral("edAddress"));
         Field->setReadOnly(true);
         Field->setAccessibleName(QStringLiteral("Adres op de telefoon"));
-        Field->setMinimumWidth(360);
+        // The whole address in view where the screen allows, read from its start.
+        Field->setMinimumWidth(std::clamp(Field->fontMetrics().horizontalAdvance(Field->text()) + 24, 360, 640));
+        Field->setCursorPosition(0);
         auto *Copy = new QPushButton(QStringLiteral("&Kopiëren"));
         Copy->setObjectName(QStringLiteral("buCopy"));
         Copy->setToolTip(QStringLiteral("het adres naar het klembord"));

@@ -451,6 +451,34 @@ TEST_F(ShopListWindow, ALineSentToAnotherShopIsListedThereAlone) {
     EXPECT_TRUE(WeekShops.empty());
 }
 
+// The same by keys alone: the line chosen in the list, Alt+W, the shop with the arrow keys, Alt+A for always, Enter.
+TEST_F(ShopListWindow, ALineGoesToAnotherShopByKeysAlone) {
+    MultiShop = true;
+    ToggleShop(1);
+    ComputeShopList();
+    WhenModal("TfoSList", [&](QWidget *D) {
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        QApplication::setActiveWindow(D);
+        List->setFocus();
+        QTest::keyClick(List, Qt::Key_Home);
+        const std::u16string First = RxItemStr(rxShopList, ModelOf(List).gSelLine, slName, -1);
+        WhenModal("TfoLineShop", [](QWidget *S) {
+            QApplication::setActiveWindow(S); // the offscreen desktop does not move the activation by itself
+            QWidget *Focus = S->focusWidget();
+            EXPECT_EQ(Focus, Child<QComboBox>(S, "cbShop"));
+            QTest::keyClick(Focus, Qt::Key_End); // the last shop of the list: Winkel 1
+            QTest::keyClick(S, Qt::Key_A, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([S] { return Child<QRadioButton>(S, "rbAlways")->isChecked(); }, 5000));
+            QTest::keyClick(S->focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(List, Qt::Key_W, Qt::AltModifier); // the button is clicked a moment later
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ProductShop(FindProduct(First.c_str())).empty(); }, 5000));
+        EXPECT_EQ(U8(ProductShop(FindProduct(First.c_str()))), "Winkel 1") << U8(First);
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    ShowShopList();
+}
+
 // The list window with the stand-in service on the line.
 class ShopListWithService : public ShopListWindow {
 protected:

@@ -62,15 +62,18 @@ void Label(benchmark::State &State, int Which, size_t Packed) {
     State.counters["ratio%"] = 100.0 * static_cast<double>(Packed) / static_cast<double>(In.size());
 }
 
+// Second argument: 0 the fast parse (the program's saves), 1 the best (the lh5 tool).
 void BM_LzhEncode(benchmark::State &State) {
     const Bytes &In = Input(static_cast<int>(State.range(0)));
+    const TLzhParse Parse = State.range(1) ? TLzhParse::Best : TLzhParse::Fast;
     Bytes Out(2 * In.size() + 1024);
     size_t Packed = 0;
     for (auto _ : State)
-        benchmark::DoNotOptimize(LzhEncode(In.data(), In.size(), Out.data(), Out.size(), Packed));
+        benchmark::DoNotOptimize(LzhEncode(In.data(), In.size(), Out.data(), Out.size(), Packed, Parse));
     Label(State, static_cast<int>(State.range(0)), Packed);
+    State.SetLabel(std::string(kInputNames[State.range(0)]) + (State.range(1) ? " best" : " fast"));
 }
-BENCHMARK(BM_LzhEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzhEncode)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_LzhDecode(benchmark::State &State) {
     const Bytes &In = Input(static_cast<int>(State.range(0)));
@@ -215,7 +218,7 @@ void BM_EncodePlusCopy10MB(benchmark::State &State) {
     size_t Packed = 0;
     for (auto _ : State) {
         std::memcpy(Copy.data(), B.Body.data(), B.Body.size());
-        LzhEncode(Copy.data(), Copy.size(), Out.data(), Out.size(), Packed);
+        LzhEncode(Copy.data(), Copy.size(), Out.data(), Out.size(), Packed, TLzhParse::Fast);
         benchmark::DoNotOptimize(Out.data());
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * B.Body.size() * 2));

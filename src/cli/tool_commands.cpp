@@ -27,7 +27,8 @@ const char kHelp[] =
     "Commands:\n"
     "  --help                      show this text\n"
     "  --version                   show the program version\n"
-    "  lh5 encode IN OUT           write the raw -lh5- stream of IN to OUT and print its size\n"
+    "  lh5 encode IN OUT [--fast]  write the raw -lh5- stream of IN to OUT and print its size\n"
+    "                              (smallest; --fast: about five times faster, as the program saves)\n"
     "  lh5 decode IN SIZE OUT      decode the raw stream IN to exactly SIZE bytes in OUT\n"
     "  crc32 FILE                  print the CRC-32 of FILE\n"
     "  rx dump FILE                print the header values and the lines of an .rx file\n"
@@ -87,14 +88,16 @@ bool ReadFile(const std::u16string &Name, TMemPtr &Data, size_t &Size) {
 }
 
 int Lh5(const TArgs &W) {
-    if (W.size() == 4 && W[1] == u"encode") {
+    const bool Fast = W.size() == 5 && W[4] == u"--fast";
+    if ((W.size() == 4 || Fast) && W[1] == u"encode") {
         TMemPtr In;
         size_t Size;
         if (!ReadFile(W[2], In, Size)) return Fail(LastError);
         // Even random bytes never need twice their size.
         std::vector<unsigned char> Out(2 * Size + 1024);
         size_t Packed = 0;
-        if (!LzhEncode(In.get(), Size, Out.data(), Out.size(), Packed)) return Fail(u"encoding failed");
+        if (!LzhEncode(In.get(), Size, Out.data(), Out.size(), Packed, Fast ? TLzhParse::Fast : TLzhParse::Best))
+            return Fail(u"encoding failed");
         if (!SaveMemToFile(Out.data(), Packed, AbsolutePath(W[3]))) return Fail(LastError);
         std::printf("%zu\n", Packed);
         return 0;
@@ -120,7 +123,7 @@ int Lh5(const TArgs &W) {
         if (!SaveMemToFile(Out.data(), Out.size(), AbsolutePath(W[4]))) return Fail(LastError);
         return 0;
     }
-    return Usage("lh5 encode IN OUT | lh5 decode IN SIZE OUT");
+    return Usage("lh5 encode IN OUT [--fast] | lh5 decode IN SIZE OUT");
 }
 
 int Crc(const TArgs &W) {

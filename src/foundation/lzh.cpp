@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/last_error.h"
 
@@ -286,8 +295,14 @@ namespace {
 class TBitWriter {
 public:
     TBitWriter(unsigned char *Dest, size_t Limit) : FOut(Dest), FLimit(Limit) {}
+    // A writer that only counts the bits.
+    TBitWriter() : FOut(nullptr), FLimit(0) {}
 
     void Put(int N, uint32_t V) {
+        if (!FOut) {
+            FBits += static_cast<uint32_t>(N);
+            return;
+        }
         if (N == 0) return;
         FBuf = (FBuf << N) | (V & ((1u << N) - 1));
         FCount += N;
@@ -302,9 +317,17 @@ public:
     }
     bool Full() const { return FFull; }
     size_t Size() const { return FPos; }
+    uint64_t Bits() const { return FBits; }
+    // Adds what Part wrote, its last bits included.
+    void Append(const TBitWriter &Part) {
+        for (size_t K = 0; K < Part.FPos && !FFull; ++K)
+            Put(8, Part.FOut[K]);
+        Put(Part.FCount, static_cast<uint32_t>(Part.FBuf));
+    }
 
 private:
     unsigned char *FOut;
+    uint64_t FBits = 0;
     size_t FLimit, FPos = 0;
     uint64_t FBuf = 0;
     int FCount = 0;
@@ -378,22 +401,49 @@ template <int N> int MakeCodes(const uint32_t *Freq, uint8_t *Len, uint16_t *Cod
     return -1;
 }
 
+// The encoder. The fast parse is one-step lazy matching. The best parse is cost-based: in each block every position's
+// matches (the nearest one of each length) are found once, and a shortest path over the positions picks literals and
+// matches by their prices in bits. The first path is priced with the codes of the block before (or an estimate), the
+// next with the codes the path before produced, so that the block's codes and its parse agree; then the block is cut
+// in halves while two blocks take fewer bits than one, and each part is parsed again with prices of its own.
 class TEncoder {
 public:
-    bool Run(const unsigned char *In, size_t Size, unsigned char *Dest, size_t Limit, size_t &Packed);
+    // Input bytes per block: at most 65,535 symbols, the most a block header can count.
+    static constexpr size_t kBlockSize = 65535;
+
+    void Run(const unsigned char *In, size_t Size, size_t Start, size_t End, TLzhParse Parse, TBitWriter &W);
 
 private:
     static constexpr int kHashBits = 15;
     static constexpr int kMaxChain = 256;
-    static constexpr size_t kBufSize = 16384;
+    // A match this long is taken as it is, and the positions it covers are not searched: long repeats cost little
+    // either way, and searching them is what would make the parse slow.
+    static constexpr size_t kNiceLength = 128;
+    static constexpr int kPasses = 2;
+    // Parts of a block are at least this long, and made by halving at most this often.
+    static constexpr size_t kMinSplit = 2048;
+    static constexpr int kSplitDepth = 5;
+    // The price of a symbol the codes do not have yet: dear, but not out of reach.
+    static constexpr uint32_t kUnusedPrice = 12;
 
     uint32_t Hash(size_t Pos) const {
         return ((FIn[Pos] << 10) ^ (FIn[Pos + 1] << 5) ^ FIn[Pos + 2]) & ((1u << kHashBits) - 1);
     }
     void Insert(size_t Pos);
-    void FindMatch(size_t Pos, size_t &Len, size_t &Dist);
-    void Output(uint32_t C, uint32_t Dist);
+    size_t FindMatches(size_t Pos, size_t MaxLen);
+    void FindBlockMatches(size_t Start, size_t End);
+    void LazyParse(size_t Start, size_t End);
+    void EstimatePrices(size_t Start, size_t End);
+    void PricesFromCodes();
+    void ShortestPath(size_t Start, size_t A, size_t B);
+    void ParseBlock(size_t Start, size_t End);
+    void SplitBlock(size_t A, size_t B, size_t SA, size_t SB, int Depth);
+    void PricesFromCounts();
+    uint64_t BlockBits(size_t Symbols);
+    void WriteHeader(size_t Symbols, int &CSingle, int &PSingle);
+    void CountSymbols();
     void SendBlock();
+    void CountSymbols(const std::vector<uint32_t> &Symbols, size_t SA, size_t SB);
     void CountTFreq();
     void WritePtLen(int N, int NBits, int Special);
     void WriteCLen();
@@ -406,16 +456,48 @@ private:
     std::array<int32_t, 1u << kHashBits> FHead{};
     std::array<int32_t, kDicSize> FPrev{};
 
-    std::array<unsigned char, kBufSize> FBuf{};
-    size_t FBufPos = 0, FFlagPos = 0;
-    uint32_t FMask = 0;
-    uint32_t FSymbols = 0;
+    // Per position of the block: the index of its first match in FMatches (one more entry at the end). A match is
+    // length << 16 | distance, lengths rising.
+    std::vector<uint32_t> FMatchFirst, FMatches;
+    // Per position of the block: the fewest bits that reach it << 32 | the last step taken (0 a literal, else a match).
+    std::vector<uint64_t> FNode;
+    // The block's symbols in order: code | distance << 16; where each starts in the block.
+    std::vector<uint32_t> FSymbols, FSymbolAt, FWhole;
+    // The parts of the block coded as blocks of their own: their starts in the block, and its end.
+    std::vector<size_t> FCuts;
+    std::array<uint32_t, NC> FCPrice{};
+    std::array<uint32_t, NP> FPPrice{};
+
     std::array<uint32_t, NC> FCFreq{};
     std::array<uint32_t, NP> FPFreq{};
     std::array<uint32_t, NT> FTFreq{};
-    uint8_t FCLen[NC]{}, FPtLen[NT]{};
+    uint8_t FCLen[NC]{}, FPtLen[NT]{}, FPLen[NP]{};
     uint16_t FCCode[NC]{}, FPtCode[NT]{};
+    bool FHavePrices = false;
 };
+
+uint32_t DistanceClass(uint32_t Dist) {
+    return static_cast<uint32_t>(std::bit_width(Dist));
+}
+
+// The length of the common start of A and B, at most Max.
+size_t CommonLength(const unsigned char *A, const unsigned char *B, size_t Max) {
+    size_t L = 0;
+    for (; L + 8 <= Max; L += 8) {
+        uint64_t X, Y;
+        std::memcpy(&X, A + L, 8);
+        std::memcpy(&Y, B + L, 8);
+        if (X != Y) return L + static_cast<size_t>(std::countr_zero(X ^ Y) >> 3);
+    }
+    while (L < Max && A[L] == B[L])
+        ++L;
+    return L;
+}
+
+// A code of one symbol takes no bits; for pricing it counts as a code of one bit, so that it is not priced unused.
+void KeepSingle(int Single, uint8_t *Len) {
+    if (Single >= 0) Len[Single] = 1;
+}
 
 void TEncoder::Insert(size_t Pos) {
     if (Pos + 3 > FSize) return;
@@ -424,26 +506,22 @@ void TEncoder::Insert(size_t Pos) {
     FHead[H] = static_cast<int32_t>(Pos);
 }
 
-// Longest earlier match at Pos within the window (the nearest of equal length), at most 256 and the rest of the
-// input; Len 0 when there is none of 3 bytes.
-void TEncoder::FindMatch(size_t Pos, size_t &Len, size_t &Dist) {
-    Len = 0;
-    Dist = 0;
-    const size_t MaxLen = std::min<size_t>(kMaxMatch, FSize - Pos);
-    if (MaxLen < kThreshold) return;
+// Appends the nearest earlier match of each length that a nearer one does not reach, at most MaxLen long and within
+// the window, to FMatches. Returns the longest length (0 when there is no match of 3 bytes).
+size_t TEncoder::FindMatches(size_t Pos, size_t MaxLen) {
+    if (MaxLen < kThreshold || Pos + 3 > FSize) return 0;
+    size_t Best = kThreshold - 1;
     int32_t Cand = FHead[Hash(Pos)];
     const unsigned char *Cur = FIn + Pos;
     for (int Chain = 0; Cand >= 0 && Chain < kMaxChain; ++Chain) {
         const size_t C = static_cast<size_t>(Cand);
         if (C >= Pos || Pos - C > kDicSize) break;
         const unsigned char *M = FIn + C;
-        if (M[Len] == Cur[Len] && M[0] == Cur[0]) {
-            size_t L = 0;
-            while (L < MaxLen && M[L] == Cur[L])
-                ++L;
-            if (L > Len) {
-                Len = L;
-                Dist = Pos - C - 1;
+        if (M[Best] == Cur[Best] && M[0] == Cur[0]) {
+            const size_t L = CommonLength(M, Cur, MaxLen);
+            if (L > Best) {
+                Best = L;
+                FMatches.push_back(static_cast<uint32_t>(L << 16 | (Pos - C - 1)));
                 if (L == MaxLen) break;
             }
         }
@@ -451,32 +529,105 @@ void TEncoder::FindMatch(size_t Pos, size_t &Len, size_t &Dist) {
         if (Next >= Cand) break; // the slot was reused by a newer position
         Cand = Next;
     }
-    if (Len < kThreshold) Len = 0;
+    return Best >= kThreshold ? Best : 0;
 }
 
-void TEncoder::Output(uint32_t C, uint32_t Dist) {
-    if ((FMask >>= 1) == 0) {
-        FMask = 0x80;
-        if (FBufPos >= kBufSize - 3 * 8) {
-            SendBlock();
-            if (FW->Full()) return;
-            FBufPos = 0;
+void TEncoder::FindBlockMatches(size_t Start, size_t End) {
+    FMatches.clear();
+    FMatchFirst.resize(End - Start + 1);
+    size_t Skip = Start;
+    for (size_t Pos = Start; Pos < End; ++Pos) {
+        FMatchFirst[Pos - Start] = static_cast<uint32_t>(FMatches.size());
+        if (Pos >= Skip) {
+            // Matches end with the block, so that the next block's parse starts where this one's ends.
+            const size_t Longest = FindMatches(Pos, std::min<size_t>(kMaxMatch, End - Pos));
+            if (Longest >= kNiceLength) Skip = Pos + Longest;
         }
-        FFlagPos = FBufPos++;
-        FBuf[FFlagPos] = 0;
+        Insert(Pos);
     }
-    FBuf[FBufPos++] = static_cast<unsigned char>(C);
-    ++FCFreq[C];
-    ++FSymbols;
-    if (C >= 256) {
-        FBuf[FFlagPos] |= static_cast<unsigned char>(FMask);
-        FBuf[FBufPos++] = static_cast<unsigned char>(Dist >> 8);
-        FBuf[FBufPos++] = static_cast<unsigned char>(Dist);
-        int Class = 0;
-        for (uint32_t Q = Dist; Q; Q >>= 1)
-            ++Class;
-        ++FPFreq[static_cast<size_t>(Class)];
+    FMatchFirst[End - Start] = static_cast<uint32_t>(FMatches.size());
+}
+
+// Prices for a first block: literals by their share of the block, matches by a rough guess of their codes.
+void TEncoder::EstimatePrices(size_t Start, size_t End) {
+    std::array<uint32_t, 256> Count{};
+    for (size_t Pos = Start; Pos < End; ++Pos)
+        ++Count[FIn[Pos]];
+    const double Total = static_cast<double>(End - Start);
+    for (int C = 0; C < 256; ++C) {
+        const double Bits = Count[C] ? std::log2(Total / Count[C]) : kUnusedPrice;
+        FCPrice[C] = static_cast<uint32_t>(std::clamp(std::lround(Bits), 1L, 16L));
     }
+    for (int L = kThreshold; L <= kMaxMatch; ++L)
+        FCPrice[L + 256 - kThreshold] = 5 + 2 * static_cast<uint32_t>(std::log2(L - kThreshold + 1));
+    for (uint32_t P = 0; P < NP; ++P)
+        FPPrice[P] = 3 + (P > 1 ? P - 1 : 0);
+}
+
+void TEncoder::PricesFromCodes() {
+    for (int C = 0; C < NC; ++C)
+        FCPrice[C] = FCLen[C] ? FCLen[C] : kUnusedPrice;
+    for (uint32_t P = 0; P < NP; ++P)
+        FPPrice[P] = (FPLen[P] ? FPLen[P] : kUnusedPrice) + (P > 1 ? P - 1 : 0);
+}
+
+// The cheapest parse of the positions A..B of the block that starts at Start, into FSymbols.
+void TEncoder::ShortestPath(size_t Start, size_t A, size_t B) {
+    const size_t N = B - A;
+    // Price in the high half, the step in the low: the smaller node is the cheaper one. Ties go to a literal, then to
+    // the longer match.
+    FNode.assign(N + 1, UINT64_MAX);
+    FNode[0] = 0;
+    for (size_t I = 0; I < N; ++I) {
+        const uint64_t Base = FNode[I] >> 32;
+        uint64_t *const Node = FNode.data() + I;
+        Node[1] = std::min(Node[1], (Base + FCPrice[FIn[Start + A + I]]) << 32);
+        const uint32_t Room = static_cast<uint32_t>(std::min<size_t>(N - I, kMaxMatch));
+        uint32_t From = kThreshold;
+        for (uint32_t K = FMatchFirst[A + I]; K < FMatchFirst[A + I + 1] && From <= Room; ++K) {
+            const uint32_t M = FMatches[K], Len = std::min(M >> 16, Room), Dist = M & 0xFFFF;
+            const uint64_t Head = Base + FPPrice[DistanceClass(Dist)];
+            for (uint32_t L = From; L <= Len; ++L)
+                Node[L] =
+                    std::min(Node[L], (Head + FCPrice[L + 256 - kThreshold]) << 32 | (kMaxMatch + 1 - L) << 16 | Dist);
+            From = Len + 1;
+        }
+    }
+    // Back from the end, then in order.
+    FSymbols.clear();
+    for (size_t I = N; I > 0;) {
+        const uint32_t S = static_cast<uint32_t>(FNode[I]);
+        if (S == 0) {
+            FSymbols.push_back(FIn[Start + A + --I]);
+        } else {
+            const uint32_t Len = kMaxMatch + 1 - (S >> 16);
+            FSymbols.push_back((Len + 256 - kThreshold) | (S & 0xFFFF) << 16);
+            I -= Len;
+        }
+    }
+    std::reverse(FSymbols.begin(), FSymbols.end());
+}
+
+void TEncoder::CountSymbols(const std::vector<uint32_t> &Symbols, size_t SA, size_t SB) {
+    FCFreq.fill(0);
+    FPFreq.fill(0);
+    for (size_t K = SA; K < SB; ++K) {
+        const uint32_t S = Symbols[K];
+        ++FCFreq[S & 0xFFFF];
+        if ((S & 0xFFFF) >= 256) ++FPFreq[DistanceClass(S >> 16)];
+    }
+}
+
+void TEncoder::CountSymbols() {
+    CountSymbols(FSymbols, 0, FSymbols.size());
+}
+
+// Prices from the codes the counted symbols would get.
+void TEncoder::PricesFromCounts() {
+    uint16_t Codes[NC];
+    KeepSingle(MakeCodes<NC>(FCFreq.data(), FCLen, Codes), FCLen);
+    KeepSingle(MakeCodes<NP>(FPFreq.data(), FPLen, Codes), FPLen);
+    PricesFromCodes();
 }
 
 void TEncoder::CountTFreq() {
@@ -554,17 +705,15 @@ void TEncoder::WriteCLen() {
 }
 
 void TEncoder::EncodeP(uint32_t P) {
-    uint32_t Class = 0;
-    for (uint32_t Q = P; Q; Q >>= 1)
-        ++Class;
+    const uint32_t Class = DistanceClass(P);
     FW->Put(FPtLen[Class], FPtCode[Class]);
     if (Class > 1) FW->Put(static_cast<int>(Class) - 1, P);
 }
 
-void TEncoder::SendBlock() {
-    if (FSymbols == 0) return;
-    const int CSingle = MakeCodes<NC>(FCFreq.data(), FCLen, FCCode);
-    FW->Put(16, FSymbols);
+// Makes the codes of the counted symbols and writes the block's header.
+void TEncoder::WriteHeader(size_t Symbols, int &CSingle, int &PSingle) {
+    CSingle = MakeCodes<NC>(FCFreq.data(), FCLen, FCCode);
+    FW->Put(16, static_cast<uint32_t>(Symbols));
     if (CSingle < 0) {
         CountTFreq();
         const int TSingle = MakeCodes<NT>(FTFreq.data(), FPtLen, FPtCode);
@@ -581,90 +730,224 @@ void TEncoder::SendBlock() {
         FW->Put(CBIT, 0);
         FW->Put(CBIT, static_cast<uint32_t>(CSingle));
     }
-    const int PSingle = MakeCodes<NP>(FPFreq.data(), FPtLen, FPtCode);
+    PSingle = MakeCodes<NP>(FPFreq.data(), FPtLen, FPtCode);
     if (PSingle < 0) {
         WritePtLen(NP, PBIT, -1);
     } else {
         FW->Put(PBIT, 0);
         FW->Put(PBIT, static_cast<uint32_t>(PSingle));
     }
-    // The symbols: a flag byte before each group of eight, one byte per literal, three per match.
-    uint32_t Flags = 0;
-    for (size_t I = 0, K = 0; I < FSymbols && !FW->Full(); ++I) {
-        if (I % 8 == 0)
-            Flags = FBuf[K++];
-        else
-            Flags <<= 1;
-        if (Flags & 0x80) {
-            EncodeC(FBuf[K++] + 256u);
-            EncodeP((uint32_t{FBuf[K]} << 8) | FBuf[K + 1]);
-            K += 2;
-        } else {
-            EncodeC(FBuf[K++]);
-        }
-    }
-    FCFreq.fill(0);
-    FPFreq.fill(0);
-    FSymbols = 0;
 }
 
-bool TEncoder::Run(const unsigned char *In, size_t Size, unsigned char *Dest, size_t Limit, size_t &Packed) {
-    TBitWriter W(Dest, Limit);
+// The bits of a block of the counted symbols, its header included.
+uint64_t TEncoder::BlockBits(size_t Symbols) {
+    TBitWriter Counter;
+    TBitWriter *const Out = std::exchange(FW, &Counter);
+    int CSingle, PSingle;
+    WriteHeader(Symbols, CSingle, PSingle);
+    FW = Out;
+    uint64_t Bits = Counter.Bits();
+    for (int C = 0; C < NC; ++C)
+        Bits += uint64_t{FCFreq[C]} * FCLen[C];
+    for (uint32_t P = 0; P < NP; ++P)
+        Bits += uint64_t{FPFreq[P]} * (FPtLen[P] + (P > 1 ? P - 1 : 0));
+    return Bits;
+}
+
+// Codes FSymbols as one block.
+void TEncoder::SendBlock() {
+    if (FSymbols.empty()) return;
+    CountSymbols();
+    int CSingle, PSingle;
+    WriteHeader(FSymbols.size(), CSingle, PSingle);
+    for (const uint32_t S : FSymbols) {
+        if (FW->Full()) break;
+        EncodeC(S & 0xFFFF);
+        if ((S & 0xFFFF) >= 256) EncodeP(S >> 16);
+    }
+    // The next block starts from these codes' prices.
+    std::copy_n(FPtLen, NP, FPLen);
+    KeepSingle(CSingle, FCLen);
+    KeepSingle(PSingle, FPLen);
+    PricesFromCodes();
+    FHavePrices = true;
+}
+
+// Cuts the parse of the positions A..B (symbols SA..SB) in halves while two blocks would take fewer bits than one.
+void TEncoder::SplitBlock(size_t A, size_t B, size_t SA, size_t SB, int Depth) {
+    FCuts.push_back(A);
+    if (Depth == 0 || B - A < 2 * kMinSplit) return;
+    const size_t SM = static_cast<size_t>(
+        std::lower_bound(FSymbolAt.begin() + SA, FSymbolAt.begin() + SB, static_cast<uint32_t>((A + B) / 2)) -
+        FSymbolAt.begin());
+    if (SM <= SA || SM >= SB) return;
+    CountSymbols(FSymbols, SA, SB);
+    const uint64_t Whole = BlockBits(SB - SA);
+    CountSymbols(FSymbols, SA, SM);
+    const uint64_t Left = BlockBits(SM - SA);
+    CountSymbols(FSymbols, SM, SB);
+    const uint64_t Right = BlockBits(SB - SM);
+    if (Left + Right >= Whole) return;
+    FCuts.pop_back();
+    const size_t M = FSymbolAt[SM];
+    SplitBlock(A, M, SA, SM, Depth - 1);
+    SplitBlock(M, B, SM, SB, Depth - 1);
+}
+
+// The cost-based parse of one stretch of the input, coded in one or more blocks.
+void TEncoder::ParseBlock(size_t Start, size_t End) {
+    const size_t N = End - Start;
+    FindBlockMatches(Start, End);
+    if (!FHavePrices) EstimatePrices(Start, End);
+    for (int Pass = 0; Pass < kPasses; ++Pass) {
+        if (Pass > 0) PricesFromCounts();
+        ShortestPath(Start, 0, N);
+        CountSymbols();
+    }
+    FSymbolAt.resize(FSymbols.size());
+    for (size_t K = 0, At = 0; K < FSymbols.size(); ++K) {
+        FSymbolAt[K] = static_cast<uint32_t>(At);
+        const uint32_t C = FSymbols[K] & 0xFFFF;
+        At += C < 256 ? 1 : C - (256 - kThreshold);
+    }
+    FCuts.clear();
+    SplitBlock(0, N, 0, FSymbols.size(), kSplitDepth);
+    if (FCuts.size() == 1) {
+        SendBlock();
+        return;
+    }
+    FCuts.push_back(N);
+    FWhole.swap(FSymbols);
+    // Each part parsed again with prices of its own.
+    for (size_t K = 0; K + 1 < FCuts.size() && !FW->Full(); ++K) {
+        const size_t A = FCuts[K], B = FCuts[K + 1];
+        const size_t SA = static_cast<size_t>(
+            std::lower_bound(FSymbolAt.begin(), FSymbolAt.end(), static_cast<uint32_t>(A)) - FSymbolAt.begin());
+        const size_t SB = static_cast<size_t>(
+            std::lower_bound(FSymbolAt.begin(), FSymbolAt.end(), static_cast<uint32_t>(B)) - FSymbolAt.begin());
+        CountSymbols(FWhole, SA, SB);
+        PricesFromCounts();
+        ShortestPath(Start, A, B);
+        SendBlock();
+    }
+}
+
+// One-step lazy matching: a match is taken only when the next position does not start a longer one.
+void TEncoder::LazyParse(size_t Start, size_t End) {
+    FSymbols.clear();
+    size_t Pos = Start, MatchLen = 0, MatchDist = 0;
+    auto Find = [&](size_t At) {
+        MatchLen = 0;
+        if (At < End) {
+            FMatches.clear();
+            MatchLen = FindMatches(At, std::min<size_t>(kMaxMatch, End - At));
+            MatchDist = MatchLen ? FMatches.back() & 0xFFFF : 0;
+            Insert(At);
+        }
+    };
+    Find(Pos);
+    while (Pos < End) {
+        const size_t LastLen = MatchLen, LastDist = MatchDist;
+        Find(++Pos);
+        if (MatchLen > LastLen || LastLen < kThreshold) {
+            FSymbols.push_back(FIn[Pos - 1]);
+            continue;
+        }
+        FSymbols.push_back(static_cast<uint32_t>((LastLen + 256 - kThreshold) | LastDist << 16));
+        // Skip the rest of the match, keeping the positions in the hash chains.
+        const size_t MatchEnd = Pos - 1 + LastLen;
+        while (++Pos < MatchEnd)
+            Insert(Pos);
+        Find(Pos);
+    }
+}
+
+// Codes the blocks of In[Start..End) into W, the window primed with the input before Start: a part coded this way
+// reads on from the part before it, wherever that was coded.
+void TEncoder::Run(const unsigned char *In, size_t Size, size_t Start, size_t End, TLzhParse Parse, TBitWriter &W) {
     FIn = In;
     FSize = Size;
     FW = &W;
     FHead.fill(-1);
     FPrev.fill(-1);
-    FBufPos = FFlagPos = 0;
-    FMask = 0;
-    FSymbols = 0;
-    FCFreq.fill(0);
-    FPFreq.fill(0);
-
-    // One-step lazy matching: a match is sent only when the next position does not start a longer one.
-    size_t Pos = 0, MatchLen = 0, MatchDist = 0;
-    if (Size) {
-        FindMatch(0, MatchLen, MatchDist);
-        Insert(0);
-    }
-    while (Pos < Size && !W.Full()) {
-        const size_t LastLen = MatchLen, LastDist = MatchDist;
-        ++Pos;
-        if (Pos < Size) {
-            FindMatch(Pos, MatchLen, MatchDist);
-            Insert(Pos);
+    for (size_t Pos = Start > kDicSize ? Start - kDicSize : 0; Pos < Start; ++Pos)
+        Insert(Pos);
+    FHavePrices = false;
+    for (size_t At = Start; At < End && !W.Full(); At += kBlockSize) {
+        const size_t BlockEnd = std::min(End, At + kBlockSize);
+        if (Parse == TLzhParse::Best) {
+            ParseBlock(At, BlockEnd);
         } else {
-            MatchLen = 0;
-        }
-        if (MatchLen > LastLen || LastLen < kThreshold) {
-            Output(In[Pos - 1], 0);
-            continue;
-        }
-        Output(static_cast<uint32_t>(LastLen + 256 - kThreshold), static_cast<uint32_t>(LastDist));
-        // Skip the rest of the match, keeping the positions in the hash chains.
-        const size_t End = Pos - 1 + LastLen;
-        while (++Pos < End)
-            Insert(Pos);
-        if (Pos < Size) {
-            FindMatch(Pos, MatchLen, MatchDist);
-            Insert(Pos);
-        } else {
-            MatchLen = 0;
+            LazyParse(At, BlockEnd);
+            SendBlock();
         }
     }
-    SendBlock();
-    W.Put(7, 0);
-    if (W.Full()) return false;
-    Packed = W.Size();
-    return true;
 }
 
 TEncoder Encoder;
 
+// Parts of this many blocks are coded on threads of their own. The parts do not depend on the number of threads, so
+// neither does the stream.
+constexpr size_t kPartSize = 4 * TEncoder::kBlockSize;
+
+// The parts of a large input, each coded on its own and then joined bit by bit.
+bool EncodeInParts(const unsigned char *In, size_t Size, TLzhParse Parse, TBitWriter &W) {
+    const size_t Parts = (Size + kPartSize - 1) / kPartSize;
+    // Room for the worst a part can take (a literal of 16 bits per byte, and the block headers): a full part is an
+    // error, not a guess.
+    const size_t Room = 2 * kPartSize + 8192;
+    std::vector<std::vector<unsigned char>> Bytes(Parts);
+    std::vector<std::unique_ptr<TBitWriter>> Writers(Parts);
+    std::atomic<size_t> Next{0};
+    std::atomic<bool> Failed{false};
+    auto Work = [&] {
+        try {
+            auto Coder = std::make_unique<TEncoder>();
+            for (size_t K; !Failed && (K = Next++) < Parts;) {
+                Bytes[K].resize(Room);
+                Writers[K] = std::make_unique<TBitWriter>(Bytes[K].data(), Room);
+                const size_t Start = K * kPartSize;
+                Coder->Run(In, Size, Start, std::min(Size, Start + kPartSize), Parse, *Writers[K]);
+                if (Writers[K]->Full()) Failed = true;
+            }
+        } catch (const std::bad_alloc &) {
+            Failed = true;
+        }
+    };
+    std::vector<std::thread> Threads;
+    const size_t Wanted = std::min<size_t>(Parts, std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t T = 1; T < Wanted; ++T) {
+        try {
+            Threads.emplace_back(Work);
+        } catch (const std::system_error &) {
+            break; // fewer threads do the same work
+        }
+    }
+    Work();
+    for (auto &T : Threads)
+        T.join();
+    if (Failed) return false;
+    for (const auto &Part : Writers)
+        W.Append(*Part);
+    return true;
+}
+
 } // namespace
 
-bool LzhEncode(const void *Source, size_t Size, void *Dest, size_t Limit, size_t &PackedSize) {
+bool LzhEncode(const void *Source, size_t Size, void *Dest, size_t Limit, size_t &PackedSize, TLzhParse Parse) {
     PackedSize = 0;
-    return Encoder.Run(static_cast<const unsigned char *>(Source), Size, static_cast<unsigned char *>(Dest), Limit,
-                       PackedSize);
+    const auto *In = static_cast<const unsigned char *>(Source);
+    TBitWriter W(static_cast<unsigned char *>(Dest), Limit);
+    try {
+        if (Size <= kPartSize)
+            Encoder.Run(In, Size, 0, Size, Parse, W);
+        else if (!EncodeInParts(In, Size, Parse, W))
+            return false;
+    } catch (const std::bad_alloc &) {
+        return false; // the caller stores the bytes as they are
+    }
+    W.Put(7, 0);
+    if (W.Full()) return false;
+    PackedSize = W.Size();
+    return true;
 }

@@ -22,6 +22,8 @@ size=$(stat -c %s book.txt)
 packed=$("$cli" lh5 encode book.txt book.lh5)
 check "lh5 encode prints the packed size" test "$packed" = "$(stat -c %s book.lh5)"
 check "lh5 decode gives the input back" sh -c "'$cli' lh5 decode book.lh5 $size back.txt && cmp -s book.txt back.txt"
+fast=$("$cli" lh5 encode book.txt fast.lh5 --fast)
+check "lh5 encode --fast is larger and reads back" sh -c "test $fast -gt $packed && '$cli' lh5 decode fast.lh5 $size back.txt && cmp -s book.txt back.txt"
 check "lh5 decode of damage fails with status 1" sh -c "head -c 20 book.lh5 >cut.lh5; '$cli' lh5 decode cut.lh5 99999999 x 2>/dev/null; test \$? -eq 1"
 
 cat >dump.txt <<'DUMP'

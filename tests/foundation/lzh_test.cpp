@@ -22,10 +22,10 @@ Bytes ReadFixture(const std::string &Name) {
     return Bytes(std::istreambuf_iterator<char>(F), {});
 }
 
-Bytes Encode(const Bytes &In, size_t Limit) {
+Bytes Encode(const Bytes &In, size_t Limit, TLzhParse Parse = TLzhParse::Best) {
     Bytes Out(Limit + 16);
     size_t Packed = 0;
-    if (!LzhEncode(In.data(), In.size(), Out.data(), Limit, Packed)) return {};
+    if (!LzhEncode(In.data(), In.size(), Out.data(), Limit, Packed, Parse)) return {};
     Out.resize(Packed);
     return Out;
 }
@@ -69,6 +69,10 @@ std::vector<RoundTripCase> RoundTripCases() {
     Bytes Mixed = BookText(30000);
     Mixed.insert(Mixed.end(), Random.begin(), Random.begin() + 20000);
     Mixed.insert(Mixed.end(), 70000, 'z');
+    // Coded in parts on several threads, and in blocks that the best parse splits where the text turns random.
+    Bytes Parts;
+    for (int K = 0; K < 6; ++K)
+        Parts.insert(Parts.end(), Mixed.begin(), Mixed.end());
     return {
         {"Empty", {}},
         {"OneByte", {'x'}},
@@ -79,6 +83,7 @@ std::vector<RoundTripCase> RoundTripCases() {
         {"Random", Random},
         {"EveryByte", Alphabet},
         {"Mixed", Mixed},
+        {"Parts", Parts},
     };
 }
 
@@ -86,11 +91,14 @@ class LzhRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(LzhRoundTrip, DecodesToTheInput) {
     const Bytes &In = GetParam().data;
-    const Bytes Packed = Encode(In, In.size() + In.size() / 8 + 64);
-    ASSERT_TRUE(!Packed.empty() || In.empty());
-    Bytes Out;
-    ASSERT_TRUE(Decode(Packed, In.size(), Out)) << TextToUtf8(LastError);
-    EXPECT_TRUE(Out == In);
+    for (const TLzhParse Parse : {TLzhParse::Fast, TLzhParse::Best}) {
+        SCOPED_TRACE(Parse == TLzhParse::Best ? "best" : "fast");
+        const Bytes Packed = Encode(In, In.size() + In.size() / 8 + 64, Parse);
+        ASSERT_TRUE(!Packed.empty() || In.empty());
+        Bytes Out;
+        ASSERT_TRUE(Decode(Packed, In.size(), Out)) << TextToUtf8(LastError);
+        EXPECT_TRUE(Out == In);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lzh, LzhRoundTrip, testing::ValuesIn(RoundTripCases()),
@@ -100,6 +108,11 @@ TEST(Lzh, CompressesText) {
     const Bytes Book = BookText(200000);
     const Bytes Packed = Encode(Book, Book.size());
     EXPECT_LT(Packed.size(), Book.size() / 3);
+    // The best parse pays its way on text of every size.
+    for (const size_t Size : {size_t{3000}, size_t{30000}, Book.size()}) {
+        const Bytes Part(Book.begin(), Book.begin() + static_cast<ptrdiff_t>(Size));
+        EXPECT_LT(Encode(Part, Size).size() * 100, Encode(Part, Size, TLzhParse::Fast).size() * 99) << Size;
+    }
     const Bytes Zeros(100000, 0);
     EXPECT_LT(Encode(Zeros, Zeros.size()).size(), 100u);
 }
@@ -289,10 +302,9 @@ uint16_t Crc16(const Bytes &B) {
     return C;
 }
 
-TEST(Lzh, AnIndependentDecoderReadsOurStreams) {
-    if (std::system("command -v lhasa >/dev/null 2>&1") != 0) GTEST_SKIP() << "lhasa is not installed";
-    const Bytes In = ReadFixture("data/book.txt");
-    const Bytes Packed = Encode(In, In.size());
+// Checks that lhasa unpacks In from the stream our encoder makes of it.
+void ExpectLhasaReads(const Bytes &In, TLzhParse Parse) {
+    const Bytes Packed = Encode(In, In.size(), Parse);
     ASSERT_FALSE(Packed.empty());
     const std::string Name = "book.txt";
     Bytes Head = {0, 0, '-', 'l', 'h', '5', '-'};
@@ -326,6 +338,19 @@ TEST(Lzh, AnIndependentDecoderReadsOurStreams) {
     ASSERT_EQ(std::system(("cd '" + Dir + "' && lhasa -xq ours.lzh >/dev/null 2>&1").c_str()), 0);
     std::ifstream F(Dir + "/book.txt", std::ios::binary);
     EXPECT_TRUE(Bytes(std::istreambuf_iterator<char>(F), {}) == In);
+}
+
+TEST(Lzh, AnIndependentDecoderReadsOurStreams) {
+    if (std::system("command -v lhasa >/dev/null 2>&1") != 0) GTEST_SKIP() << "lhasa is not installed";
+    const Bytes Book = ReadFixture("data/book.txt");
+    // Large enough to be coded in parts, joined at bits that do not fall on a byte.
+    Bytes Large = BookText(400000);
+    Large.insert(Large.end(), Book.begin(), Book.end());
+    for (const TLzhParse Parse : {TLzhParse::Fast, TLzhParse::Best}) {
+        SCOPED_TRACE(Parse == TLzhParse::Best ? "best" : "fast");
+        ExpectLhasaReads(Book, Parse);
+        ExpectLhasaReads(Large, Parse);
+    }
 }
 
 } // namespace

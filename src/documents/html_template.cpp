@@ -699,7 +699,8 @@ void PrepareDish(uint32_t DishId, Quantity Persons) {
         Dish.BookName = FieldStr(Book, bkTitle);
         Dish.BookAuthor = FieldStr(Book, bkAuthor);
     }
-    Dish.Ings = DishIngredientLines(DishId);
+    const std::span<const int32_t> Ings = DishIngredientLines(DishId);
+    Dish.Ings.assign(Ings.begin(), Ings.end());
 }
 
 void RenderDish(std::u16string_view Template, uint32_t DishId, Quantity Persons) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,10 +26,78 @@
 TRxP rxBookList;
 uint32_t DishCounter = 0;
 
-// Bumped by every full load: a new rxIngs may look like the old one to the cache below.
-static uint32_t IngsGeneration = 0;
+// Bumped by every full load: new containers may look like the old ones to the indexes below.
+static uint32_t BooksGeneration = 0;
 
 namespace {
+
+// The lines of a container of dish data by dish id, in order. Kept while the container stays as it is: its block, its
+// stamp, its change count and line count, and the load it came from move with every change.
+class TLinesById {
+public:
+    explicit TLinesById(const TRxP &P) : FP(P) {}
+    // Valid until the next change of the container.
+    std::span<const int32_t> Of(uint32_t Id) {
+        Refresh();
+        if (Id + 1 < FStart.size()) return {FLines.data() + FStart[Id], FLines.data() + FStart[Id + 1]};
+        const auto It = FSparse.find(Id);
+        return It == FSparse.end() ? std::span<const int32_t>() : std::span<const int32_t>(It->second);
+    }
+
+private:
+    void Refresh() {
+        const TRxHead *H = FP.Head();
+        const int32_t Count = H ? H->rCount : -1;
+        if (FBlock == H && FGeneration == BooksGeneration && H && FStamp == H->rVersion && FChanges == H->rModifCnt &&
+            FCount == Count)
+            return;
+        FBlock = H;
+        FGeneration = BooksGeneration;
+        FStamp = H ? H->rVersion : 0;
+        FChanges = H ? H->rModifCnt : 0;
+        FCount = Count;
+        FStart.clear();
+        FLines.clear();
+        FSparse.clear();
+        if (Count <= 0) return;
+        // Ids are dish numbers, dense from 1; one far beyond the count goes into a map instead of the table.
+        const uint32_t Dense = static_cast<uint32_t>(Count) + 65536;
+        std::vector<uint32_t> Ids(static_cast<size_t>(Count));
+        uint32_t Highest = 0;
+        for (int32_t I = 0; I < Count; ++I) {
+            Ids[I] = RxLineId(FP, I);
+            if (Ids[I] < Dense) Highest = std::max(Highest, Ids[I]);
+        }
+        FStart.assign(size_t{Highest} + 2, 0);
+        for (int32_t I = 0; I < Count; ++I) {
+            if (Ids[I] < Dense)
+                ++FStart[Ids[I] + 1];
+            else
+                FSparse[Ids[I]].push_back(I);
+        }
+        for (size_t K = 1; K < FStart.size(); ++K)
+            FStart[K] += FStart[K - 1];
+        FLines.resize(FStart.back());
+        std::vector<uint32_t> Next(FStart.begin(), FStart.end() - 1);
+        for (int32_t I = 0; I < Count; ++I)
+            if (Ids[I] < Dense) FLines[Next[Ids[I]]++] = I;
+    }
+
+    const TRxP &FP;
+    const void *FBlock = nullptr;
+    uint32_t FGeneration = 0, FStamp = 0, FChanges = 0;
+    int32_t FCount = -1;
+    std::vector<uint32_t> FStart; // by id: its first line in FLines; one more entry at the end
+    std::vector<int32_t> FLines;
+    std::unordered_map<uint32_t, std::vector<int32_t>> FSparse;
+};
+
+TLinesById IngLines(rxIngs), TextLines(rxDishTexts), PicLines(rxDishPics), CommentLines(rxDishComments);
+
+int32_t FirstLine(TLinesById &Lines, uint32_t Id) {
+    const std::span<const int32_t> All = Lines.Of(Id);
+    return All.empty() ? -1 : All.front();
+}
 
 // Ids of the lines of a .brx book file.
 enum : uint32_t {
@@ -83,37 +153,17 @@ struct TFileDishes {
 // The lines of the dish containers grouped by dish id, for work over many dishes at once.
 // The lines of the books to be written, by book and by dish: one pass over each container, keeping only what
 // belongs to those books, so that writing one book costs that book (and a pass over ids), not the whole kitchen.
+// The dishes of the books to save, by book, in order; their other lines come from the indexes above, so that a save
+// reads only the dish list, whatever else the kitchen holds.
 struct TDishLines {
     std::unordered_map<uint32_t, std::vector<int32_t>> Dishes; // book id -> rxDishes indices in order
-    std::unordered_map<uint32_t, std::vector<int32_t>> Ings;
-    std::unordered_map<uint32_t, int32_t> Text, Pic, Comment;
 
     explicit TDishLines(const std::vector<uint32_t> &Books) {
         const std::unordered_set<uint32_t> Wanted(Books.begin(), Books.end());
-        std::vector<bool> DishWanted; // by dish id
         for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
             const uint32_t Book = static_cast<uint32_t>(RxItemInt(rxDishes, I, dsBook, -1));
-            if (!Wanted.count(Book)) continue;
-            Dishes[Book].push_back(I);
-            const uint32_t Id = RxLineId(rxDishes, I);
-            if (Id >= DishWanted.size()) DishWanted.resize(Id + 1);
-            DishWanted[Id] = true;
+            if (Wanted.count(Book)) Dishes[Book].push_back(I);
         }
-        const auto Want = [&](uint32_t Id) { return Id < DishWanted.size() && DishWanted[Id]; };
-        for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I)
-            if (const uint32_t Id = RxLineId(rxIngs, I); Want(Id)) Ings[Id].push_back(I);
-        First(rxDishTexts, Text, Want);
-        First(rxDishPics, Pic, Want);
-        First(rxDishComments, Comment, Want);
-    }
-    template <class TWant>
-    static void First(const TRxP &P, std::unordered_map<uint32_t, int32_t> &M, const TWant &Want) {
-        for (int32_t I = 0; I < RxCount(P, 0); ++I)
-            if (const uint32_t Id = RxLineId(P, I); Want(Id)) M.emplace(Id, I);
-    }
-    static int32_t Find(const std::unordered_map<uint32_t, int32_t> &M, uint32_t Id) {
-        const auto It = M.find(Id);
-        return It == M.end() ? -1 : It->second;
     }
 };
 
@@ -157,20 +207,20 @@ bool SaveBookWith(uint32_t BookId, const TDishLines &Lines) {
         const uint32_t DishId = RxLineId(rxDishes, D);
         const std::u16string Number = FieldStr(Dish, dsNumber);
         RxAddLine(F, After(Dish, 1), bfDish);
-        if (const auto It = Lines.Ings.find(DishId); It != Lines.Ings.end())
-            for (int32_t I : It->second) {
-                const TTextPtr Ing = RxLineAt(rxIngs, I);
-                RxAddLine(F, PrependField(Number, Ing), bfIng);
-                Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
-            }
-        const std::pair<const std::unordered_map<uint32_t, int32_t> *, std::pair<const TRxP *, uint32_t>> Extras[] = {
-            {&Lines.Text, {&rxDishTexts, bfText}},
-            {&Lines.Pic, {&rxDishPics, bfPic}},
-            {&Lines.Comment, {&rxDishComments, bfComment}},
+        // F is a container of its own: adding to it leaves the indexes of the kitchen's lines as they are.
+        for (int32_t I : IngLines.Of(DishId)) {
+            const TTextPtr Ing = RxLineAt(rxIngs, I);
+            RxAddLine(F, PrependField(Number, Ing), bfIng);
+            Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
+        }
+        const std::tuple<TLinesById *, const TRxP *, uint32_t> Extras[] = {
+            {&TextLines, &rxDishTexts, bfText},
+            {&PicLines, &rxDishPics, bfPic},
+            {&CommentLines, &rxDishComments, bfComment},
         };
-        for (const auto &[Map, Target] : Extras) {
-            const int32_t At = TDishLines::Find(*Map, DishId);
-            if (At >= 0) RxAddLine(F, PrependField(Number, RxLineAt(*Target.first, At)), Target.second);
+        for (const auto &[Index, Source, Kind] : Extras) {
+            const int32_t At = FirstLine(*Index, DishId);
+            if (At >= 0) RxAddLine(F, PrependField(Number, RxLineAt(*Source, At)), Kind);
         }
     }
     AddProductLines(F, bfProduct, Used);
@@ -351,7 +401,7 @@ void AddNeeds(const TRxP &F, uint64_t (&Bytes)[8]) {
 } // namespace
 
 void LoadAllBooks() {
-    ++IngsGeneration;
+    ++BooksGeneration;
     Recreate(rxBooks, rxIds4Serial);
     for (TRxP *P : {&rxDishes, &rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments, &rxBookPics})
         Recreate(*P, rxIds4);
@@ -499,7 +549,8 @@ bool ExportDish(uint32_t DishId, std::u16string FileName) {
     RxAddLine(F, After(Dish, dsName), dfDish);
     std::unordered_set<std::u16string> Used;
     // The dish's lines found once (a search per line would grow with the square of a long recipe).
-    for (const int32_t K : std::vector<int32_t>(DishIngredientLines(DishId))) {
+    const std::span<const int32_t> Lines = DishIngredientLines(DishId);
+    for (const int32_t K : std::vector<int32_t>(Lines.begin(), Lines.end())) {
         const TTextPtr Ing = RxLineAt(rxIngs, K);
         RxAddLine(F, Ing, dfIng);
         if ((FieldInt(Ing, igKind) & 3) == 0) Used.insert(TTextIndex::Key(FieldPtr(Ing, igName, 0)));
@@ -510,31 +561,8 @@ bool ExportDish(uint32_t DishId, std::u16string FileName) {
     return RxSave(F, FileName, true);
 }
 
-const std::vector<int32_t> &DishIngredientLines(uint32_t DishId) {
-    // What identifies the state of rxIngs: its block, its stamp and its change count move with every change.
-    struct TCache {
-        const void *Block = nullptr;
-        uint32_t Generation = 0, Stamp = 0, Changes = 0;
-        int32_t Count = -1;
-        std::unordered_map<uint32_t, std::vector<int32_t>> Lines;
-    };
-    static TCache Cache;
-    static const std::vector<int32_t> None;
-    const TRxHead *H = rxIngs.Head();
-    if (!H) return None;
-    if (Cache.Block != H || Cache.Generation != IngsGeneration || Cache.Stamp != H->rVersion ||
-        Cache.Changes != H->rModifCnt || Cache.Count != H->rCount) {
-        Cache.Lines.clear();
-        for (int32_t I = 0; I < H->rCount; ++I)
-            Cache.Lines[RxLineId(rxIngs, I)].push_back(I);
-        Cache.Block = H;
-        Cache.Generation = IngsGeneration;
-        Cache.Stamp = H->rVersion;
-        Cache.Changes = H->rModifCnt;
-        Cache.Count = H->rCount;
-    }
-    const auto It = Cache.Lines.find(DishId);
-    return It == Cache.Lines.end() ? None : It->second;
+std::span<const int32_t> DishIngredientLines(uint32_t DishId) {
+    return IngLines.Of(DishId);
 }
 
 bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All) {

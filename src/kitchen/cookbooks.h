@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +89,7 @@ std::u16string BookCode(TTextPtr DishLine);
 bool ExportDish(uint32_t DishId, std::u16string FileName);
 // The indexes of the dish's lines in rxIngs, in recipe order. Kept from call to call while rxIngs is unchanged, so that
 // work over every dish (the dish list filters) stays linear; valid until the next change of rxIngs.
-const std::vector<int32_t> &DishIngredientLines(uint32_t DishId);
+std::span<const int32_t> DishIngredientLines(uint32_t DishId);
 // Words: fields, the first empty, then product names. All false: some ingredient line names one of them; All true:
 // every one is named by some ingredient line.
 bool DishHasProducts(uint32_t DishId, TTextPtr Words, bool All);

@@ -141,7 +141,7 @@ std::u16string RecipeFingerprint(const TImportedRecipe &R) {
 
 namespace {
 
-std::u16string FingerprintOf(TTextPtr Dish, uint32_t DishId, const std::vector<int32_t> &Lines) {
+std::u16string FingerprintOf(TTextPtr Dish, uint32_t DishId, std::span<const int32_t> Lines) {
     TFingerprint F;
     for (const int32_t Field : {dsName, dsPersons, dsCategories, dsPage, dsDescription})
         F.Add(FieldStr(Dish, Field));

@@ -302,7 +302,7 @@ TEST_F(DishEditor, AWebRecipeIsImportedWithItsPictureAndItsDoubtfulLinesTold) {
     ASSERT_EQ(Ids.size(), 1u);
     EXPECT_TRUE(RxFindLine(rxDishPics, Ids[0], 0));
     // The onions are the catalogue's "Ui".
-    const std::vector<int32_t> Lines = DishIngredientLines(Ids[0]);
+    const std::span<const int32_t> Lines = DishIngredientLines(Ids[0]);
     ASSERT_EQ(Lines.size(), 3u);
     EXPECT_EQ(U8(RxItemStr(rxIngs, Lines[0], igName, -1)), "Ui");
 }

@@ -222,6 +222,46 @@ TEST_F(SampleData, ARenameReachesTheOwnDataAndKeepsTheOldNameForPublishedBooks) 
     EXPECT_NE(RxItemInt(rxProducts, FindProduct(u"Ui"), prArea, -1), 0);
 }
 
+// Saves find a dish's lines through indexes kept between saves: each save writes the lines as they are then, after
+// a change in place, a dish added and a reload alike.
+TEST_F(SampleData, EachSaveWritesTheDishLinesAsTheyAreThen) {
+    std::u16string OwnFile;
+    ASSERT_TRUE(NewBookFile(u"Eigen", u"", OwnFile));
+    LoadAllData();
+    const uint32_t Own = RxLineId(rxBooks, RxFindText(rxBooks, u"Eigen", bkTitle, 0));
+    TDishDraft D;
+    D.Name = u"Uiensoep", D.Persons = u"2",
+    D.Ings = {u"\x01ui\x01"
+              u"3"};
+    const uint32_t Soup = StoreDish(0, Own, D, false);
+    ASSERT_TRUE(SaveAllData());
+    RxReplaceLine(rxIngs, u"5", DishIngredientLines(Soup)[0], igAmount, -1);
+    D.Name = u"Prei", D.Ings = {u"\x01prei\x01"
+                                u"1"};
+    ASSERT_NE(StoreDish(0, Own, D, false), 0u);
+    MarkBookModified(Own, false);
+    ASSERT_TRUE(SaveAllData());
+    auto Amounts = [] {
+        std::vector<std::string> Got;
+        for (const char16_t *Name : {u"Uiensoep", u"Prei"}) {
+            const int32_t Dish = RxFindText(rxDishes, Name, dsName, 0);
+            if (Dish < 0) continue;
+            for (const int32_t I : DishIngredientLines(RxLineId(rxDishes, Dish)))
+                Got.push_back(U8(RxItemStr(rxIngs, I, igAmount, -1)));
+        }
+        return Got;
+    };
+    LoadAllData();
+    EXPECT_EQ(Amounts(), (std::vector<std::string>{"5", "1"}));
+    // Again after the reload, whose containers may look like the ones before.
+    RxReplaceLine(rxIngs, u"7", DishIngredientLines(RxLineId(rxDishes, RxFindText(rxDishes, u"Prei", dsName, 0)))[0],
+                  igAmount, -1);
+    MarkBookModified(Own, false);
+    ASSERT_TRUE(SaveAllData());
+    LoadAllData();
+    EXPECT_EQ(Amounts(), (std::vector<std::string>{"5", "7"}));
+}
+
 // A published book is read, not written: the core refuses to store a dish into it.
 TEST_F(SampleData, NoDishIsStoredIntoAPublishedBook) {
     LoadAllData();

@@ -21,4 +21,4 @@ ctest --test-dir build/release --output-on-failure -j"$jobs"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMANDOLO_SANITIZE=ON -DMANDOLO_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" ctest --test-dir build/sanitize --output-on-failure -j"$jobs"

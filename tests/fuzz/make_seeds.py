@@ -72,6 +72,12 @@ for name, s in bad.items():
 put("lzh_decode", "truncated", size3(len(book)) + lh5(book)[:40])
 put("lzh_decode", "empty_stream", size3(1000))
 
+# --- lzh_encode: a byte that picks the parse (bit 0) and the tight limit, then the input
+mixed = book[:3000] + rand[:2000] + bytes(3000) + book[3000:6000]
+for name, data in [("book", book), ("zeros", bytes(5000)), ("random", rand), ("one", b"x"), ("mixed", mixed)]:
+    put("lzh_encode", name + "_fast", bytes([0x50]) + data)
+    put("lzh_encode", name + "_best", bytes([0x51]) + data)
+
 
 # --- rx_image and rx_image_resealed
 def rx(dump, store=False):

@@ -1,7 +1,7 @@
 #include "foundation/last_error.h"
 
-std::u16string LastError;
-int32_t LastErrorCode = ecNone;
+thread_local std::u16string LastError;
+thread_local int32_t LastErrorCode = ecNone;
 
 void ClearError() {
     LastErrorCode = ecNone;

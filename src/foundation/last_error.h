@@ -1,4 +1,5 @@
-// Error reporting of the core: a Boolean result plus the reason in two globals.
+// Error reporting of the core: a Boolean result plus the reason in two globals, one pair per thread (a load reads
+// files on a helper thread).
 // A function that can fail returns false and leaves its reason here; the caller shows it or adds its own words.
 #pragma once
 
@@ -15,8 +16,8 @@ enum : int32_t {
     ecMissingKey = 6,
 };
 
-extern std::u16string LastError;
-extern int32_t LastErrorCode;
+extern thread_local std::u16string LastError;
+extern thread_local int32_t LastErrorCode;
 
 // Sets the code to 0 and the text to empty.
 void ClearError();

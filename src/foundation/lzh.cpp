@@ -216,11 +216,11 @@ bool ReadCLen(TBitReader &R, TDecoder &D) {
     return D.C.Build(D.Len);
 }
 
-TDecoder Decoder;
-
 } // namespace
 
 bool LzhDecode(const void *Source, size_t PackedSize, void *Dest, size_t Size) {
+    // The tables of this stream, on the stack: files are decoded on several threads at once.
+    TDecoder Decoder;
     TBitReader R(static_cast<const unsigned char *>(Source), Source ? PackedSize : 0);
     auto *Out = static_cast<unsigned char *>(Dest);
     size_t Pos = 0;

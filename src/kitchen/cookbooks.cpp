@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -398,6 +403,110 @@ void AddNeeds(const TRxP &F, uint64_t (&Bytes)[8]) {
     }
 }
 
+// The needs of the books, read on this thread and a helper, each half of them.
+void AddAllNeeds(const std::vector<std::u16string> &Paths, uint64_t (&Needs)[8]) {
+    uint64_t Other[8] = {};
+    auto Sum = [&Paths](size_t From, uint64_t(&Into)[8]) {
+        for (size_t K = From; K < Paths.size(); K += 2) {
+            TRxP F;
+            if (OpenBook(F, Paths[K])) AddNeeds(F, Into);
+        }
+    };
+    std::thread Helper;
+    try {
+        if (Paths.size() > 1)
+            Helper = std::thread([&] {
+                try {
+                    Sum(1, Other);
+                } catch (const std::bad_alloc &) {
+                    // The books are read again below; this only makes the containers grow on the way.
+                }
+            });
+    } catch (const std::system_error &) {
+        Sum(1, Other);
+    }
+    Sum(0, Needs);
+    if (Helper.joinable()) Helper.join();
+    for (int K = 0; K < 8; ++K)
+        Needs[K] += Other[K];
+}
+
+// Opens the book files in order on a thread of its own, up to two ahead of the one being added, so that reading and
+// decoding the next book overlaps adding this one. Without a thread each book is opened when it is asked for.
+class TBookReader {
+public:
+    explicit TBookReader(const std::vector<std::u16string> &Paths) : FPaths(Paths), FSlots(Paths.size()) {
+        try {
+            FThread = std::thread([this] { Run(); });
+        } catch (const std::system_error &) {
+        }
+    }
+    ~TBookReader() {
+        {
+            const std::lock_guard Lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable()) FThread.join();
+    }
+    TBookReader(const TBookReader &) = delete;
+    TBookReader &operator=(const TBookReader &) = delete;
+
+    // Book K, asked for in order: true with F, or false with the reason in LastError.
+    bool Take(size_t K, TRxP &F) {
+        if (!FThread.joinable()) return OpenBook(F, FPaths[K]);
+        std::unique_lock Lock(FMutex);
+        FChanged.wait(Lock, [&] { return FDone > K; });
+        FTaken = K + 1;
+        Lock.unlock();
+        FChanged.notify_all();
+        TSlot &S = FSlots[K];
+        F = std::move(S.Book);
+        if (!S.Ok) SetError(S.Code, S.Error);
+        return S.Ok;
+    }
+
+private:
+    struct TSlot {
+        TRxP Book;
+        bool Ok = false;
+        int32_t Code = 0;
+        std::u16string Error;
+    };
+
+    void Run() {
+        for (size_t K = 0; K < FPaths.size(); ++K) {
+            {
+                std::unique_lock Lock(FMutex);
+                FChanged.wait(Lock, [&] { return FStop || K < FTaken + 2; });
+                if (FStop) return;
+            }
+            // Slot K is this thread's alone until FDone passes it.
+            TSlot &S = FSlots[K];
+            try {
+                S.Ok = OpenBook(S.Book, FPaths[K]);
+                if (!S.Ok) S.Code = LastErrorCode, S.Error = LastError;
+            } catch (const std::bad_alloc &) {
+                S.Ok = false;
+                S.Error = u"Not enough memory";
+            }
+            {
+                const std::lock_guard Lock(FMutex);
+                FDone = K + 1;
+            }
+            FChanged.notify_all();
+        }
+    }
+
+    const std::vector<std::u16string> &FPaths;
+    std::vector<TSlot> FSlots;
+    std::thread FThread;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    size_t FDone = 0, FTaken = 0;
+    bool FStop = false;
+};
+
 } // namespace
 
 void LoadAllBooks() {
@@ -416,22 +525,20 @@ void LoadAllBooks() {
     // The files are read twice: holding them all between the two passes would cost more memory (and fresh pages)
     // than decoding them again.
     uint64_t Needs[8] = {};
-    for (const std::u16string &Path : Paths) {
-        TRxP F;
-        if (OpenBook(F, Path)) AddNeeds(F, Needs);
-    }
+    AddAllNeeds(Paths, Needs);
     const std::pair<TRxP *, uint32_t> Targets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
                                                    {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
                                                    {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
     for (const auto &[Target, Id] : Targets)
         RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
     TBookLoad Load;
-    for (const std::u16string &Path : Paths) {
+    TBookReader Reader(Paths);
+    for (size_t K = 0; K < Paths.size(); ++K) {
         TRxP F;
-        if (!OpenBook(F, Path))
-            NoteBookLeftOut(Path, LastError);
-        else if (!AddBook(F, Path, Load))
-            NoteBookLeftOut(Path, u"van een nieuwere versie");
+        if (!Reader.Take(K, F))
+            NoteBookLeftOut(Paths[K], LastError);
+        else if (!AddBook(F, Paths[K], Load))
+            NoteBookLeftOut(Paths[K], u"van een nieuwere versie");
     }
     // A list completed while loading is written with the next save, never by the load itself.
     if (!rxBookList->rModif) RxFree(rxBookList);

@@ -19,7 +19,7 @@
 #include "foundation/lzh.h"
 #include "foundation/text_compare.h"
 
-bool RxLoadedReadOnly = false;
+thread_local bool RxLoadedReadOnly = false;
 
 namespace {
 

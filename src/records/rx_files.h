@@ -23,8 +23,8 @@ inline constexpr uint32_t kRxMaxPackedHeader = 44;
 // NewFlags of RxLoad that makes a missing file an error.
 inline constexpr uint32_t kRxMustExist = 0xFFFF;
 
-// Whether the file that the last RxLoad opened was read-only.
-extern bool RxLoadedReadOnly;
+// Whether the file that the last RxLoad of this thread opened was read-only.
+extern thread_local bool RxLoadedReadOnly;
 
 // A packed file image; frees itself unless it lies in the work buffer.
 struct TRxImage {

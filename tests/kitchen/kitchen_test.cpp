@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -260,6 +262,39 @@ TEST_F(SampleData, EachSaveWritesTheDishLinesAsTheyAreThen) {
     ASSERT_TRUE(SaveAllData());
     LoadAllData();
     EXPECT_EQ(Amounts(), (std::vector<std::string>{"5", "7"}));
+}
+
+// The books are read ahead on a helper thread: a damaged one among them is left out with its reason, and every
+// other book comes in with its own dishes.
+TEST_F(SampleData, ADamagedBookAmongOthersIsLeftOutWithItsReason) {
+    const std::vector<std::u16string> Titles = {u"Een", u"Twee", u"Drie", u"Vier"};
+    std::vector<std::u16string> Files(Titles.size());
+    for (size_t K = 0; K < Titles.size(); ++K)
+        ASSERT_TRUE(NewBookFile(Titles[K], u"", Files[K]));
+    LoadAllData();
+    for (const std::u16string &Title : Titles) {
+        TDishDraft D;
+        D.Name = u"Soep uit " + Title, D.Persons = u"2",
+        D.Ings = {u"\x01ui\x01"
+                  u"1"};
+        ASSERT_NE(StoreDish(0, RxLineId(rxBooks, RxFindText(rxBooks, Title.c_str(), bkTitle, 0)), D, false), 0u);
+    }
+    ASSERT_TRUE(SaveAllData());
+    const std::string Damaged = Path8(U8(Files[1]));
+    ASSERT_EQ(truncate(Damaged.c_str(), 30), 0);
+
+    LoadAllData();
+    // The reason comes from the thread that read the file.
+    ASSERT_EQ(LoadProblems.size(), 1u);
+    EXPECT_EQ(U8(LoadProblems[0]), U8(Files[1]) + ": Ongeldig boek bestand (boek niet geladen)");
+    EXPECT_LT(RxFindText(rxBooks, u"Twee", bkTitle, 0), 0);
+    for (const std::u16string Title : {u"Een", u"Drie", u"Vier"}) {
+        const std::u16string Name = u"Soep uit " + Title;
+        const int32_t Dish = RxFindText(rxDishes, Name.c_str(), dsName, 0);
+        ASSERT_GE(Dish, 0) << U8(Title);
+        const uint32_t Book = static_cast<uint32_t>(RxItemInt(rxDishes, Dish, dsBook, -1));
+        EXPECT_EQ(RxItemStr(rxBooks, RxFindIndex(rxBooks, Book, 0), bkTitle, -1), Title);
+    }
 }
 
 // A published book is read, not written: the core refuses to store a dish into it.

@@ -436,6 +436,8 @@ void AddAllNeeds(const std::vector<std::u16string> &Paths, uint64_t (&Needs)[8])
 class TBookReader {
 public:
     explicit TBookReader(const std::vector<std::u16string> &Paths) : FPaths(Paths), FSlots(Paths.size()) {
+        // A single book has nothing to overlap with.
+        if (Paths.size() < 2) return;
         try {
             FThread = std::thread([this] { Run(); });
         } catch (const std::system_error &) {

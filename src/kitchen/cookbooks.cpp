@@ -155,9 +155,6 @@ struct TFileDishes {
     }
 };
 
-// The lines of the dish containers grouped by dish id, for work over many dishes at once.
-// The lines of the books to be written, by book and by dish: one pass over each container, keeping only what
-// belongs to those books, so that writing one book costs that book (and a pass over ids), not the whole kitchen.
 // The dishes of the books to save, by book, in order; their other lines come from the indexes above, so that a save
 // reads only the dish list, whatever else the kitchen holds.
 struct TDishLines {

@@ -415,7 +415,9 @@ public:
 
 private:
     static constexpr int kHashBits = 15;
-    static constexpr int kMaxChain = 256;
+    // Candidates looked at per position. The fast parse looks at fewer: a quarter of the chain costs its saves
+    // about 0.1-0.2 % of size and a sixth of their time.
+    static constexpr int kBestChain = 256, kFastChain = 64;
     // A match this long is taken as it is, and the positions it covers are not searched: long repeats cost little
     // either way, and searching them is what would make the parse slow.
     static constexpr size_t kNiceLength = 128;
@@ -474,6 +476,7 @@ private:
     uint8_t FCLen[NC]{}, FPtLen[NT]{}, FPLen[NP]{};
     uint16_t FCCode[NC]{}, FPtCode[NT]{};
     bool FHavePrices = false;
+    int FMaxChain = kBestChain;
 };
 
 uint32_t DistanceClass(uint32_t Dist) {
@@ -513,7 +516,7 @@ size_t TEncoder::FindMatches(size_t Pos, size_t MaxLen) {
     size_t Best = kThreshold - 1;
     int32_t Cand = FHead[Hash(Pos)];
     const unsigned char *Cur = FIn + Pos;
-    for (int Chain = 0; Cand >= 0 && Chain < kMaxChain; ++Chain) {
+    for (int Chain = 0; Cand >= 0 && Chain < FMaxChain; ++Chain) {
         const size_t C = static_cast<size_t>(Cand);
         if (C >= Pos || Pos - C > kDicSize) break;
         const unsigned char *M = FIn + C;
@@ -868,6 +871,7 @@ void TEncoder::Run(const unsigned char *In, size_t Size, size_t Start, size_t En
     FIn = In;
     FSize = Size;
     FW = &W;
+    FMaxChain = Parse == TLzhParse::Best ? kBestChain : kFastChain;
     FHead.fill(-1);
     FPrev.fill(-1);
     for (size_t Pos = Start > kDicSize ? Start - kDicSize : 0; Pos < Start; ++Pos)

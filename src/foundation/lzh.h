@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // How the encoder picks its matches. Fast: the longest match, unless the next position starts a longer one (about
-// 30 MB/s). Best: the fewest bits under each block's own codes, blocks split where their statistics change (about
-// 2-3 % smaller, five times the work). Both are spread over the processor's cores for large inputs.
+// 30 MB/s a core). Best: the fewest bits under each block's own codes, blocks split where their statistics change
+// (2-3 % smaller on text, four to eight times the work). Both are spread over the processor's cores for large inputs.
 enum class TLzhParse { Fast, Best };
 
 // Codes Size bytes of Source into Dest. False (no message) as soon as the output would need more than Limit bytes,

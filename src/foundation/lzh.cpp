@@ -918,8 +918,10 @@ bool EncodeInParts(const unsigned char *In, size_t Size, TLzhParse Parse, TBitWr
             Failed = true;
         }
     };
-    std::vector<std::thread> Threads;
+    // Joined on every way out, an exception included.
+    std::vector<std::jthread> Threads;
     const size_t Wanted = std::min<size_t>(Parts, std::max(1u, std::thread::hardware_concurrency()));
+    Threads.reserve(Wanted);
     for (size_t T = 1; T < Wanted; ++T) {
         try {
             Threads.emplace_back(Work);
@@ -928,8 +930,7 @@ bool EncodeInParts(const unsigned char *In, size_t Size, TLzhParse Parse, TBitWr
         }
     }
     Work();
-    for (auto &T : Threads)
-        T.join();
+    Threads.clear();
     if (Failed) return false;
     for (const auto &Part : Writers)
         W.Append(*Part);

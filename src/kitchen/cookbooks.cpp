@@ -409,10 +409,10 @@ void AddAllNeeds(const std::vector<std::u16string> &Paths, uint64_t (&Needs)[8])
             if (OpenBook(F, Paths[K])) AddNeeds(F, Into);
         }
     };
-    std::thread Helper;
+    std::jthread Helper; // joined on every way out, an exception of this thread's half included
     try {
         if (Paths.size() > 1)
-            Helper = std::thread([&] {
+            Helper = std::jthread([&] {
                 try {
                     Sum(1, Other);
                 } catch (const std::bad_alloc &) {

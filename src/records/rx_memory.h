@@ -105,6 +105,10 @@ bool RxDuplicate(const TRxP &Src, TRxP &Dst);
 // and at least half again its size.
 // False (container unchanged, nothing reported) for a nil P or when memory is not available. May move the block.
 bool RxGrow(TRxP &P, int64_t Bytes);
+// The bytes free between rFreePtr and the offset table: what can be added without the block growing. 0 for nil.
+inline uint64_t RxRoom(const TRxP &P) {
+    return P ? uint64_t{P->rTotSize} - 4 * uint64_t(P->rCount) - P->rFreePtr : 0;
+}
 // Makes the XData area Size bytes, moving the text area; bytes gained are not cleared. Marks the container modified.
 // False for a nil P, a negative Size or without memory. May move the block.
 bool RxSetXDataSize(TRxP &P, int64_t Size);
@@ -121,6 +125,11 @@ void RxAddLine(TRxP &P, TTextPtr Text, uint32_t Id);
 inline void RxAddLine(TRxP &P, const char16_t *Text, uint32_t Id) {
     RxAddLine(P, TTextPtr(Text), Id);
 }
+// Appends line Index of Src from field Field on (0: the whole line) as a new line with Id, after Prefix and a field
+// separator when Prefix is not empty: RxAddLine of PrependField(Prefix, FieldPtr(line, Field, 0)), with the length
+// taken from Src's offset table, so that moving many lines between containers reads each text once. Src must be
+// another container than P; nothing is added for a line Src does not have. May move P's block.
+void RxAddLineOf(TRxP &P, const TRxP &Src, int32_t Index, int32_t Field, uint32_t Id, std::u16string_view Prefix = {});
 // Appends Text exactly as given, with its trailing separators and its Id as it is (no serial): for tools that copy
 // lines verbatim. Does nothing when memory runs out. May move the block.
 void RxAppendVerbatim(TRxP &P, std::u16string_view Text, uint32_t Id);

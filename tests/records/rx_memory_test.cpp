@@ -446,6 +446,38 @@ TEST(RxMemory, TextsFromTheSameContainer) {
     ExpectSound(P);
 }
 
+// A line moved with its length from the table reads as the line put together and added the usual way: from any
+// field, after a prefix or not, with its trailing separators dropped.
+TEST(RxMemory, LinesOfAnotherContainerAsTheUsualAdd) {
+    TRxP Src;
+    ASSERT_TRUE(RxNew(Src, rxIds4, 0));
+    const char *Texts[] = {"7¹appel¹2¹el", "7¹peer²rood¹¹", "8", "", "¹¹²", "9¹"};
+    for (const char *Text : Texts)
+        RxAppendVerbatim(Src, T(Text), 5);                   // trailing separators kept
+    RxAddLine(Src, std::u16string(200, u'w') + u"\x01z", 6); // a long line
+    const std::u16string Prefixes[] = {u"", u"12", u"4\x01", std::u16string(40, u'9')};
+    for (int32_t Field : {0, 1, 2, 5})
+        for (const std::u16string &Prefix : Prefixes)
+            for (int32_t I = 0; I < RxCount(Src, 0); ++I) {
+                TRxP Moved, Usual;
+                RxNew(Moved, rxIds4, 0), RxNew(Usual, rxIds4, 0);
+                RxAddLineOf(Moved, Src, I, Field, 31, Prefix);
+                const TTextPtr From = FieldPtr(RxLineAt(Src, I), Field, 0);
+                if (Prefix.empty())
+                    RxAddLine(Usual, From, 31);
+                else
+                    RxAddLine(Usual, PrependField(Prefix, From), 31);
+                ASSERT_EQ(Lines(Moved), Lines(Usual)) << "line " << I << " field " << Field << " prefix " << U8(Prefix);
+                EXPECT_EQ(RxLineId(Moved, 0), 31u);
+                ExpectSound(Moved);
+            }
+    TRxP Moved;
+    RxAddLineOf(Moved, Src, RxCount(Src, 0), 0, 1); // no such line
+    RxAddLineOf(Src, Src, 0, 0, 1);                 // the same container
+    EXPECT_FALSE(Moved);
+    EXPECT_EQ(RxCount(Src, 0), 7);
+}
+
 int FailAll = 0;
 bool FailAllocations(size_t) {
     return FailAll > 0;

@@ -127,26 +127,25 @@ std::u16string After(TTextPtr Line, int32_t Fields) {
     return SkipFields(P, Fields) ? TextStr(P) : std::u16string();
 }
 
-// The lines of one book file grouped by dish number, so that loading takes one pass over the file.
+// The lines of one book file grouped by dish number, for a file whose lines do not each follow their dish.
 struct TFileDishes {
     std::unordered_map<int32_t, std::vector<int32_t>> Ings;
     std::unordered_map<int32_t, int32_t> Text, Pic, Comment;
 
-    explicit TFileDishes(const TRxP &F) {
-        for (int32_t I = 0; I < RxCount(F, 0); ++I) {
-            const int32_t Number = FieldInt(RxLineAt(F, I), 0);
-            switch (RxLineId(F, I)) {
+    TFileDishes(const std::vector<uint32_t> &Ids, const std::vector<int32_t> &Numbers) {
+        for (int32_t I = 0; I < static_cast<int32_t>(Ids.size()); ++I) {
+            switch (Ids[I]) {
             case bfIng:
-                Ings[Number].push_back(I);
+                Ings[Numbers[I]].push_back(I);
                 break;
             case bfText:
-                Text.emplace(Number, I);
+                Text.emplace(Numbers[I], I);
                 break;
             case bfPic:
-                Pic.emplace(Number, I);
+                Pic.emplace(Numbers[I], I);
                 break;
             case bfComment:
-                Comment.emplace(Number, I);
+                Comment.emplace(Numbers[I], I);
                 break;
             default:
                 break;
@@ -336,35 +335,77 @@ struct TBookLoad {
 uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load) {
     const TTextPtr Header = RxFindLine(F, bfHeader, 0);
     if (!ReaderMayRead(Header)) return 0;
+    // Each line's id and dish number, read once. A file as this program writes it has every line of a dish right
+    // after the dish, and each dish number once: it is added in one walk, without grouping its lines first.
+    const int32_t Count = RxCount(F, 0);
+    std::vector<uint32_t> Ids(static_cast<size_t>(Count));
+    std::vector<int32_t> Numbers(static_cast<size_t>(Count));
+    std::vector<int32_t> DishNumbers;
+    int32_t BookPic = -1;
+    bool InOrder = true, InDish = false;
+    for (int32_t I = 0; I < Count; ++I) {
+        const uint32_t Id = Ids[I] = RxLineId(F, I);
+        if (Id < bfDish || Id > bfPic) {
+            if (Id == bfBookPic && BookPic < 0) BookPic = I;
+            continue;
+        }
+        Numbers[I] = FieldInt(RxLineAt(F, I), 0);
+        if (Id == bfDish) {
+            DishNumbers.push_back(Numbers[I]);
+            InDish = true;
+        } else {
+            InOrder = InOrder && InDish && Numbers[I] == DishNumbers.back();
+        }
+    }
+    std::sort(DishNumbers.begin(), DishNumbers.end());
+    InOrder = InOrder && std::adjacent_find(DishNumbers.begin(), DishNumbers.end()) == DishNumbers.end();
+
     std::u16string BookLine(1, kFieldSep);
     BookLine.append(Path).push_back(kFieldSep);
     BookLine += After(Header, 2);
     RxAddLine(rxBooks, BookLine, 0);
     const uint32_t BookId = RxLineId(rxBooks, RxCount(rxBooks, 0) - 1);
-    if (const TTextPtr Pic = RxFindLine(F, bfBookPic, 0)) RxAddLine(rxBookPics, Pic, BookId);
-    const TFileDishes Lines(F);
+    if (BookPic >= 0) RxAddLineOf(rxBookPics, F, BookPic, 0, BookId);
     const std::u16string BookText = IntStrNZ(BookId);
-    for (int32_t I = 0; I < RxCount(F, 0); ++I) {
-        if (RxLineId(F, I) != bfDish) continue;
-        const TTextPtr Dish = RxLineAt(F, I);
-        const int32_t Number = FieldInt(Dish, 0);
-        const uint32_t DishId = ++DishCounter;
-        RxAddLine(rxDishes, PrependField(BookText, Dish), DishId);
-        if (const auto It = Lines.Ings.find(Number); It != Lines.Ings.end())
-            for (int32_t K : It->second) {
-                const TTextPtr Ing = RxLineAt(F, K);
-                RxAddLine(rxIngs, FieldPtr(Ing, 1, 0), DishId);
-                Load.Units.Note(FieldPtr(Ing, 1 + igUnit, 0));
+    uint32_t DishId = 0;
+    auto AddIng = [&](int32_t K) {
+        RxAddLineOf(rxIngs, F, K, 1, DishId);
+        Load.Units.Note(FieldPtr(RxLineAt(F, K), 1 + igUnit, 0));
+    };
+    // A dish takes the first text, picture and comment line of its number.
+    TRxP *const Extras[] = {&rxDishTexts, &rxDishComments, &rxDishPics}; // by line id from bfText
+    bool Taken[3] = {};
+    if (InOrder) {
+        for (int32_t I = 0; I < Count; ++I) {
+            const uint32_t Id = Ids[I];
+            if (Id == bfDish) {
+                DishId = ++DishCounter;
+                RxAddLineOf(rxDishes, F, I, 0, DishId, BookText);
+                std::fill(std::begin(Taken), std::end(Taken), false);
+            } else if (Id == bfIng) {
+                AddIng(I);
+            } else if (Id >= bfText && Id <= bfPic && !std::exchange(Taken[Id - bfText], true)) {
+                RxAddLineOf(*Extras[Id - bfText], F, I, 1, DishId);
             }
-        const std::pair<const std::unordered_map<int32_t, int32_t> *, TRxP *> Extras[] = {
-            {&Lines.Text, &rxDishTexts}, {&Lines.Pic, &rxDishPics}, {&Lines.Comment, &rxDishComments}};
-        for (const auto &[Map, Target] : Extras)
-            if (const auto It = Map->find(Number); It != Map->end())
-                RxAddLine(*Target, FieldPtr(RxLineAt(F, It->second), 1, 0), DishId);
+        }
+    } else {
+        const TFileDishes Lines(Ids, Numbers);
+        const std::unordered_map<int32_t, int32_t> *const Firsts[] = {&Lines.Text, &Lines.Comment, &Lines.Pic};
+        for (int32_t I = 0; I < Count; ++I) {
+            if (Ids[I] != bfDish) continue;
+            DishId = ++DishCounter;
+            RxAddLineOf(rxDishes, F, I, 0, DishId, BookText);
+            if (const auto It = Lines.Ings.find(Numbers[I]); It != Lines.Ings.end())
+                for (int32_t K : It->second)
+                    AddIng(K);
+            for (int K = 0; K < 3; ++K)
+                if (const auto It = Firsts[K]->find(Numbers[I]); It != Firsts[K]->end())
+                    RxAddLineOf(*Extras[K], F, It->second, 1, DishId);
+        }
     }
     // A product the catalogue has, also under a former name, is not added again.
-    for (int32_t I = 0; I < RxCount(F, 0); ++I) {
-        if (RxLineId(F, I) != bfProduct) continue;
+    for (int32_t I = 0; I < Count; ++I) {
+        if (Ids[I] != bfProduct) continue;
         TProductNames &Names = Load.ProductNames();
         const TTextPtr Product = RxLineAt(F, I);
         if (Names.Find(FieldPtr(Product, prName, 0)) >= 0) continue;

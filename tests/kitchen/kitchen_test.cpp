@@ -297,6 +297,48 @@ TEST_F(SampleData, ADamagedBookAmongOthersIsLeftOutWithItsReason) {
     }
 }
 
+// This program writes each dish's lines right after the dish; a book file from elsewhere may have them anywhere, with
+// a second text for a dish and lines of a number no dish has. It comes in as in its own order: each dish with its
+// ingredients in order and its first text, picture and comment.
+TEST_F(SampleData, ABookFileInAnyLineOrderLoadsAsInItsOwnOrder) {
+    auto Dishes = [] {
+        std::vector<std::string> R;
+        for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
+            const uint32_t Id = RxLineId(rxDishes, I);
+            std::string D = U8(RxItemStr(rxDishes, I, dsName, -1));
+            for (int32_t K : DishIngredientLines(Id))
+                D += " | " + U8(RxLineAt(rxIngs, K));
+            for (const TRxP *Extra : {&rxDishTexts, &rxDishPics, &rxDishComments})
+                D += " | " + U8(RxFindLine(*Extra, Id, 0));
+            R.push_back(D);
+        }
+        return R;
+    };
+    LoadAllData();
+    const std::vector<std::string> InOrder = Dishes();
+    ASSERT_GE(InOrder.size(), 15u);
+
+    // Line ids of a book file: 1 the header, 2 a dish, 3 an ingredient, 4 a text; a dish's lines start with its number.
+    TRxP F, Mixed;
+    ASSERT_TRUE(RxLoad(F, Path("Kookboek.brx")));
+    ASSERT_TRUE(RxNew(Mixed, F->rFlags, 0));
+    Mixed->rRecordId = F->rRecordId;
+    for (int32_t I = 0; I < RxCount(F, 0); ++I)
+        if (RxLineId(F, I) != 2) RxAddLine(Mixed, RxLineAt(F, I), RxLineId(F, I));
+    const std::u16string First = FieldStr(RxFindLine(F, 2, 0), 0);
+    RxAddLine(Mixed, First + u"\x01Een tweede bereiding", 4);
+    RxAddLine(Mixed,
+              u"99999\x01\x01spook\x01"
+              u"1",
+              3);
+    for (int32_t I = 0; I < RxCount(F, 0); ++I)
+        if (RxLineId(F, I) == 2) RxAddLine(Mixed, RxLineAt(F, I), 2);
+    ASSERT_TRUE(RxSave(Mixed, Path("Kookboek.brx"), true));
+
+    LoadAllData();
+    EXPECT_EQ(Dishes(), InOrder);
+}
+
 // A published book is read, not written: the core refuses to store a dish into it.
 TEST_F(SampleData, NoDishIsStoredIntoAPublishedBook) {
     LoadAllData();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -151,19 +154,113 @@ bool SaveProducts() {
     return true;
 }
 
+namespace {
+
+// Spellings met, each once: an open table with linear probing, at most half full, of a hash and the place of a copy
+// of the spelling. The copies lie side by side, so that the comparisons of a long run stay in the cache.
+class TSpellingSet {
+public:
+    // True when Name (up to its field's end) was not in the set; it is then.
+    bool Insert(TTextPtr Name) {
+        uint64_t Hash = 14695981039346656037u;
+        size_t Len = 0;
+        for (; Name[static_cast<ptrdiff_t>(Len)] > kFieldSep; ++Len)
+            Hash = (Hash ^ Name[static_cast<ptrdiff_t>(Len)]) * 1099511628211u;
+        const uint32_t Short = static_cast<uint32_t>(Hash ^ (Hash >> 32));
+        if (2 * (FUsed + 1) > FSlots.size()) Rehash();
+        const size_t Mask = FSlots.size() - 1;
+        for (size_t I = Short & Mask;; I = (I + 1) & Mask) {
+            TSlot &S = FSlots[I];
+            if (S.At == 0) {
+                S = {Short, static_cast<uint32_t>(FTexts.size() + 1)};
+                FTexts.push_back(static_cast<char16_t>(Len & 0xFFFF));
+                FTexts.push_back(static_cast<char16_t>(Len >> 16));
+                for (ptrdiff_t K = 0; K < static_cast<ptrdiff_t>(Len); ++K)
+                    FTexts.push_back(Name[K]);
+                ++FUsed;
+                return true;
+            }
+            if (S.Hash == Short && Same(S.At - 1, Name, Len)) return false;
+        }
+    }
+
+private:
+    struct TSlot {
+        uint32_t Hash = 0;
+        uint32_t At = 0; // 1 + the place of the copy in FTexts; 0: empty
+    };
+    bool Same(size_t At, TTextPtr Name, size_t Len) const {
+        if (FTexts[At] + (size_t{FTexts[At + 1]} << 16) != Len) return false;
+        for (size_t K = 0; K < Len; ++K)
+            if (FTexts[At + 2 + K] != Name[static_cast<ptrdiff_t>(K)]) return false;
+        return true;
+    }
+    void Rehash() {
+        std::vector<TSlot> Old(std::max<size_t>(1024, 2 * FSlots.size()));
+        Old.swap(FSlots);
+        const size_t Mask = FSlots.size() - 1;
+        for (const TSlot &S : Old) {
+            if (S.At == 0) continue;
+            size_t I = S.Hash & Mask;
+            while (FSlots[I].At)
+                I = (I + 1) & Mask;
+            FSlots[I] = S;
+        }
+    }
+    std::vector<TSlot> FSlots;
+    std::vector<char16_t> FTexts; // each spelling: its length in two units (low first), then its code units
+    size_t FUsed = 0;
+};
+
+// The ingredient lines from From up to To that name a product, each at its first spelling (as Known had none of them):
+// in order.
+std::vector<int32_t> FirstSpellings(int32_t From, int32_t To, TSpellingSet &Known) {
+    std::vector<int32_t> Lines;
+    for (int32_t I = From; I < To; ++I) {
+        const TTextPtr Line = RxLineAt(rxIngs, I);
+        if (FieldInt(Line, 0) & 3) continue; // text lines and headings name no product
+        if (Known.Insert(FieldPtr(Line, 1, 0))) Lines.push_back(I);
+    }
+    return Lines;
+}
+
+} // namespace
+
 void AddMissingProducts(TProductNames *Given) {
     TProductNames Own;
     if (!Given) Own.Build();
     TProductNames &Names = Given ? *Given : Own;
-    // The same name comes back on many lines: each spelling is looked up once. The views point into rxIngs, which
-    // does not change here.
-    std::unordered_set<std::string_view> Known;
-    for (int32_t I = 0; I < RxCount(rxIngs, 0); ++I) {
+    // The same name comes back on many lines: each spelling is looked up once, at its first line. A long list is
+    // gone through in two halves at once, the second half's spellings then taken where the first half lacks them.
+    // rxIngs does not change meanwhile.
+    const int32_t Count = RxCount(rxIngs, 0);
+    const int32_t Half = Count >= 50000 ? Count / 2 : Count;
+    TSpellingSet Known, Later;
+    std::vector<int32_t> Firsts, LaterFirsts;
+    bool LaterDone = false;
+    {
+        std::jthread Helper; // joined on every way out
+        try {
+            if (Half < Count)
+                Helper = std::jthread([&] {
+                    try {
+                        LaterFirsts = FirstSpellings(Half, Count, Later);
+                        LaterDone = true;
+                    } catch (const std::bad_alloc &) {
+                        // This thread goes through them below.
+                    }
+                });
+        } catch (const std::system_error &) {
+        }
+        Firsts = FirstSpellings(0, Half, Known);
+    }
+    if (!LaterDone) LaterFirsts = FirstSpellings(Half, Count, Later);
+    for (int32_t I : LaterFirsts)
+        if (Known.Insert(FieldPtr(RxLineAt(rxIngs, I), 1, 0))) Firsts.push_back(I);
+    for (int32_t I : Firsts) {
         const TTextPtr Line = RxLineAt(rxIngs, I);
-        if (FieldInt(Line, 0) & 3) continue; // text lines and headings name no product
         const TTextPtr Name = FieldPtr(Line, 1, 0);
-        const std::string_view Spelling(reinterpret_cast<const char *>(Name.Bytes()), 2 * LenTo(Name, kFieldSep));
-        if (!Known.insert(Spelling).second || Names.Find(Name) >= 0) continue;
+        if (Names.Find(Name) >= 0) continue;
         const std::u16string Product = RxMakeLine({u"", u"", FieldStr(Line, 1)}, kFieldSep);
         // Without an area it is not stored: the catalogue on disk stays as it is.
         RxAddLine(rxProducts, Product, 0);

@@ -68,6 +68,26 @@ TEST_F(Products, ProductsWithoutAreaAreMadeAgainFromIngredients) {
     EXPECT_EQ(FindProduct(u"BLOEM"), 0);
 }
 
+// A long list of ingredients is gone through in two halves at once; the products still come in the order of their
+// first lines: one met only in the second half, one in both, and spellings that differ only in a second half's case.
+TEST_F(Products, MissingProductsComeInTheOrderOfTheirFirstLines) {
+    const int32_t Count = 60000;
+    for (int32_t I = 0; I < Count; ++I) {
+        std::string Line = "¹Ui¹1";
+        if (I == 10) Line = "¹Prei¹1";
+        if (I == 40000) Line = "¹Venkel¹1";
+        if (I == 40001) Line = "¹prei¹1";
+        if (I == 45000) Line = "¹Andijvie¹1";
+        if (I == 50000) Line = "¹ANDIJVIE¹1";
+        RxAddLine(rxIngs, T(Line), static_cast<uint32_t>(1 + I / 10));
+    }
+    AddMissingProducts();
+    std::vector<std::string> Names;
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
+        Names.push_back(U8(RxItemStr(rxProducts, I, prName, -1)));
+    EXPECT_EQ(Names, (std::vector<std::string>{"Ui", "Prei", "Venkel", "Andijvie"}));
+}
+
 TEST_F(Products, ShopsComeAndGo) {
     const int32_t Drank = AreaIndex(5);
     RxReplaceInt(rxAreas, 1 | 4, Drank, arMask, -1); // in the base list and in shop 2

@@ -111,6 +111,12 @@ bool FileExists(std::u16string_view Path) {
     return !Path.empty() && stat(Native(Path).c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
 }
 
+uint64_t FileSizeOf(std::u16string_view Path) {
+    struct stat St;
+    if (Path.empty() || stat(Native(Path).c_str(), &St) != 0 || S_ISDIR(St.st_mode)) return 0;
+    return static_cast<uint64_t>(St.st_size);
+}
+
 bool FolderExists(std::u16string_view Path) {
     struct stat St;
     return !Path.empty() && stat(Native(Path).c_str(), &St) == 0 && S_ISDIR(St.st_mode);

@@ -29,6 +29,8 @@ std::u16string ExtractFileName(std::u16string_view Path);
 // The extension of the name part with its point; empty when there is none.
 std::u16string ExtractFileExt(std::u16string_view Path);
 bool FileExists(std::u16string_view Path);
+// The size in bytes of the file at Path; 0 when there is none or it is a folder.
+uint64_t FileSizeOf(std::u16string_view Path);
 bool FolderExists(std::u16string_view Path);
 // Folder + folder part of FileName + name + suffix + extension (DefaultExt when FileName has none). AddStamp appends
 // "(yy-mm-dd hh-nn)" of now to the name; MustNotExist tries the suffixes "(1)", "(2)", ... until no file has the name.

@@ -427,8 +427,7 @@ uint32_t LoadBook(std::u16string_view Path) {
 
 namespace {
 
-// Bytes the dish containers will need for the lines of a book file, by the file's line id: the containers are made
-// this large before the books are loaded, so that they never grow (and copy themselves) on the way.
+// Bytes the dish containers will need for the lines of a book file, by the file's line id.
 void AddNeeds(const TRxP &F, uint64_t (&Bytes)[8]) {
     const int32_t Count = RxCount(F, 0);
     for (int32_t I = 0; I < Count; ++I) {
@@ -441,33 +440,29 @@ void AddNeeds(const TRxP &F, uint64_t (&Bytes)[8]) {
     }
 }
 
-// The needs of the books, read on this thread and a helper, each half of them.
-void AddAllNeeds(const std::vector<std::u16string> &Paths, uint64_t (&Needs)[8]) {
-    uint64_t Other[8] = {};
-    auto Sum = [&Paths](size_t From, uint64_t(&Into)[8]) {
-        for (size_t K = From; K < Paths.size(); K += 2) {
-            TRxP F;
-            if (OpenBook(F, Paths[K])) AddNeeds(F, Into);
+// A book read, with what its lines need in the containers (or the reason it could not be read).
+struct TReadBook {
+    TRxP Book;
+    bool Ok = false;
+    int32_t Code = 0;
+    std::u16string Error;
+    uint64_t Needs[8] = {};
+
+    void Read(std::u16string_view Path) {
+        try {
+            Ok = OpenBook(Book, Path);
+            if (Ok)
+                AddNeeds(Book, Needs);
+            else
+                Code = LastErrorCode, Error = LastError;
+        } catch (const std::bad_alloc &) {
+            RxFree(Book);
+            Ok = false;
+            Code = 0;
+            Error = u"Not enough memory";
         }
-    };
-    std::jthread Helper; // joined on every way out, an exception of this thread's half included
-    try {
-        if (Paths.size() > 1)
-            Helper = std::jthread([&] {
-                try {
-                    Sum(1, Other);
-                } catch (const std::bad_alloc &) {
-                    // The books are read again below; this only makes the containers grow on the way.
-                }
-            });
-    } catch (const std::system_error &) {
-        Sum(1, Other);
     }
-    Sum(0, Needs);
-    if (Helper.joinable()) Helper.join();
-    for (int K = 0; K < 8; ++K)
-        Needs[K] += Other[K];
-}
+};
 
 // Opens the book files in order on a thread of its own, up to two ahead of the one being added, so that reading and
 // decoding the next book overlaps adding this one. Without a thread each book is opened when it is asked for.
@@ -492,28 +487,23 @@ public:
     TBookReader(const TBookReader &) = delete;
     TBookReader &operator=(const TBookReader &) = delete;
 
-    // Book K, asked for in order: true with F, or false with the reason in LastError.
-    bool Take(size_t K, TRxP &F) {
-        if (!FThread.joinable()) return OpenBook(F, FPaths[K]);
-        std::unique_lock Lock(FMutex);
-        FChanged.wait(Lock, [&] { return FDone > K; });
-        FTaken = K + 1;
-        Lock.unlock();
-        FChanged.notify_all();
-        TSlot &S = FSlots[K];
-        F = std::move(S.Book);
+    // Book K, asked for in order; LastError holds the reason when it could not be read.
+    TReadBook Take(size_t K) {
+        TReadBook &S = FSlots[K];
+        if (FThread.joinable()) {
+            std::unique_lock Lock(FMutex);
+            FChanged.wait(Lock, [&] { return FDone > K; });
+            FTaken = K + 1;
+            Lock.unlock();
+            FChanged.notify_all();
+        } else {
+            S.Read(FPaths[K]);
+        }
         if (!S.Ok) SetError(S.Code, S.Error);
-        return S.Ok;
+        return std::move(S);
     }
 
 private:
-    struct TSlot {
-        TRxP Book;
-        bool Ok = false;
-        int32_t Code = 0;
-        std::u16string Error;
-    };
-
     void Run() {
         for (size_t K = 0; K < FPaths.size(); ++K) {
             {
@@ -522,14 +512,7 @@ private:
                 if (FStop) return;
             }
             // Slot K is this thread's alone until FDone passes it.
-            TSlot &S = FSlots[K];
-            try {
-                S.Ok = OpenBook(S.Book, FPaths[K]);
-                if (!S.Ok) S.Code = LastErrorCode, S.Error = LastError;
-            } catch (const std::bad_alloc &) {
-                S.Ok = false;
-                S.Error = u"Not enough memory";
-            }
+            FSlots[K].Read(FPaths[K]);
             {
                 const std::lock_guard Lock(FMutex);
                 FDone = K + 1;
@@ -539,12 +522,46 @@ private:
     }
 
     const std::vector<std::u16string> &FPaths;
-    std::vector<TSlot> FSlots;
+    std::vector<TReadBook> FSlots;
     std::thread FThread;
     std::mutex FMutex;
     std::condition_variable FChanged;
     size_t FDone = 0, FTaken = 0;
     bool FStop = false;
+};
+
+// Makes the dish containers large enough for each book before it is added, so that they seldom grow (and copy
+// themselves) on the way. The books are read once: when a container lacks room for a book, it is made large enough
+// for the books still to come as well, estimated from what the books so far needed per byte of their files.
+class TContainerSizes {
+public:
+    explicit TContainerSizes(const std::vector<std::u16string> &Paths) {
+        FRest.resize(Paths.size() + 1);
+        for (size_t K = Paths.size(); K-- > 0;)
+            FRest[K] = FRest[K + 1] + FileSizeOf(Paths[K]);
+    }
+    // Before book K, whose lines need Needs.
+    void MakeRoom(size_t K, const uint64_t (&Needs)[8]) {
+        FFileBytes += FRest[K] - FRest[K + 1];
+        for (const auto &[Target, Id] : kTargets) {
+            FSeen[Id] += Needs[Id];
+            if (RxRoom(*Target) >= Needs[Id]) continue;
+            // A tenth more than the estimate, for books that differ a little; the pages are taken only when used. An
+            // estimate beyond what a container can hold (a file far larger than the rest) is refused by RxGrow.
+            const double Rest = FFileBytes ? static_cast<double>(FSeen[Id]) / FFileBytes * FRest[K + 1] * 1.1 : 0;
+            const uint64_t More = static_cast<uint64_t>(std::min(Rest, 0x1p32));
+            if (!RxGrow(*Target, static_cast<int64_t>(Needs[Id] + More)))
+                RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
+        }
+    }
+
+private:
+    static constexpr std::pair<TRxP *, uint32_t> kTargets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
+                                                               {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
+                                                               {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
+    std::vector<uint64_t> FRest; // bytes of the files from book K on
+    uint64_t FFileBytes = 0;     // of the books so far
+    uint64_t FSeen[8] = {};      // needs of the books so far
 };
 
 } // namespace
@@ -562,23 +579,17 @@ void LoadAllBooks() {
         if ((FieldInt(Line, 0) & (blLocal | blActive)) == (blLocal | blActive))
             Paths.push_back(DataFolder + FieldStr(Line, 1));
     }
-    // The files are read twice: holding them all between the two passes would cost more memory (and fresh pages)
-    // than decoding them again.
-    uint64_t Needs[8] = {};
-    AddAllNeeds(Paths, Needs);
-    const std::pair<TRxP *, uint32_t> Targets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
-                                                   {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
-                                                   {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
-    for (const auto &[Target, Id] : Targets)
-        RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
+    TContainerSizes Sizes(Paths);
     TBookLoad Load;
     TBookReader Reader(Paths);
     for (size_t K = 0; K < Paths.size(); ++K) {
-        TRxP F;
-        if (!Reader.Take(K, F))
+        TReadBook Read = Reader.Take(K);
+        if (!Read.Ok) {
             NoteBookLeftOut(Paths[K], LastError);
-        else if (!AddBook(F, Paths[K], Load))
-            NoteBookLeftOut(Paths[K], u"van een nieuwere versie");
+            continue;
+        }
+        Sizes.MakeRoom(K, Read.Needs);
+        if (!AddBook(Read.Book, Paths[K], Load)) NoteBookLeftOut(Paths[K], u"van een nieuwere versie");
     }
     // A list completed while loading is written with the next save, never by the load itself.
     if (!rxBookList->rModif) RxFree(rxBookList);

@@ -1,8 +1,12 @@
 #include "data_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <system_error>
+#include <vector>
 
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
@@ -22,6 +26,28 @@ std::u16string CatalogueName(int I) {
 }
 
 } // namespace
+
+std::string RunFolder(const std::string &Kind) {
+    // Made before the handler is registered, so destroyed after it has run.
+    static std::vector<std::string> Made;
+    static const bool Registered = [] {
+        std::atexit([] {
+            for (const std::string &Dir : Made) {
+                std::error_code Ignored;
+                std::filesystem::remove_all(Dir, Ignored);
+            }
+        });
+        return true;
+    }();
+    (void)Registered;
+    std::string Templ = "/tmp/mandolo-" + Kind + "-XXXXXX";
+    if (!mkdtemp(Templ.data())) {
+        std::perror(Templ.c_str());
+        std::exit(1);
+    }
+    Made.push_back(Templ);
+    return Templ + "/";
+}
 
 void WriteDataFolder(const std::string &Dir, int Dishes, int PerBook) {
     DataFolder = Utf8ToText(Dir);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// A new folder for this run's files under /tmp, named after Kind; it goes with all it holds when the run ends. Its path
+// ends in "/".
+std::string RunFolder(const std::string &Kind);
 // Writes the files into Dir (which ends in "/"): Dishes dishes in books of PerBook. Sets DataFolder to Dir.
 void WriteDataFolder(const std::string &Dir, int Dishes, int PerBook);
 // The memory the process holds (resident), in MB.

@@ -124,8 +124,7 @@ std::string MealMaster(int Count) {
 uint32_t Kitchen() {
     static std::string Dir;
     if (Dir.empty()) {
-        char Templ[] = "/tmp/mandolo-import-XXXXXX";
-        Dir = std::string(mkdtemp(Templ)) + "/";
+        Dir = RunFolder("import");
         WriteDataFolder(Dir, 2000, 300);
     }
     DataFolder = Utf8ToText(Dir);

@@ -29,8 +29,7 @@ namespace {
 
 // Writes a new data folder of Dishes dishes in books of PerBook; its path.
 std::string Generate(int Dishes, int PerBook) {
-    char Templ[] = "/tmp/mandolo-kitchen-XXXXXX";
-    const std::string Dir = std::string(mkdtemp(Templ)) + "/";
+    const std::string Dir = RunFolder("kitchen");
     WriteDataFolder(Dir, Dishes, PerBook);
     return Dir;
 }

@@ -221,4 +221,10 @@ put("recipe_archive", "mealie.zip", zipped([("recipes/pompoensoep/pompoensoep.js
                                            ("recipes/leeg/images/min-original.webp", b"RIFF")]))
 put("recipe_archive", "tandoor.zip", zipped([("1.zip", zipped([("recipe.json", tandoor), ("image.png", b"\x89PNG")])),
                                             ("2.zip", b"PK\3\4 kapot")]))
+# Book files as lines of an id byte and a text: one as this program writes them (each dish's lines after it), one
+# with lines before their dish, a dish number twice, a second text and a line of no dish.
+put("book_file", "in_order", b"\x021\x01Soep\x01\x012\n\x031\x01\x01ui\x011\x01stuk\n\x031\x01\x01prei\x01200\x01g\n"
+    b"\x041\x01Snijden en koken.\n\x022\x01Stamppot\n\x032\x01\x01aardappel\x011\x01kg\n\x052\x01Lekker\n\x08\x01\x01ui\n")
+put("book_file", "mixed", b"\x031\x01\x01ui\x011\n\x022\x01Twee\n\x041\x01Eerste tekst\n\x041\x01Tweede tekst\n"
+    b"\x021\x01Een\n\x0399\x01\x01spook\x011\n\x021\x01Nog een\n\x062\x01png\x01QUJD\n\x07png\x01QUJD\n")
 print("seeds written to", out)

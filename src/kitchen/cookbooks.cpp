@@ -331,8 +331,53 @@ struct TBookLoad {
     }
 };
 
-// Adds the loaded book file F (at Path) to the containers; its book id, or 0 for a file this reader may not read.
-uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load) {
+// Makes the dish containers large enough for each book before it is added, so that they seldom grow (and copy
+// themselves) on the way. The books are read once: when a container lacks room for a book, it is made large enough
+// for the books still to come as well, estimated from what the books so far needed per byte of their files.
+class TContainerSizes {
+public:
+    explicit TContainerSizes(const std::vector<std::u16string> &Paths) {
+        FRest.resize(Paths.size() + 1);
+        for (size_t K = Paths.size(); K-- > 0;)
+            FRest[K] = FRest[K + 1] + FileSizeOf(Paths[K]);
+    }
+    // Before book K, whose lines need Needs.
+    void MakeRoom(size_t K, const uint64_t (&Needs)[8]) {
+        FFileBytes += FRest[K] - FRest[K + 1];
+        for (const auto &[Target, Id] : kTargets) {
+            FSeen[Id] += Needs[Id];
+            if (RxRoom(*Target) >= Needs[Id]) continue;
+            // A tenth more than the estimate, for books that differ a little; the pages are taken only when used. An
+            // estimate beyond what a container can hold (a file far larger than the rest) is refused by RxGrow.
+            const double Rest = FFileBytes ? static_cast<double>(FSeen[Id]) / FFileBytes * FRest[K + 1] * 1.1 : 0;
+            const uint64_t More = static_cast<uint64_t>(std::min(Rest, 0x1p32));
+            if (!RxGrow(*Target, static_cast<int64_t>(Needs[Id] + More)))
+                RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
+        }
+    }
+
+private:
+    static constexpr std::pair<TRxP *, uint32_t> kTargets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
+                                                               {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
+                                                               {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
+    std::vector<uint64_t> FRest; // bytes of the files from book K on
+    uint64_t FFileBytes = 0;     // of the books so far
+    uint64_t FSeen[8] = {};      // needs of the books so far
+};
+
+// The dish number in front of a line of a book file, as FieldInt reads it: a plain number without the general parse.
+int32_t DishNumber(TTextPtr Line) {
+    int32_t N = 0;
+    ptrdiff_t K = 0;
+    for (; K < 9 && Line[K] >= u'0' && Line[K] <= u'9'; ++K)
+        N = 10 * N + (Line[K] - u'0');
+    return K > 0 && !(Line[K] >= u'0' && Line[K] <= u'9') ? N : FieldInt(Line, 0);
+}
+
+// Adds the loaded book file F (at Path) to the containers, with room made by Sizes (for the load's book Nth) when
+// given; its book id, or 0 for a file this reader may not read.
+uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TContainerSizes *Sizes = nullptr,
+                 size_t Nth = 0) {
     const TTextPtr Header = RxFindLine(F, bfHeader, 0);
     if (!ReaderMayRead(Header)) return 0;
     // Each line's id and dish number, read once. A file as this program writes it has every line of a dish right
@@ -343,13 +388,17 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load) {
     std::vector<int32_t> DishNumbers;
     int32_t BookPic = -1;
     bool InOrder = true, InDish = false;
+    // What the lines need in the containers, by line id: each line with a 4-byte id, a book id of up to 10 digits in
+    // front, and its table entry.
+    uint64_t Needs[8] = {};
     for (int32_t I = 0; I < Count; ++I) {
         const uint32_t Id = Ids[I] = RxLineId(F, I);
+        if (Id < 8) Needs[Id] += 2 * RxLineLength(F, I) + 2 * 12 + 4 + 4;
         if (Id < bfDish || Id > bfPic) {
             if (Id == bfBookPic && BookPic < 0) BookPic = I;
             continue;
         }
-        Numbers[I] = FieldInt(RxLineAt(F, I), 0);
+        Numbers[I] = DishNumber(RxLineAt(F, I));
         if (Id == bfDish) {
             DishNumbers.push_back(Numbers[I]);
             InDish = true;
@@ -360,6 +409,7 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load) {
     std::sort(DishNumbers.begin(), DishNumbers.end());
     InOrder = InOrder && std::adjacent_find(DishNumbers.begin(), DishNumbers.end()) == DishNumbers.end();
 
+    if (Sizes) Sizes->MakeRoom(Nth, Needs);
     std::u16string BookLine(1, kFieldSep);
     BookLine.append(Path).push_back(kFieldSep);
     BookLine += After(Header, 2);
@@ -427,34 +477,17 @@ uint32_t LoadBook(std::u16string_view Path) {
 
 namespace {
 
-// Bytes the dish containers will need for the lines of a book file, by the file's line id.
-void AddNeeds(const TRxP &F, uint64_t (&Bytes)[8]) {
-    const int32_t Count = RxCount(F, 0);
-    for (int32_t I = 0; I < Count; ++I) {
-        const uint32_t Id = RxLineId(F, I);
-        if (Id >= 8) continue;
-        const TTextPtr Line = RxLineAt(F, I);
-        const uint64_t Units = I + 1 < Count ? static_cast<uint64_t>(RxLineAt(F, I + 1) - Line) : TextLen(Line) + 1;
-        // The line with a 4-byte id, a book id of up to 10 digits in front, and its table entry.
-        Bytes[Id] += 2 * Units + 2 * 11 + 4 + 4;
-    }
-}
-
-// A book read, with what its lines need in the containers (or the reason it could not be read).
+// A book read, or the reason it could not be read.
 struct TReadBook {
     TRxP Book;
     bool Ok = false;
     int32_t Code = 0;
     std::u16string Error;
-    uint64_t Needs[8] = {};
 
     void Read(std::u16string_view Path) {
         try {
             Ok = OpenBook(Book, Path);
-            if (Ok)
-                AddNeeds(Book, Needs);
-            else
-                Code = LastErrorCode, Error = LastError;
+            if (!Ok) Code = LastErrorCode, Error = LastError;
         } catch (const std::bad_alloc &) {
             RxFree(Book);
             Ok = false;
@@ -530,40 +563,6 @@ private:
     bool FStop = false;
 };
 
-// Makes the dish containers large enough for each book before it is added, so that they seldom grow (and copy
-// themselves) on the way. The books are read once: when a container lacks room for a book, it is made large enough
-// for the books still to come as well, estimated from what the books so far needed per byte of their files.
-class TContainerSizes {
-public:
-    explicit TContainerSizes(const std::vector<std::u16string> &Paths) {
-        FRest.resize(Paths.size() + 1);
-        for (size_t K = Paths.size(); K-- > 0;)
-            FRest[K] = FRest[K + 1] + FileSizeOf(Paths[K]);
-    }
-    // Before book K, whose lines need Needs.
-    void MakeRoom(size_t K, const uint64_t (&Needs)[8]) {
-        FFileBytes += FRest[K] - FRest[K + 1];
-        for (const auto &[Target, Id] : kTargets) {
-            FSeen[Id] += Needs[Id];
-            if (RxRoom(*Target) >= Needs[Id]) continue;
-            // A tenth more than the estimate, for books that differ a little; the pages are taken only when used. An
-            // estimate beyond what a container can hold (a file far larger than the rest) is refused by RxGrow.
-            const double Rest = FFileBytes ? static_cast<double>(FSeen[Id]) / FFileBytes * FRest[K + 1] * 1.1 : 0;
-            const uint64_t More = static_cast<uint64_t>(std::min(Rest, 0x1p32));
-            if (!RxGrow(*Target, static_cast<int64_t>(Needs[Id] + More)))
-                RxGrow(*Target, static_cast<int64_t>(Needs[Id]));
-        }
-    }
-
-private:
-    static constexpr std::pair<TRxP *, uint32_t> kTargets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
-                                                               {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
-                                                               {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
-    std::vector<uint64_t> FRest; // bytes of the files from book K on
-    uint64_t FFileBytes = 0;     // of the books so far
-    uint64_t FSeen[8] = {};      // needs of the books so far
-};
-
 } // namespace
 
 void LoadAllBooks() {
@@ -588,8 +587,7 @@ void LoadAllBooks() {
             NoteBookLeftOut(Paths[K], LastError);
             continue;
         }
-        Sizes.MakeRoom(K, Read.Needs);
-        if (!AddBook(Read.Book, Paths[K], Load)) NoteBookLeftOut(Paths[K], u"van een nieuwere versie");
+        if (!AddBook(Read.Book, Paths[K], Load, &Sizes, K)) NoteBookLeftOut(Paths[K], u"van een nieuwere versie");
     }
     // A list completed while loading is written with the next save, never by the load itself.
     if (!rxBookList->rModif) RxFree(rxBookList);

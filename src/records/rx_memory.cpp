@@ -573,6 +573,11 @@ TTextPtr RxFindLine(const TRxP &P, uint32_t Id, int32_t N) {
     return RxLineAt(P, RxFindIndex(P, Id, N));
 }
 
+size_t RxLineLength(const TRxP &P, int32_t Index) {
+    if (!ValidIndex(P, Index)) return 0;
+    return (LineEndOff(P.Head(), Index) - LineOff(P.Head(), Index)) / 2 - 1;
+}
+
 uint32_t RxLineId(const TRxP &P, int32_t Index) {
     assert(ValidIndex(P, Index));
     return ReadId(P.Bytes() + LineStartOff(P.Head(), Index), P->rIDSize);

@@ -189,6 +189,8 @@ bool RxNextIndexWithId(const TRxP &P, uint32_t Id, int32_t &Index, TTextPtr &Tex
 // without ids.
 int32_t RxFindIndex(const TRxP &P, uint32_t Id, int32_t N);
 TTextPtr RxFindLine(const TRxP &P, uint32_t Id, int32_t N);
+// Length of line Index in code units (without its 0), from the offset table; 0 for a line that does not exist.
+size_t RxLineLength(const TRxP &P, int32_t Index);
 // Id of line Index, which must exist (0 without ids).
 uint32_t RxLineId(const TRxP &P, int32_t Index);
 // The same, checked: false and 0 for a missing line.

@@ -447,7 +447,7 @@ TEST(RxMemory, TextsFromTheSameContainer) {
 }
 
 // A line moved with its length from the table reads as the line put together and added the usual way: from any
-// field, after a prefix or not, with its trailing separators dropped.
+// field, after a prefix or not, with its trailing separators dropped; the table's length is the text's.
 TEST(RxMemory, LinesOfAnotherContainerAsTheUsualAdd) {
     TRxP Src;
     ASSERT_TRUE(RxNew(Src, rxIds4, 0));
@@ -468,6 +468,7 @@ TEST(RxMemory, LinesOfAnotherContainerAsTheUsualAdd) {
                 else
                     RxAddLine(Usual, PrependField(Prefix, From), 31);
                 ASSERT_EQ(Lines(Moved), Lines(Usual)) << "line " << I << " field " << Field << " prefix " << U8(Prefix);
+                ASSERT_EQ(RxLineLength(Src, I), TextLen(RxLineAt(Src, I))) << "line " << I;
                 EXPECT_EQ(RxLineId(Moved, 0), 31u);
                 ExpectSound(Moved);
             }
@@ -476,6 +477,7 @@ TEST(RxMemory, LinesOfAnotherContainerAsTheUsualAdd) {
     RxAddLineOf(Src, Src, 0, 0, 1);                 // the same container
     EXPECT_FALSE(Moved);
     EXPECT_EQ(RxCount(Src, 0), 7);
+    EXPECT_EQ(RxLineLength(Src, 7), 0u);
 }
 
 int FailAll = 0;

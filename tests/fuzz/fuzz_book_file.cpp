@@ -3,7 +3,9 @@
 // line of its number; lines of a number no dish has are left out.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/fields.h"
@@ -16,11 +18,18 @@
 
 namespace {
 
+// The book file of this run, in a folder of its own that goes when the run ends.
 const std::u16string &BookFile() {
+    static std::string Folder;
     static const std::u16string Name = [] {
         char Templ[] = "/tmp/mandolo-fuzz-book-XXXXXX";
         if (!mkdtemp(Templ)) std::abort();
-        return Utf8ToText(std::string(Templ) + "/boek.brx");
+        Folder = Templ;
+        std::atexit([] {
+            std::error_code Ignored;
+            std::filesystem::remove_all(Folder, Ignored);
+        });
+        return Utf8ToText(Folder + "/boek.brx");
     }();
     return Name;
 }

@@ -78,7 +78,7 @@ int main(int Argc, char **Argv) {
     const QByteArray Screen = qgetenv("MANDOLO_TEST_SCREEN");
     int W = 0, H = 0, Dpi = 96;
     if (!Screen.isEmpty() && std::sscanf(Screen.constData(), "%dx%d@%d", &W, &H, &Dpi) >= 2) {
-        const std::string Config = testing::TempDir() + "mandolo-screen-" + std::to_string(getpid()) + ".json";
+        const std::string Config = Home + "/screen.json"; // goes with the folder
         std::ofstream(Config) << "{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":" << W << ",\"height\":" << H
                               << ",\"logicalDpi\":" << Dpi << "}]}";
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(Config));

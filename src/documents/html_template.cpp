@@ -141,10 +141,6 @@ bool IsLetter(char16_t C) {
     return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_';
 }
 
-bool IsDigit(char16_t C) {
-    return C >= u'0' && C <= u'9';
-}
-
 bool SameName(std::u16string_view A, std::u16string_view Lower) {
     if (A.size() != Lower.size()) return false;
     for (size_t I = 0; I < A.size(); ++I) {

@@ -99,24 +99,21 @@ int32_t ItemCount(TTextPtr Text, int32_t Field) {
     return N;
 }
 
-static bool IsSeparator(char16_t C) {
-    return C >= kFieldSep && C <= kSubItemSep;
+size_t TrimmedLen(TTextPtr Text, size_t Len) {
+    while (Len > 0 && Text[static_cast<ptrdiff_t>(Len) - 1] >= kFieldSep &&
+           Text[static_cast<ptrdiff_t>(Len) - 1] <= kSubItemSep)
+        --Len;
+    return Len;
 }
 
 size_t TrimmedLen(TTextPtr Text) {
-    size_t N = TextLen(Text);
-    while (N > 0 && IsSeparator(Text[N - 1]))
-        --N;
-    return N;
+    return TrimmedLen(Text, TextLen(Text));
 }
 
 size_t TrimmedLen(std::u16string_view Text) {
     // A view may carry a 0 code unit: the line ends there, as it would in a container.
-    size_t N = Text.find(u'\0');
-    if (N == std::u16string_view::npos) N = Text.size();
-    while (N > 0 && IsSeparator(Text[N - 1]))
-        --N;
-    return N;
+    const size_t N = Text.find(u'\0');
+    return TrimmedLen(TTextPtr(Text.data()), N == std::u16string_view::npos ? Text.size() : N);
 }
 
 std::u16string TrimmedStr(TTextPtr Text) {

@@ -47,6 +47,8 @@ int32_t ItemCount(TTextPtr Text, int32_t Field);
 
 // Length / copy of the text without trailing code units 1, 2 and 3.
 size_t TrimmedLen(TTextPtr Text);
+// Len, less the code units 1, 2 and 3 at the end of the Len code units at Text.
+size_t TrimmedLen(TTextPtr Text, size_t Len);
 size_t TrimmedLen(std::u16string_view Text);
 inline size_t TrimmedLen(const char16_t *Text) {
     return TrimmedLen(TTextPtr(Text));

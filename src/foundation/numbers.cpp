@@ -13,10 +13,6 @@ static int HexDigit(char16_t C) {
     return -1;
 }
 
-static bool IsDigit(char16_t C) {
-    return C >= u'0' && C <= u'9';
-}
-
 static void SkipSpaces(TTextPtr &P) {
     while (*P == u' ')
         ++P;

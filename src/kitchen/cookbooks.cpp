@@ -130,26 +130,14 @@ std::u16string After(TTextPtr Line, int32_t Fields) {
 // The lines of one book file grouped by dish number, for a file whose lines do not each follow their dish.
 struct TFileDishes {
     std::unordered_map<int32_t, std::vector<int32_t>> Ings;
-    std::unordered_map<int32_t, int32_t> Text, Pic, Comment;
+    std::unordered_map<int32_t, int32_t> Firsts[3]; // the first text, comment and picture line, by line id from bfText
 
     TFileDishes(const std::vector<uint32_t> &Ids, const std::vector<int32_t> &Numbers) {
         for (int32_t I = 0; I < static_cast<int32_t>(Ids.size()); ++I) {
-            switch (Ids[I]) {
-            case bfIng:
+            if (Ids[I] == bfIng)
                 Ings[Numbers[I]].push_back(I);
-                break;
-            case bfText:
-                Text.emplace(Numbers[I], I);
-                break;
-            case bfPic:
-                Pic.emplace(Numbers[I], I);
-                break;
-            case bfComment:
-                Comment.emplace(Numbers[I], I);
-                break;
-            default:
-                break;
-            }
+            else if (Ids[I] >= bfText && Ids[I] <= bfPic)
+                Firsts[Ids[I] - bfText].emplace(Numbers[I], I);
         }
     }
 };
@@ -369,9 +357,9 @@ private:
 int32_t DishNumber(TTextPtr Line) {
     int32_t N = 0;
     ptrdiff_t K = 0;
-    for (; K < 9 && Line[K] >= u'0' && Line[K] <= u'9'; ++K)
+    for (; K < 9 && IsDigit(Line[K]); ++K)
         N = 10 * N + (Line[K] - u'0');
-    return K > 0 && !(Line[K] >= u'0' && Line[K] <= u'9') ? N : FieldInt(Line, 0);
+    return K > 0 && !IsDigit(Line[K]) ? N : FieldInt(Line, 0);
 }
 
 // Adds the loaded book file F (at Path) to the containers, with room made by Sizes (for the load's book Nth) when
@@ -440,7 +428,6 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TCont
         }
     } else {
         const TFileDishes Lines(Ids, Numbers);
-        const std::unordered_map<int32_t, int32_t> *const Firsts[] = {&Lines.Text, &Lines.Comment, &Lines.Pic};
         for (int32_t I = 0; I < Count; ++I) {
             if (Ids[I] != bfDish) continue;
             DishId = ++DishCounter;
@@ -449,7 +436,7 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TCont
                 for (int32_t K : It->second)
                     AddIng(K);
             for (int K = 0; K < 3; ++K)
-                if (const auto It = Firsts[K]->find(Numbers[I]); It != Firsts[K]->end())
+                if (const auto It = Lines.Firsts[K].find(Numbers[I]); It != Lines.Firsts[K].end())
                     RxAddLineOf(*Extras[K], F, It->second, 1, DishId);
         }
     }

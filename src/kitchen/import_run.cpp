@@ -2,6 +2,7 @@
 
 #include "documents/html.h"
 #include "foundation/fields.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "foundation/text_utils.h"
 #include "kitchen/containers.h"
@@ -35,8 +36,8 @@ public:
     }
 
 private:
-    void Mix(uint32_t C) { H = (H ^ C) * 1099511628211ull; }
-    uint64_t H = 14695981039346656037ull;
+    void Mix(uint32_t C) { H = FnvMix(H, C); }
+    uint64_t H = kFnvStart;
 };
 
 // The items of a dish's source field: key, the recipe's fingerprint, the dish's fingerprint.

@@ -7,7 +7,6 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "foundation/fields.h"
 #include "foundation/files.h"
@@ -162,10 +161,10 @@ class TSpellingSet {
 public:
     // True when Name (up to its field's end) was not in the set; it is then.
     bool Insert(TTextPtr Name) {
-        uint64_t Hash = 14695981039346656037u;
+        uint64_t Hash = kFnvStart;
         size_t Len = 0;
         for (; Name[static_cast<ptrdiff_t>(Len)] > kFieldSep; ++Len)
-            Hash = (Hash ^ Name[static_cast<ptrdiff_t>(Len)]) * 1099511628211u;
+            Hash = FnvMix(Hash, Name[static_cast<ptrdiff_t>(Len)]);
         const uint32_t Short = static_cast<uint32_t>(Hash ^ (Hash >> 32));
         if (2 * (FUsed + 1) > FSlots.size()) Rehash();
         const size_t Mask = FSlots.size() - 1;
@@ -254,7 +253,8 @@ void AddMissingProducts(TProductNames *Given) {
         }
         Firsts = FirstSpellings(0, Half, Known);
     }
-    if (!LaterDone) LaterFirsts = FirstSpellings(Half, Count, Later);
+    // A helper that ran out of memory may have left its set half filled.
+    if (!LaterDone) Later = TSpellingSet(), LaterFirsts = FirstSpellings(Half, Count, Later);
     for (int32_t I : LaterFirsts)
         if (Known.Insert(FieldPtr(RxLineAt(rxIngs, I), 1, 0))) Firsts.push_back(I);
     for (int32_t I : Firsts) {

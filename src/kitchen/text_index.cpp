@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/fields.h"
+#include "foundation/numbers.h"
 #include "foundation/text_compare.h"
 
 std::u16string TTextIndex::Key(TTextPtr Text) {
@@ -14,10 +15,10 @@ std::u16string TTextIndex::Key(TTextPtr Text) {
 }
 
 uint64_t TTextIndex::Hash(TTextPtr Text) {
-    uint64_t H = 14695981039346656037ull; // FNV-1a over the weights
+    uint64_t H = kFnvStart; // over the weights
     if (!Text) return H;
     for (TTextPtr P = Text; *P > 3; ++P)
-        if (const uint32_t W = CompareWeight(*P, false)) H = (H ^ W) * 1099511628211ull;
+        if (const uint32_t W = CompareWeight(*P, false)) H = FnvMix(H, W);
     return H;
 }
 

@@ -100,10 +100,6 @@ constexpr TFractionChar kFractionChars[] = {
     {u'\u215A', 5, 6}, {u'\u215B', 1, 8}, {u'\u215C', 3, 8}, {u'\u215D', 5, 8}, {u'\u215E', 7, 8},
 };
 
-bool IsDigit(char16_t C) {
-    return C >= u'0' && C <= u'9';
-}
-
 // Reads the digits at P (at most MaxDigits of them) into V; false when there are none or too many.
 bool ReadDigits(std::u16string_view S, size_t &P, int MaxDigits, int64_t &V, int &Count) {
     V = 0, Count = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "foundation/dates.h"
@@ -131,10 +132,6 @@ private:
     std::unique_ptr<unsigned char, TFree> FCopy;
 };
 
-inline bool IsSeparatorUnit(char16_t C) {
-    return C >= kFieldSep && C <= kSubItemSep;
-}
-
 inline const unsigned char *BytesOf(std::u16string_view S) {
     return reinterpret_cast<const unsigned char *>(S.data());
 }
@@ -144,10 +141,17 @@ inline void WriteUnits(unsigned char *At, char16_t C, size_t N) {
         std::memcpy(At + 2 * I, &C, 2);
 }
 
-// Appends a line of two parts, Len1 and Len2 code units, neither inside P.
-void AddParts(TRxP &P, const unsigned char *Part1, size_t Len1, const unsigned char *Part2, size_t Len2, uint32_t Id,
-              bool Serials) {
-    const size_t Len = Len1 + Len2;
+// A piece of a line to be stored: Len code units at Bytes, outside the container.
+struct TPart {
+    const unsigned char *Bytes;
+    size_t Len;
+};
+
+// Appends a line made of Parts, one after the other.
+void AddParts(TRxP &P, std::initializer_list<TPart> Parts, uint32_t Id, bool Serials) {
+    size_t Len = 0;
+    for (const TPart &Part : Parts)
+        Len += Part.Len;
     if (!P) {
         if (!RxNew(P, Id ? rxIds4 : rxNoIds, 2 * static_cast<int64_t>(Len) + 10)) return;
     } else if (!RxGrow(P, 2 * static_cast<int64_t>(Len) + P->rIDSize + 6)) {
@@ -161,16 +165,17 @@ void AddParts(TRxP &P, const unsigned char *Part1, size_t Len1, const unsigned c
     }
     SetEntry(H, H->rCount, H->rFreePtr - H->rTextPtr);
     ++H->rCount;
-    if (Len1) std::memcpy(B + H->rFreePtr, Part1, 2 * Len1);
-    if (Len2) std::memcpy(B + H->rFreePtr + 2 * Len1, Part2, 2 * Len2);
-    WriteUnits(B + H->rFreePtr + 2 * Len, 0, 1);
+    unsigned char *To = B + H->rFreePtr;
+    for (const TPart &Part : Parts)
+        if (Part.Len) std::memcpy(To, Part.Bytes, 2 * Part.Len), To += 2 * Part.Len;
+    WriteUnits(To, 0, 1);
     H->rFreePtr += static_cast<uint32_t>(2 * Len + 2);
     MarkModified(H);
 }
 
 void AddLine(TRxP &P, const unsigned char *Bytes, size_t Len, uint32_t Id, bool Serials = true) {
     TLineSource Src(P, Bytes, Len);
-    if (Src.Ok()) AddParts(P, Src.Data(), Len, nullptr, 0, Id, Serials);
+    if (Src.Ok()) AddParts(P, {{Src.Data(), Len}}, Id, Serials);
 }
 
 void InsertLine(TRxP &P, int32_t Index, const unsigned char *Bytes, size_t Len, uint32_t Id) {
@@ -361,25 +366,13 @@ void RxAddLineOf(TRxP &P, const TRxP &Src, int32_t Index, int32_t Field, uint32_
     TTextPtr Text = TTextPtr::FromBytes(Src.Bytes() + LineOff(H, Index));
     const TTextPtr End = TTextPtr::FromBytes(Src.Bytes() + LineEndOff(H, Index) - 2); // the line's 0
     if (Field > 0) Text = FieldPtr(Text, Field, 0);
-    size_t Len = static_cast<size_t>(End - Text);
-    while (Len > 0 && IsSeparatorUnit(Text[static_cast<ptrdiff_t>(Len) - 1]))
-        --Len;
-    if (Prefix.empty()) return AddParts(P, Text.Bytes(), Len, nullptr, 0, Id, true);
+    const size_t Len = TrimmedLen(Text, static_cast<size_t>(End - Text));
+    if (Prefix.empty()) return AddParts(P, {{Text.Bytes(), Len}}, Id, true);
     // A line ends at a 0, and its trailing separators go, as in the prefixed text put together.
     if (Len == 0 || Prefix.find(u'\0') != std::u16string_view::npos)
         return AddLine(P, BytesOf(Prefix), TrimmedLen(Prefix), Id);
-    // The prefix with its separator, then the text: one copy into the container.
-    char16_t Small[32];
-    std::u16string Large;
-    const char16_t *First = Small;
-    if (Prefix.size() < std::size(Small)) {
-        std::copy(Prefix.begin(), Prefix.end(), Small);
-        Small[Prefix.size()] = kFieldSep;
-    } else {
-        Large.assign(Prefix).push_back(kFieldSep);
-        First = Large.data();
-    }
-    AddParts(P, reinterpret_cast<const unsigned char *>(First), Prefix.size() + 1, Text.Bytes(), Len, Id, true);
+    const std::u16string_view Sep(u"\x01", 1);
+    AddParts(P, {{BytesOf(Prefix), Prefix.size()}, {BytesOf(Sep), Sep.size()}, {Text.Bytes(), Len}}, Id, true);
 }
 
 void RxAppendVerbatim(TRxP &P, std::u16string_view Text, uint32_t Id) {

@@ -128,7 +128,8 @@ inline void RxAddLine(TRxP &P, const char16_t *Text, uint32_t Id) {
 // Appends line Index of Src from field Field on (0: the whole line) as a new line with Id, after Prefix and a field
 // separator when Prefix is not empty: RxAddLine of PrependField(Prefix, FieldPtr(line, Field, 0)), with the length
 // taken from Src's offset table, so that moving many lines between containers reads each text once. Src must be
-// another container than P; nothing is added for a line Src does not have. May move P's block.
+// another container than P, and Prefix no text of P; nothing is added for a line Src does not have. May move P's
+// block.
 void RxAddLineOf(TRxP &P, const TRxP &Src, int32_t Index, int32_t Field, uint32_t Id, std::u16string_view Prefix = {});
 // Appends Text exactly as given, with its trailing separators and its Id as it is (no serial): for tools that copy
 // lines verbatim. Does nothing when memory runs out. May move the block.

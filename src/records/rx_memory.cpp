@@ -375,6 +375,24 @@ void RxAddLineOf(TRxP &P, const TRxP &Src, int32_t Index, int32_t Field, uint32_
     AddParts(P, {{BytesOf(Prefix), Prefix.size()}, {BytesOf(Sep), Sep.size()}, {Text.Bytes(), Len}}, Id, true);
 }
 
+bool RxAppendAll(TRxP &P, const TRxP &Src) {
+    if (!P || Src.Head() == P.Head() || (Src && Src->rIDSize != P->rIDSize)) return false;
+    if (!Src || Src->rCount == 0) return true;
+    const TRxHead *S = Src.Head();
+    const uint32_t Text = S->rFreePtr - S->rTextPtr;
+    if (!RxGrow(P, int64_t{Text} + 4 * int64_t{S->rCount})) return false;
+    TRxHead *H = P.Head();
+    // Src's offsets count from its own text area; in P its texts start where P's end.
+    const uint32_t Shift = H->rFreePtr - H->rTextPtr;
+    std::memcpy(P.Bytes() + H->rFreePtr, Src.Bytes() + S->rTextPtr, Text);
+    for (int32_t I = 0; I < S->rCount; ++I)
+        SetEntry(H, H->rCount + I, GetEntry(S, I) + Shift);
+    H->rFreePtr += Text;
+    H->rCount += S->rCount;
+    MarkModified(H);
+    return true;
+}
+
 void RxAppendVerbatim(TRxP &P, std::u16string_view Text, uint32_t Id) {
     size_t Len = Text.find(u'\0');
     if (Len == std::u16string_view::npos) Len = Text.size();

@@ -131,6 +131,11 @@ inline void RxAddLine(TRxP &P, const char16_t *Text, uint32_t Id) {
 // another container than P, and Prefix no text of P; nothing is added for a line Src does not have. May move P's
 // block.
 void RxAddLineOf(TRxP &P, const TRxP &Src, int32_t Index, int32_t Field, uint32_t Id, std::u16string_view Prefix = {});
+// Appends every line of Src after the lines of P, with its ids as they are (P's serial counter unchanged): one copy
+// of the texts and one of the offset table, for lines gathered in a container of their own (on another thread) and
+// joined afterwards. P and Src must be different containers with the same id width; Src's XData is not taken. False
+// (P unchanged, nothing reported) for a nil P, ids of another width or without memory. May move P's block.
+bool RxAppendAll(TRxP &P, const TRxP &Src);
 // Appends Text exactly as given, with its trailing separators and its Id as it is (no serial): for tools that copy
 // lines verbatim. Does nothing when memory runs out. May move the block.
 void RxAppendVerbatim(TRxP &P, std::u16string_view Text, uint32_t Id);

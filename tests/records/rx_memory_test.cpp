@@ -480,6 +480,46 @@ TEST(RxMemory, LinesOfAnotherContainerAsTheUsualAdd) {
     EXPECT_EQ(RxLineLength(Src, 7), 0u);
 }
 
+TEST(RxMemory, AppendAllJoinsTheLinesOfAnotherContainer) {
+    // Containers of different XData sizes, so that the texts start at different places in the two blocks.
+    TRxP P, Src, Narrow;
+    ASSERT_TRUE(RxNew(P, rxIds4Serial, 0));
+    ASSERT_TRUE(RxSetXDataSize(P, 12));
+    RxAddLine(P, u"een", 0);
+    RxAddLine(P, u"twee\x01x", 7);
+    ASSERT_TRUE(RxNew(Src, rxIds4, 0));
+    ASSERT_TRUE(RxSetXDataSize(Src, 100));
+    for (int I = 0; I < 3000; ++I) // more than the room P has
+        RxAddLine(Src, IntStrNZ(I + 1) + u"\x01" + std::u16string(static_cast<size_t>(I % 7), u'q'), 100u + I);
+    const uint32_t SerialBefore = P->rSerial;
+    ASSERT_TRUE(RxAppendAll(P, Src));
+    ExpectSound(P);
+    std::vector<std::string> Want{"een", "twee¹x"};
+    std::vector<uint32_t> WantIds{1, 7};
+    for (int I = 0; I < 3000; ++I)
+        Want.push_back(std::to_string(I + 1) + (I % 7 ? "¹" + std::string(I % 7, 'q') : "")),
+            WantIds.push_back(100u + I);
+    EXPECT_EQ(Lines(P), Want);
+    EXPECT_EQ(Ids(P), WantIds);
+    EXPECT_EQ(P->rSerial, SerialBefore);
+    RxAddLine(P, u"daarna", 0); // the joined container goes on as any other
+    EXPECT_EQ(RxItemStr(P, 3002, 0, -1), u"daarna");
+    EXPECT_EQ(RxLineId(P, 3002), SerialBefore + 1);
+    ExpectSound(P);
+
+    // Nothing to join, or nothing to join to.
+    TRxP Nil, Empty;
+    RxNew(Empty, rxIds4, 0);
+    EXPECT_TRUE(RxAppendAll(P, Nil));
+    EXPECT_TRUE(RxAppendAll(P, Empty));
+    EXPECT_FALSE(RxAppendAll(Nil, Src));
+    EXPECT_FALSE(RxAppendAll(P, P));
+    RxNew(Narrow, rxIds1, 0);
+    RxAddLine(Narrow, u"smal", 1);
+    EXPECT_FALSE(RxAppendAll(P, Narrow));
+    EXPECT_EQ(RxCount(P, 0), 3003);
+}
+
 int FailAll = 0;
 bool FailAllocations(size_t) {
     return FailAll > 0;
@@ -501,15 +541,19 @@ TEST_F(RxOutOfMemory, FailedAllocationLeavesTheContainerAsItWas) {
         RxAddLine(P, u"regel van zestien", static_cast<uint32_t>(I));
     TRxP Copy;
     RxAddLine(Copy, u"blijft", 0);
+    const std::u16string Long(5000, u'z');
+    TRxP Many;
+    RxNew(Many, rxIds1, 0);
+    RxAddLine(Many, Long, 1);
     const std::vector<unsigned char> Before(P.Bytes(), P.Bytes() + P->rTotSize);
     FailAll = 1;
-    const std::u16string Long(5000, u'z');
     RxAddLine(P, Long, 1);
     RxInsertLine(P, 0, Long, 1);
     RxReplaceLine(P, Long, 3, -1, -1);
     EXPECT_FALSE(RxSetXDataSize(P, 20000));
     EXPECT_FALSE(RxGrow(P, 20000));
     EXPECT_FALSE(RxDuplicate(P, Copy));
+    EXPECT_FALSE(RxAppendAll(P, Many));
     EXPECT_EQ(Lines(Copy), (std::vector<std::string>{"blijft"}));
     EXPECT_EQ(std::vector<unsigned char>(P.Bytes(), P.Bytes() + P->rTotSize), Before);
 

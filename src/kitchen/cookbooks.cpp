@@ -1,8 +1,10 @@
 #include "kitchen/cookbooks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <new>
 #include <span>
@@ -17,6 +19,7 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
+#include "foundation/spelling_set.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
@@ -30,6 +33,7 @@
 
 TRxP rxBookList;
 uint32_t DishCounter = 0;
+int32_t SplitBookLines = 100000;
 
 // Bumped by every full load: new containers may look like the old ones to the indexes below.
 static uint32_t BooksGeneration = 0;
@@ -308,6 +312,24 @@ private:
     std::vector<std::u16string> FSeen;
 };
 
+// The distinct unit spellings of part of a book, in the order first met: a thread that adds that part collects them,
+// and the loading thread notes them in that order after its own part, so that every unit becomes known in the order
+// of the lines. The places are in the book file.
+class TUnitSpellings {
+public:
+    void Note(TTextPtr Unit) {
+        if (FSeen.Insert(Unit)) FFirsts.push_back(Unit);
+    }
+    template <class TUnits> void NoteAll(TUnits &Units) const {
+        for (TTextPtr Unit : FFirsts)
+            Units.Note(Unit);
+    }
+
+private:
+    TSpellingSet FSeen; // ends each spelling where TUnitsSeen does, at its field's end
+    std::vector<TTextPtr> FFirsts;
+};
+
 // What a load keeps from book to book: the units seen, and the catalogue's names, indexed once (not once per book).
 struct TBookLoad {
     TUnitsSeen Units;
@@ -362,6 +384,167 @@ int32_t DishNumber(TTextPtr Line) {
     return K > 0 && !IsDigit(Line[K]) ? N : FieldInt(Line, 0);
 }
 
+// The containers a book's dishes go into, by line id from bfDish (dishes, ingredients, texts, comments, pictures): the
+// load's own, or those of a part of a book added apart.
+using TDishTargets = std::array<TRxP *, 5>;
+const TDishTargets kLoadTargets{&rxDishes, &rxIngs, &rxDishTexts, &rxDishComments, &rxDishPics};
+
+// What a walk over some of the lines of a book file finds, besides each line's id and dish number.
+struct TBookWalk {
+    std::vector<int32_t> DishNumbers; // in the order of the lines
+    int32_t FirstDish = -1;           // the first dish line
+    int32_t BookPic = -1;             // the first book picture line
+    // Lines of a dish (ingredients, texts, comments, pictures) before the first dish line: whether there are any,
+    // and whether they all have the number Lead.
+    bool Leading = false, LeadSame = true;
+    int32_t Lead = 0;
+    bool InOrder = true; // from the first dish line on, each dish's lines follow it
+    // What the lines need in the containers, by line id, before the first dish line and from it on: each line with a
+    // 4-byte id, a book id of up to 10 digits in front, and its table entry.
+    uint64_t LeadNeeds[8] = {}, Needs[8] = {};
+};
+
+// Walks the lines Begin up to End of the book file F, storing each line's id and dish number.
+void WalkBook(const TRxP &F, int32_t Begin, int32_t End, std::vector<uint32_t> &Ids, std::vector<int32_t> &Numbers,
+              TBookWalk &W) {
+    for (int32_t I = Begin; I < End; ++I) {
+        const uint32_t Id = Ids[I] = RxLineId(F, I);
+        if (Id == bfDish && W.FirstDish < 0) W.FirstDish = I;
+        if (Id < 8) (W.FirstDish < 0 ? W.LeadNeeds : W.Needs)[Id] += 2 * RxLineLength(F, I) + 2 * 12 + 4 + 4;
+        if (Id < bfDish || Id > bfPic) {
+            if (Id == bfBookPic && W.BookPic < 0) W.BookPic = I;
+            continue;
+        }
+        const int32_t Number = Numbers[I] = DishNumber(RxLineAt(F, I));
+        if (Id == bfDish) {
+            W.DishNumbers.push_back(Number);
+        } else if (W.FirstDish >= 0) {
+            W.InOrder = W.InOrder && Number == W.DishNumbers.back();
+        } else {
+            W.LeadSame = W.LeadSame && (!W.Leading || Number == W.Lead);
+            W.Leading = true, W.Lead = Number;
+        }
+    }
+}
+
+// Adds the lines Begin up to End of the book file F, whose lines follow their dishes (Ids: each line's id); each
+// dish takes the next id of Counter and the first text, comment and picture line after it. Units notes the unit of
+// every ingredient line.
+template <class TUnits>
+void AddDishesInOrder(const TRxP &F, const std::vector<uint32_t> &Ids, int32_t Begin, int32_t End,
+                      std::u16string_view BookText, uint32_t &Counter, const TDishTargets &To, TUnits &Units) {
+    uint32_t DishId = Counter;
+    bool Taken[3] = {};
+    for (int32_t I = Begin; I < End; ++I) {
+        const uint32_t Id = Ids[I];
+        if (Id == bfDish) {
+            DishId = ++Counter;
+            RxAddLineOf(*To[0], F, I, 0, DishId, BookText);
+            std::fill(std::begin(Taken), std::end(Taken), false);
+        } else if (Id == bfIng) {
+            RxAddLineOf(*To[1], F, I, 1, DishId);
+            Units.Note(FieldPtr(RxLineAt(F, I), 1 + igUnit, 0));
+        } else if (Id >= bfText && Id <= bfPic && !std::exchange(Taken[Id - bfText], true)) {
+            RxAddLineOf(*To[Id - bfDish], F, I, 1, DishId);
+        }
+    }
+}
+
+// The second half of a large book, on a thread of its own while the loading thread does the first: the thread walks
+// the half's lines; then, when the book is in order, it adds the half from its first dish line on into containers of
+// its own, which are joined to the load's containers afterwards in one copy each.
+class TBookHalf {
+public:
+    TBookHalf() = default;
+    TBookHalf(const TBookHalf &) = delete;
+    TBookHalf &operator=(const TBookHalf &) = delete;
+    ~TBookHalf() {
+        if (FThread.joinable() && !FDecided) FGo.set_value(false);
+    }
+
+    // Starts the thread on the lines Begin up to the end of F; false when it cannot be had. Ids and Numbers are the
+    // thread's own from Begin on until Walked returns.
+    bool Start(const TRxP &F, std::vector<uint32_t> &Ids, std::vector<int32_t> &Numbers, int32_t Begin) {
+        try {
+            FThread = std::jthread([this, &F, &Ids, &Numbers, Begin] {
+                try {
+                    Walk(F, Ids, Numbers, Begin);
+                    FWalked.set_value(true);
+                } catch (const std::bad_alloc &) {
+                    FWalked.set_value(false);
+                    return;
+                }
+                if (!FGo.get_future().get()) return;
+                try {
+                    AddDishesInOrder(F, Ids, FWalk.FirstDish, static_cast<int32_t>(Ids.size()), FBookText, FCounter,
+                                     {&FOwn[0], &FOwn[1], &FOwn[2], &FOwn[3], &FOwn[4]}, FUnits);
+                    FDone = true;
+                } catch (const std::bad_alloc &) {
+                }
+            });
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
+    }
+    // Waits for the walk and gives what it found (its dish numbers sorted). When the thread ran out of memory, the
+    // walk is made here.
+    const TBookWalk &Walked(const TRxP &F, std::vector<uint32_t> &Ids, std::vector<int32_t> &Numbers, int32_t Begin) {
+        if (!FWalked.get_future().get()) {
+            FGone = true;
+            FWalk = {};
+            Walk(F, Ids, Numbers, Begin);
+        }
+        return FWalk;
+    }
+    // After Walked: the thread adds the half from its first dish line on, the first dish taking id FirstDish and
+    // BookText in front, or (Add false) ends. True when it adds the half.
+    bool Decide(bool Add, uint32_t FirstDish, std::u16string_view BookText) {
+        FCounter = FirstDish - 1;
+        FBookText = BookText;
+        // The containers are made here: a block the thread allocated would stay with its arena once freed.
+        for (size_t K = 0; K < FOwn.size() && Add; ++K)
+            Add = RxNew(FOwn[K], rxIds4, static_cast<int64_t>(std::min<uint64_t>(FWalk.Needs[bfDish + K], 0x7FFF0000)));
+        Add = Add && !FGone;
+        FDecided = true;
+        FGo.set_value(Add);
+        return Add;
+    }
+    // After Decide(true): waits for the thread and appends the half to the load's containers, its units noted with
+    // Units and the dish counter taken on. False (the load's containers as they were) when the half could not be
+    // added whole.
+    template <class TUnits> bool Join(TUnits &Units) {
+        FThread.join();
+        if (!FDone) return false;
+        for (size_t K = 0; K < FOwn.size(); ++K) {
+            const TRxHead *H = FOwn[K].Head();
+            if (!RxGrow(*kLoadTargets[K], int64_t{H->rFreePtr - H->rTextPtr} + 4 * int64_t{H->rCount})) return false;
+        }
+        // With the room made, the appends cannot fail.
+        for (size_t K = 0; K < FOwn.size(); ++K)
+            RxAppendAll(*kLoadTargets[K], FOwn[K]);
+        FUnits.NoteAll(Units);
+        DishCounter = FCounter;
+        return true;
+    }
+
+private:
+    void Walk(const TRxP &F, std::vector<uint32_t> &Ids, std::vector<int32_t> &Numbers, int32_t Begin) {
+        WalkBook(F, Begin, static_cast<int32_t>(Ids.size()), Ids, Numbers, FWalk);
+        std::sort(FWalk.DishNumbers.begin(), FWalk.DishNumbers.end());
+    }
+
+    TBookWalk FWalk;
+    std::promise<bool> FWalked, FGo;
+    bool FGone = false, FDecided = false;
+    std::u16string FBookText; // a copy: the thread may outlive the caller's text when the caller fails
+    std::array<TRxP, 5> FOwn; // as TDishTargets
+    uint32_t FCounter = 0;
+    TUnitSpellings FUnits;
+    bool FDone = false;
+    std::jthread FThread; // last: joined before the rest goes
+};
+
 // Adds the loaded book file F (at Path) to the containers, with room made by Sizes (for the load's book Nth) when
 // given; its book id, or 0 for a file this reader may not read.
 uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TContainerSizes *Sizes = nullptr,
@@ -369,32 +552,38 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TCont
     const TTextPtr Header = RxFindLine(F, bfHeader, 0);
     if (!ReaderMayRead(Header)) return 0;
     // Each line's id and dish number, read once. A file as this program writes it has every line of a dish right
-    // after the dish, and each dish number once: it is added in one walk, without grouping its lines first.
+    // after the dish, and each dish number once: it is added in one walk, without grouping its lines first. A large
+    // book is walked and added in two halves at once, the second from the first dish line in the second half of the
+    // file on.
     const int32_t Count = RxCount(F, 0);
     std::vector<uint32_t> Ids(static_cast<size_t>(Count));
     std::vector<int32_t> Numbers(static_cast<size_t>(Count));
-    std::vector<int32_t> DishNumbers;
-    int32_t BookPic = -1;
-    bool InOrder = true, InDish = false;
-    // What the lines need in the containers, by line id: each line with a 4-byte id, a book id of up to 10 digits in
-    // front, and its table entry.
-    uint64_t Needs[8] = {};
-    for (int32_t I = 0; I < Count; ++I) {
-        const uint32_t Id = Ids[I] = RxLineId(F, I);
-        if (Id < 8) Needs[Id] += 2 * RxLineLength(F, I) + 2 * 12 + 4 + 4;
-        if (Id < bfDish || Id > bfPic) {
-            if (Id == bfBookPic && BookPic < 0) BookPic = I;
-            continue;
-        }
-        Numbers[I] = DishNumber(RxLineAt(F, I));
-        if (Id == bfDish) {
-            DishNumbers.push_back(Numbers[I]);
-            InDish = true;
-        } else {
-            InOrder = InOrder && InDish && Numbers[I] == DishNumbers.back();
-        }
-    }
+    TBookHalf Second;
+    const bool Split = Count >= SplitBookLines && Second.Start(F, Ids, Numbers, Count / 2);
+    TBookWalk First;
+    WalkBook(F, 0, Split ? Count / 2 : Count, Ids, Numbers, First);
+    std::vector<int32_t> &DishNumbers = First.DishNumbers;
+    const size_t DishesBefore = DishNumbers.size();
+    const int32_t LastNumber = DishNumbers.empty() ? 0 : DishNumbers.back();
     std::sort(DishNumbers.begin(), DishNumbers.end());
+    bool InOrder = First.InOrder && !First.Leading;
+    int32_t BookPic = First.BookPic, Half = -1;
+    uint64_t Needs[8];
+    for (int K = 0; K < 8; ++K)
+        Needs[K] = First.LeadNeeds[K] + First.Needs[K];
+    if (Split) {
+        const TBookWalk &Later = Second.Walked(F, Ids, Numbers, Count / 2);
+        // The half's lines before its first dish belong to the last dish before it.
+        InOrder = InOrder && Later.InOrder &&
+                  (!Later.Leading || (DishesBefore && Later.LeadSame && Later.Lead == LastNumber));
+        if (BookPic < 0) BookPic = Later.BookPic;
+        for (int K = 0; K < 8; ++K)
+            Needs[K] += Later.LeadNeeds[K] + Later.Needs[K];
+        DishNumbers.insert(DishNumbers.end(), Later.DishNumbers.begin(), Later.DishNumbers.end());
+        std::inplace_merge(DishNumbers.begin(), DishNumbers.begin() + static_cast<ptrdiff_t>(DishesBefore),
+                           DishNumbers.end());
+        Half = Later.FirstDish;
+    }
     InOrder = InOrder && std::adjacent_find(DishNumbers.begin(), DishNumbers.end()) == DishNumbers.end();
 
     if (Sizes) Sizes->MakeRoom(Nth, Needs);
@@ -405,39 +594,26 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TCont
     const uint32_t BookId = RxLineId(rxBooks, RxCount(rxBooks, 0) - 1);
     if (BookPic >= 0) RxAddLineOf(rxBookPics, F, BookPic, 0, BookId);
     const std::u16string BookText = IntStrNZ(BookId);
-    uint32_t DishId = 0;
-    auto AddIng = [&](int32_t K) {
-        RxAddLineOf(rxIngs, F, K, 1, DishId);
-        Load.Units.Note(FieldPtr(RxLineAt(F, K), 1 + igUnit, 0));
-    };
-    // A dish takes the first text, picture and comment line of its number.
-    TRxP *const Extras[] = {&rxDishTexts, &rxDishComments, &rxDishPics}; // by line id from bfText
-    bool Taken[3] = {};
+    const bool Halves =
+        Split && Second.Decide(InOrder && Half >= 0, DishCounter + static_cast<uint32_t>(DishesBefore) + 1, BookText);
     if (InOrder) {
-        for (int32_t I = 0; I < Count; ++I) {
-            const uint32_t Id = Ids[I];
-            if (Id == bfDish) {
-                DishId = ++DishCounter;
-                RxAddLineOf(rxDishes, F, I, 0, DishId, BookText);
-                std::fill(std::begin(Taken), std::end(Taken), false);
-            } else if (Id == bfIng) {
-                AddIng(I);
-            } else if (Id >= bfText && Id <= bfPic && !std::exchange(Taken[Id - bfText], true)) {
-                RxAddLineOf(*Extras[Id - bfText], F, I, 1, DishId);
-            }
-        }
+        AddDishesInOrder(F, Ids, 0, Halves ? Half : Count, BookText, DishCounter, kLoadTargets, Load.Units);
+        if (Halves && !Second.Join(Load.Units))
+            AddDishesInOrder(F, Ids, Half, Count, BookText, DishCounter, kLoadTargets, Load.Units);
     } else {
         const TFileDishes Lines(Ids, Numbers);
         for (int32_t I = 0; I < Count; ++I) {
             if (Ids[I] != bfDish) continue;
-            DishId = ++DishCounter;
+            const uint32_t DishId = ++DishCounter;
             RxAddLineOf(rxDishes, F, I, 0, DishId, BookText);
             if (const auto It = Lines.Ings.find(Numbers[I]); It != Lines.Ings.end())
-                for (int32_t K : It->second)
-                    AddIng(K);
+                for (int32_t K : It->second) {
+                    RxAddLineOf(rxIngs, F, K, 1, DishId);
+                    Load.Units.Note(FieldPtr(RxLineAt(F, K), 1 + igUnit, 0));
+                }
             for (int K = 0; K < 3; ++K)
                 if (const auto It = Lines.Firsts[K].find(Numbers[I]); It != Lines.Firsts[K].end())
-                    RxAddLineOf(*Extras[K], F, It->second, 1, DishId);
+                    RxAddLineOf(*kLoadTargets[bfText - bfDish + K], F, It->second, 1, DishId);
         }
     }
     // A product the catalogue has, also under a former name, is not added again.

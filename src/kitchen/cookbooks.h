@@ -49,6 +49,8 @@ inline constexpr int32_t blUpdate = 8;   // a newer revision exists on the servi
 
 extern TRxP rxBookList;      // the book list while a caller holds it
 extern uint32_t DishCounter; // the last dish id handed out
+// A book file of at least this many lines is added in two halves at once, on two threads; tests lower it.
+extern int32_t SplitBookLines;
 
 // Reads and completes booklist.rx: files gone from the data folder leave it, new .brx files join it active. Writes
 // nothing: a completed list has rModif set, and SaveBookList writes it.

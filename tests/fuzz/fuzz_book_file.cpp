@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
         RxNew(*P, rxIds4, 0);
     RxFree(rxProducts), RxFree(rxUserUnits);
     DishCounter = 0;
+    SplitBookLines = Size % 2 ? 1 : 1 << 30; // in two halves at once, or in one walk
     const uint32_t Book = LoadBook(BookFile());
     if (Book == 0) std::abort(); // the header is one this reader reads
 
@@ -100,5 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     if (LinesOf(rxDishes) != Dishes || LinesOf(rxIngs) != Ings || LinesOf(rxDishTexts) != Extras[0] ||
         LinesOf(rxDishComments) != Extras[1] || LinesOf(rxDishPics) != Extras[2])
         std::abort();
+    // Every unit is known, in the order of the ingredient lines.
+    const auto Units = LinesOf(rxUserUnits);
+    RxFree(rxUserUnits);
+    for (const auto &[Dish, Ing] : Ings) {
+        const TTextPtr Unit = FieldPtr(Ing.c_str(), igUnit, 0);
+        Quantity Base;
+        int32_t Type;
+        ParseUnit(TextStr(Unit, LenTo(Unit, kFieldSep)), 0, Base, Type);
+    }
+    if (LinesOf(rxUserUnits) != Units) std::abort();
     return 0;
 }

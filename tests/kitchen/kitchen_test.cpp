@@ -339,6 +339,36 @@ TEST_F(SampleData, ABookFileInAnyLineOrderLoadsAsInItsOwnOrder) {
     EXPECT_EQ(Dishes(), InOrder);
 }
 
+// A large book is added in two halves at once, the second on a thread of its own: it loads exactly as when added in
+// one walk, with the same dish ids and its units made known in the order of its lines.
+TEST_F(SampleData, ABookAddedInTwoHalvesLoadsAsInOneWalk) {
+    // A unit met first in the second half, and one in both halves under a spelling of their own.
+    TRxP F;
+    ASSERT_TRUE(RxLoad(F, Path("Kookboek.brx")));
+    const int32_t Last = RxFindIndex(F, 3, RxCount(F, 3) - 1), First = RxFindIndex(F, 3, 0);
+    RxReplaceLine(F, u"handvol", Last, 4, -1);
+    RxReplaceLine(F, u"Handvol", First, 4, -1);
+    ASSERT_TRUE(RxSave(F, Path("Kookboek.brx"), true));
+    auto Load = [](int32_t Split) {
+        SplitBookLines = Split;
+        DishCounter = 0;
+        RxFree(rxUserUnits);
+        LoadAllData();
+        std::vector<std::string> R;
+        for (const TRxP *P : {&rxDishes, &rxIngs, &rxDishTexts, &rxDishComments, &rxDishPics, &rxUserUnits})
+            for (int32_t I = 0; I < RxCount(*P, 0); ++I)
+                R.push_back(std::to_string(RxLineId(*P, I)) + ":" + U8(RxLineAt(*P, I)));
+        R.push_back("dishes handed out: " + std::to_string(DishCounter));
+        return R;
+    };
+    const int32_t Usual = SplitBookLines;
+    const std::vector<std::string> OneWalk = Load(1 << 30), Halves = Load(1);
+    SplitBookLines = Usual;
+    EXPECT_EQ(Halves, OneWalk);
+    // The two spellings are one unit, under the spelling met first.
+    EXPECT_NE(std::find(OneWalk.begin(), OneWalk.end(), "0:Handvol"), OneWalk.end());
+}
+
 // A published book is read, not written: the core refuses to store a dish into it.
 TEST_F(SampleData, NoDishIsStoredIntoAPublishedBook) {
     LoadAllData();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -74,6 +75,11 @@ int main(int Argc, char **Argv) {
     if (!mkdtemp(Home.data())) return 1;
     setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
+    // The single-instance lock and socket, named by the program's folder, go with the folder too: in the shared
+    // runtime folder every run left a lock file for each temporary program folder.
+    const std::string Runtime = Home + "/run";
+    if (mkdir(Runtime.c_str(), 0700) != 0) return 1;
+    setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
     // MANDOLO_TEST_SCREEN=WIDTHxHEIGHT@DPI: one screen of that size (a logical DPI of 144 is 150 % scaling).
     const QByteArray Screen = qgetenv("MANDOLO_TEST_SCREEN");
     int W = 0, H = 0, Dpi = 96;

@@ -330,11 +330,52 @@ private:
     std::vector<TTextPtr> FFirsts;
 };
 
-// What a load keeps from book to book: the units seen, and the catalogue's names, indexed once (not once per book).
+// The first spellings of the products of the ingredient lines of a book's second half (ProductFirstLines), found on a
+// thread of its own while the load goes on with the books' categories; the look-up of the missing products after the
+// load then need not go through those lines.
+class TFirstsAhead {
+public:
+    // Takes Ings, the half's ingredient lines, which rxIngs holds from line Base on once they are appended.
+    void Start(TRxP &Ings, int32_t Base) {
+        if (FThread.joinable()) FThread.join();
+        FIngs = std::move(Ings);
+        FFirsts = {Base, Base + RxCount(FIngs, 0), {}};
+        FDone = false;
+        try {
+            FThread = std::jthread([this] {
+                try {
+                    FFirsts.Lines = ProductFirstLines(FIngs, 0, RxCount(FIngs, 0));
+                    for (int32_t &Line : FFirsts.Lines)
+                        Line += FFirsts.Begin;
+                    FDone = true;
+                } catch (const std::bad_alloc &) {
+                }
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+    // The lines, to be appended; they stay as they are while the thread reads them.
+    const TRxP &Ings() const { return FIngs; }
+    // Waits for the thread: what it found, or nil.
+    const TProductFirsts *Found() {
+        if (FThread.joinable()) FThread.join();
+        return FDone ? &FFirsts : nullptr;
+    }
+
+private:
+    TRxP FIngs;
+    TProductFirsts FFirsts;
+    bool FDone = false;
+    std::jthread FThread; // last: joined before the rest goes
+};
+
+// What a load keeps from book to book: the units seen, the catalogue's names, indexed once (not once per book), and
+// the product spellings of a large book's second half found ahead.
 struct TBookLoad {
     TUnitsSeen Units;
     TProductNames Names;
     bool Indexed = false;
+    TFirstsAhead Ahead;
     TProductNames &ProductNames() {
         if (!Indexed) Names.Build(), Indexed = true;
         return Names;
@@ -513,16 +554,18 @@ public:
     // After Decide(true): waits for the thread and appends the half to the load's containers, its units noted with
     // Units and the dish counter taken on. False (the load's containers as they were) when the half could not be
     // added whole.
-    template <class TUnits> bool Join(TUnits &Units) {
+    template <class TUnits> bool Join(TUnits &Units, TFirstsAhead &Ahead) {
         FThread.join();
         if (!FDone) return false;
         for (size_t K = 0; K < FOwn.size(); ++K) {
             const TRxHead *H = FOwn[K].Head();
             if (!RxGrow(*kLoadTargets[K], int64_t{H->rFreePtr - H->rTextPtr} + 4 * int64_t{H->rCount})) return false;
         }
-        // With the room made, the appends cannot fail.
+        // With the room made, the appends cannot fail. The ingredient lines are gone through for their products
+        // meanwhile.
+        Ahead.Start(FOwn[1], RxCount(rxIngs, 0));
         for (size_t K = 0; K < FOwn.size(); ++K)
-            RxAppendAll(*kLoadTargets[K], FOwn[K]);
+            RxAppendAll(*kLoadTargets[K], K == 1 ? Ahead.Ings() : FOwn[K]);
         FUnits.NoteAll(Units);
         DishCounter = FCounter;
         return true;
@@ -598,7 +641,7 @@ uint32_t AddBook(const TRxP &F, std::u16string_view Path, TBookLoad &Load, TCont
         Split && Second.Decide(InOrder && Half >= 0, DishCounter + static_cast<uint32_t>(DishesBefore) + 1, BookText);
     if (InOrder) {
         AddDishesInOrder(F, Ids, 0, Halves ? Half : Count, BookText, DishCounter, kLoadTargets, Load.Units);
-        if (Halves && !Second.Join(Load.Units))
+        if (Halves && !Second.Join(Load.Units, Load.Ahead))
             AddDishesInOrder(F, Ids, Half, Count, BookText, DishCounter, kLoadTargets, Load.Units);
     } else {
         const TFileDishes Lines(Ids, Numbers);
@@ -768,7 +811,7 @@ void LoadAllBooks() {
             AddCategory(FieldStr(ReadValue(P).c_str(), 0), false);
     }
     CollectCategories(rxCategories);
-    AddMissingProducts(&Load.ProductNames());
+    AddMissingProducts(&Load.ProductNames(), Load.Ahead.Found());
     for (TRxP *P : {&rxBooks, &rxDishes, &rxIngs, &rxDishTexts, &rxDishPics, &rxDishComments, &rxBookPics})
         (*P)->rModif = false;
 }

@@ -156,12 +156,12 @@ bool SaveProducts() {
 
 namespace {
 
-// The ingredient lines from From up to To that name a product, each at its first spelling (as Known had none of them):
-// in order.
-std::vector<int32_t> FirstSpellings(int32_t From, int32_t To, TSpellingSet &Known) {
+// The lines of Ings from From up to To that name a product, each at its first spelling (as Known had none of them): in
+// order.
+std::vector<int32_t> FirstSpellings(const TRxP &Ings, int32_t From, int32_t To, TSpellingSet &Known) {
     std::vector<int32_t> Lines;
     for (int32_t I = From; I < To; ++I) {
-        const TTextPtr Line = RxLineAt(rxIngs, I);
+        const TTextPtr Line = RxLineAt(Ings, I);
         if (FieldInt(Line, 0) & 3) continue; // text lines and headings name no product
         if (Known.Insert(FieldPtr(Line, 1, 0))) Lines.push_back(I);
     }
@@ -170,25 +170,32 @@ std::vector<int32_t> FirstSpellings(int32_t From, int32_t To, TSpellingSet &Know
 
 } // namespace
 
-void AddMissingProducts(TProductNames *Given) {
+std::vector<int32_t> ProductFirstLines(const TRxP &Ings, int32_t From, int32_t To) {
+    TSpellingSet Known;
+    return FirstSpellings(Ings, From, To, Known);
+}
+
+void AddMissingProducts(TProductNames *Given, const TProductFirsts *Ahead) {
     TProductNames Own;
     if (!Given) Own.Build();
     TProductNames &Names = Given ? *Given : Own;
     // The same name comes back on many lines: each spelling is looked up once, at its first line. A long list is
-    // gone through in two halves at once, the second half's spellings then taken where the first half lacks them.
-    // rxIngs does not change meanwhile.
+    // gone through in two halves at once, the second half's spellings then taken where the first half lacks them,
+    // and the lines found ahead after those. rxIngs does not change meanwhile.
     const int32_t Count = RxCount(rxIngs, 0);
-    const int32_t Half = Count >= 50000 ? Count / 2 : Count;
+    if (Ahead && (Ahead->End != Count || Ahead->Begin < 0 || Ahead->Begin > Count)) Ahead = nullptr;
+    const int32_t Upto = Ahead ? Ahead->Begin : Count;
+    const int32_t Half = Upto >= 50000 ? Upto / 2 : Upto;
     TSpellingSet Known, Later;
     std::vector<int32_t> Firsts, LaterFirsts;
     bool LaterDone = false;
     {
         std::jthread Helper; // joined on every way out
         try {
-            if (Half < Count)
+            if (Half < Upto)
                 Helper = std::jthread([&] {
                     try {
-                        LaterFirsts = FirstSpellings(Half, Count, Later);
+                        LaterFirsts = FirstSpellings(rxIngs, Half, Upto, Later);
                         LaterDone = true;
                     } catch (const std::bad_alloc &) {
                         // This thread goes through them below.
@@ -196,12 +203,14 @@ void AddMissingProducts(TProductNames *Given) {
                 });
         } catch (const std::system_error &) {
         }
-        Firsts = FirstSpellings(0, Half, Known);
+        Firsts = FirstSpellings(rxIngs, 0, Half, Known);
     }
     // A helper that ran out of memory may have left its set half filled.
-    if (!LaterDone) Later = TSpellingSet(), LaterFirsts = FirstSpellings(Half, Count, Later);
-    for (int32_t I : LaterFirsts)
-        if (Known.Insert(FieldPtr(RxLineAt(rxIngs, I), 1, 0))) Firsts.push_back(I);
+    if (!LaterDone) Later = TSpellingSet(), LaterFirsts = FirstSpellings(rxIngs, Half, Upto, Later);
+    const std::vector<int32_t> NoneAhead;
+    for (const std::vector<int32_t> &More : {std::cref(LaterFirsts), std::cref(Ahead ? Ahead->Lines : NoneAhead)})
+        for (int32_t I : More)
+            if (Known.Insert(FieldPtr(RxLineAt(rxIngs, I), 1, 0))) Firsts.push_back(I);
     for (int32_t I : Firsts) {
         const TTextPtr Line = RxLineAt(rxIngs, I);
         const TTextPtr Name = FieldPtr(Line, 1, 0);

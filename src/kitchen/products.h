@@ -60,10 +60,20 @@ extern bool SapModified; // set by every change; sap.rx is written only when set
 void LoadProducts();
 // Writes sap.rx when SapModified is set and clears it; false with LastError (SapModified stays set) when that fails.
 bool SaveProducts();
+// The ingredient lines of Ings (lines as rxIngs holds them) from From up to To that name a product, each at its first
+// spelling in that range: in order.
+std::vector<int32_t> ProductFirstLines(const TRxP &Ings, int32_t From, int32_t To);
+// What ProductFirstLines found for the last lines of rxIngs, Begin up to End, ahead of the look-up (on a thread that
+// had those lines in a container of its own): the lines as indexes of rxIngs.
+struct TProductFirsts {
+    int32_t Begin = 0, End = 0;
+    std::vector<int32_t> Lines;
+};
 // Adds a product without area for every product name of an ingredient line that no product has yet. Names: the
-// catalogue's names as the caller indexed them (kept up to date here), or nullptr to index them here.
+// catalogue's names as the caller indexed them (kept up to date here), or nullptr to index them here. Ahead, when its
+// range still ends rxIngs, spares the look-up the walk over that range.
 class TProductNames;
-void AddMissingProducts(TProductNames *Names = nullptr);
+void AddMissingProducts(TProductNames *Names = nullptr, const TProductFirsts *Ahead = nullptr);
 // The first product line named Name (plain comparison), else the product that had that name before a rename; -1
 // when none.
 int32_t FindProduct(TTextPtr Name);

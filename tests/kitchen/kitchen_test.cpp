@@ -342,12 +342,16 @@ TEST_F(SampleData, ABookFileInAnyLineOrderLoadsAsInItsOwnOrder) {
 // A large book is added in two halves at once, the second on a thread of its own: it loads exactly as when added in
 // one walk, with the same dish ids and its units made known in the order of its lines.
 TEST_F(SampleData, ABookAddedInTwoHalvesLoadsAsInOneWalk) {
-    // A unit met first in the second half, and one in both halves under a spelling of their own.
+    // A unit and a product new to the catalogue, each met in both halves under a spelling of its own, and a product met
+    // only in the second half.
     TRxP F;
     ASSERT_TRUE(RxLoad(F, Path("Kookboek.brx")));
     const int32_t Last = RxFindIndex(F, 3, RxCount(F, 3) - 1), First = RxFindIndex(F, 3, 0);
     RxReplaceLine(F, u"handvol", Last, 4, -1);
     RxReplaceLine(F, u"Handvol", First, 4, -1);
+    RxReplaceLine(F, u"kiwano", Last, 2, -1);
+    RxReplaceLine(F, u"Kiwano", First, 2, -1);
+    RxReplaceLine(F, u"Sterappel", RxFindIndex(F, 3, RxCount(F, 3) - 2), 2, -1);
     ASSERT_TRUE(RxSave(F, Path("Kookboek.brx"), true));
     auto Load = [](int32_t Split) {
         SplitBookLines = Split;
@@ -355,7 +359,8 @@ TEST_F(SampleData, ABookAddedInTwoHalvesLoadsAsInOneWalk) {
         RxFree(rxUserUnits);
         LoadAllData();
         std::vector<std::string> R;
-        for (const TRxP *P : {&rxDishes, &rxIngs, &rxDishTexts, &rxDishComments, &rxDishPics, &rxUserUnits})
+        for (const TRxP *P :
+             {&rxDishes, &rxIngs, &rxDishTexts, &rxDishComments, &rxDishPics, &rxUserUnits, &rxProducts})
             for (int32_t I = 0; I < RxCount(*P, 0); ++I)
                 R.push_back(std::to_string(RxLineId(*P, I)) + ":" + U8(RxLineAt(*P, I)));
         R.push_back("dishes handed out: " + std::to_string(DishCounter));
@@ -365,8 +370,14 @@ TEST_F(SampleData, ABookAddedInTwoHalvesLoadsAsInOneWalk) {
     const std::vector<std::string> OneWalk = Load(1 << 30), Halves = Load(1);
     SplitBookLines = Usual;
     EXPECT_EQ(Halves, OneWalk);
-    // The two spellings are one unit, under the spelling met first.
+    // The two spellings are one unit and one product, under the spelling met first.
     EXPECT_NE(std::find(OneWalk.begin(), OneWalk.end(), "0:Handvol"), OneWalk.end());
+    const auto Products = [&](const std::string &Name) {
+        return std::count_if(OneWalk.begin(), OneWalk.end(), [&](const std::string &L) { return L.ends_with(Name); });
+    };
+    EXPECT_EQ(Products("¹Kiwano"), 1);
+    EXPECT_EQ(Products("¹kiwano"), 0);
+    EXPECT_EQ(Products("¹Sterappel"), 1);
 }
 
 // A published book is read, not written: the core refuses to store a dish into it.

@@ -21,9 +21,6 @@ struct TDisplayFormat {
 };
 inline constexpr TDisplayFormat DisplayFormat = {u',', u'.', u'/', u':'};
 
-// Skips spaces (code 32 only); "$" starts hexadecimal, "-" makes the result negative; decimal digits accumulate in
-// 32 bits and wrap. Hexadecimal reads up to 8 groups of one or two digits, each group one byte shifted in from the
-// right ($ABC gives AB0Ch). True if at least one digit was read; P is left after the number.
 // FNV-1a in 64 bits: a hash made one code unit (or other small value) at a time, from kFnvStart.
 inline constexpr uint64_t kFnvStart = 14695981039346656037ull;
 inline constexpr uint64_t FnvMix(uint64_t Hash, uint32_t Value) {
@@ -32,6 +29,10 @@ inline constexpr uint64_t FnvMix(uint64_t Hash, uint32_t Value) {
 inline bool IsDigit(char16_t C) {
     return C >= u'0' && C <= u'9';
 }
+
+// Skips spaces (code 32 only); "$" starts hexadecimal, "-" makes the result negative; decimal digits accumulate in
+// 32 bits and wrap. Hexadecimal reads up to 8 groups of one or two digits, each group one byte shifted in from the
+// right ($ABC gives AB0Ch). True if at least one digit was read; P is left after the number.
 bool ParseInt(TTextPtr &P, int32_t &N);
 // Spaces, then "$" (hexadecimal as ParseInt, unsigned) or an optional "-", digits and optionally "." and decimals;
 // decimals after the twelfth are read but ignored. No exponent, "," or "+". True if a digit was read.

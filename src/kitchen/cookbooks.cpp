@@ -344,7 +344,7 @@ public:
         try {
             FThread = std::jthread([this] {
                 try {
-                    FFirsts.Lines = ProductFirstLines(FIngs, 0, RxCount(FIngs, 0));
+                    FFirsts.Lines = ProductFirstLines(FIngs);
                     for (int32_t &Line : FFirsts.Lines)
                         Line += FFirsts.Begin;
                     FDone = true;
@@ -382,6 +382,11 @@ struct TBookLoad {
     }
 };
 
+// The containers a book's dishes go into, by line id from bfDish (dishes, ingredients, texts, comments, pictures): the
+// load's own, or those of a part of a book added apart.
+using TDishTargets = std::array<TRxP *, 5>;
+const TDishTargets kLoadTargets{&rxDishes, &rxIngs, &rxDishTexts, &rxDishComments, &rxDishPics};
+
 // Makes the dish containers large enough for each book before it is added, so that they seldom grow (and copy
 // themselves) on the way. The books are read once: when a container lacks room for a book, it is made large enough
 // for the books still to come as well, estimated from what the books so far needed per byte of their files.
@@ -395,7 +400,8 @@ public:
     // Before book K, whose lines need Needs.
     void MakeRoom(size_t K, const uint64_t (&Needs)[8]) {
         FFileBytes += FRest[K] - FRest[K + 1];
-        for (const auto &[Target, Id] : kTargets) {
+        for (uint32_t Id = bfDish; Id <= bfBookPic; ++Id) {
+            TRxP *const Target = Id == bfBookPic ? &rxBookPics : kLoadTargets[Id - bfDish];
             FSeen[Id] += Needs[Id];
             if (RxRoom(*Target) >= Needs[Id]) continue;
             // A tenth more than the estimate, for books that differ a little; the pages are taken only when used. An
@@ -408,9 +414,6 @@ public:
     }
 
 private:
-    static constexpr std::pair<TRxP *, uint32_t> kTargets[] = {{&rxDishes, bfDish},          {&rxIngs, bfIng},
-                                                               {&rxDishTexts, bfText},       {&rxDishPics, bfPic},
-                                                               {&rxDishComments, bfComment}, {&rxBookPics, bfBookPic}};
     std::vector<uint64_t> FRest; // bytes of the files from book K on
     uint64_t FFileBytes = 0;     // of the books so far
     uint64_t FSeen[8] = {};      // needs of the books so far
@@ -424,11 +427,6 @@ int32_t DishNumber(TTextPtr Line) {
         N = 10 * N + (Line[K] - u'0');
     return K > 0 && !IsDigit(Line[K]) ? N : FieldInt(Line, 0);
 }
-
-// The containers a book's dishes go into, by line id from bfDish (dishes, ingredients, texts, comments, pictures): the
-// load's own, or those of a part of a book added apart.
-using TDishTargets = std::array<TRxP *, 5>;
-const TDishTargets kLoadTargets{&rxDishes, &rxIngs, &rxDishTexts, &rxDishComments, &rxDishPics};
 
 // What a walk over some of the lines of a book file finds, besides each line's id and dish number.
 struct TBookWalk {
@@ -557,10 +555,8 @@ public:
     template <class TUnits> bool Join(TUnits &Units, TFirstsAhead &Ahead) {
         FThread.join();
         if (!FDone) return false;
-        for (size_t K = 0; K < FOwn.size(); ++K) {
-            const TRxHead *H = FOwn[K].Head();
-            if (!RxGrow(*kLoadTargets[K], int64_t{H->rFreePtr - H->rTextPtr} + 4 * int64_t{H->rCount})) return false;
-        }
+        for (size_t K = 0; K < FOwn.size(); ++K)
+            if (!RxGrow(*kLoadTargets[K], static_cast<int64_t>(RxUsed(FOwn[K])))) return false;
         // With the room made, the appends cannot fail. The ingredient lines are gone through for their products
         // meanwhile.
         Ahead.Start(FOwn[1], RxCount(rxIngs, 0));

@@ -170,9 +170,9 @@ std::vector<int32_t> FirstSpellings(const TRxP &Ings, int32_t From, int32_t To, 
 
 } // namespace
 
-std::vector<int32_t> ProductFirstLines(const TRxP &Ings, int32_t From, int32_t To) {
+std::vector<int32_t> ProductFirstLines(const TRxP &Ings) {
     TSpellingSet Known;
-    return FirstSpellings(Ings, From, To, Known);
+    return FirstSpellings(Ings, 0, RxCount(Ings, 0), Known);
 }
 
 void AddMissingProducts(TProductNames *Given, const TProductFirsts *Ahead) {
@@ -207,10 +207,12 @@ void AddMissingProducts(TProductNames *Given, const TProductFirsts *Ahead) {
     }
     // A helper that ran out of memory may have left its set half filled.
     if (!LaterDone) Later = TSpellingSet(), LaterFirsts = FirstSpellings(rxIngs, Half, Upto, Later);
-    const std::vector<int32_t> NoneAhead;
-    for (const std::vector<int32_t> &More : {std::cref(LaterFirsts), std::cref(Ahead ? Ahead->Lines : NoneAhead)})
-        for (int32_t I : More)
+    auto TakeLater = [&](const std::vector<int32_t> &Lines) {
+        for (int32_t I : Lines)
             if (Known.Insert(FieldPtr(RxLineAt(rxIngs, I), 1, 0))) Firsts.push_back(I);
+    };
+    TakeLater(LaterFirsts);
+    if (Ahead) TakeLater(Ahead->Lines);
     for (int32_t I : Firsts) {
         const TTextPtr Line = RxLineAt(rxIngs, I);
         const TTextPtr Name = FieldPtr(Line, 1, 0);

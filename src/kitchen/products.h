@@ -60,9 +60,8 @@ extern bool SapModified; // set by every change; sap.rx is written only when set
 void LoadProducts();
 // Writes sap.rx when SapModified is set and clears it; false with LastError (SapModified stays set) when that fails.
 bool SaveProducts();
-// The ingredient lines of Ings (lines as rxIngs holds them) from From up to To that name a product, each at its first
-// spelling in that range: in order.
-std::vector<int32_t> ProductFirstLines(const TRxP &Ings, int32_t From, int32_t To);
+// The ingredient lines of Ings (lines as rxIngs holds them) that name a product, each at its first spelling: in order.
+std::vector<int32_t> ProductFirstLines(const TRxP &Ings);
 // What ProductFirstLines found for the last lines of rxIngs, Begin up to End, ahead of the look-up (on a thread that
 // had those lines in a container of its own): the lines as indexes of rxIngs.
 struct TProductFirsts {

@@ -378,9 +378,9 @@ void RxAddLineOf(TRxP &P, const TRxP &Src, int32_t Index, int32_t Field, uint32_
 bool RxAppendAll(TRxP &P, const TRxP &Src) {
     if (!P || Src.Head() == P.Head() || (Src && Src->rIDSize != P->rIDSize)) return false;
     if (!Src || Src->rCount == 0) return true;
+    if (!RxGrow(P, static_cast<int64_t>(RxUsed(Src)))) return false;
     const TRxHead *S = Src.Head();
     const uint32_t Text = S->rFreePtr - S->rTextPtr;
-    if (!RxGrow(P, int64_t{Text} + 4 * int64_t{S->rCount})) return false;
     TRxHead *H = P.Head();
     // Src's offsets count from its own text area; in P its texts start where P's end.
     const uint32_t Shift = H->rFreePtr - H->rTextPtr;

@@ -109,6 +109,10 @@ bool RxGrow(TRxP &P, int64_t Bytes);
 inline uint64_t RxRoom(const TRxP &P) {
     return P ? uint64_t{P->rTotSize} - 4 * uint64_t(P->rCount) - P->rFreePtr : 0;
 }
+// The bytes the lines take with their table entries: the room RxAppendAll of this container needs. 0 for nil.
+inline uint64_t RxUsed(const TRxP &P) {
+    return P ? uint64_t{P->rFreePtr} - P->rTextPtr + 4 * uint64_t(P->rCount) : 0;
+}
 // Makes the XData area Size bytes, moving the text area; bytes gained are not cleared. Marks the container modified.
 // False for a nil P, a negative Size or without memory. May move the block.
 bool RxSetXDataSize(TRxP &P, int64_t Size);

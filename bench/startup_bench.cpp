@@ -16,9 +16,9 @@
 
 #include <QApplication>
 
+#include "closed_port.h"
 #include "data_folder.h"
 #include "foundation/folders.h"
-#include "foundation/settings.h"
 #include "foundation/single_instance.h"
 #include "foundation/text.h"
 #include "widgets/desktop.h"
@@ -36,7 +36,6 @@ int OneStart(const char *Dir, std::chrono::steady_clock::time_point Start) {
     InstallDesktopHooks(App);
     const std::string Prog(Dir);
     InitProgram({u"--xpath", Utf8ToText(Prog), u"--xdatapath", Utf8ToText(Prog + "/Data")});
-    SetSettingText(u"http://127.0.0.1:1/wad.php", 40, 0);
     TfoMain Main;
     Main.OpenData();
     Main.show();
@@ -71,6 +70,8 @@ int main(int Argc, char **Argv) {
     const auto Start = std::chrono::steady_clock::now();
     if (Argc == 3 && std::string(Argv[1]) == "--one") return OneStart(Argv[2], Start);
     const std::string Self = fs::read_symlink("/proc/self/exe").string();
+    // The starts talk to no service: a closed port of ours, inherited by each start.
+    if (!HoldClosedServicePort()) return 1;
     const fs::path Root = fs::temp_directory_path() / ("mandolo-startup-" + std::to_string(getpid()));
     const fs::path Sample = Root / "sample", Big = Root / "big";
     fs::create_directories(Sample / "Data");

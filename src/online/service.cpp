@@ -25,9 +25,13 @@ void (*ServiceHaltHook)() = nullptr;
 
 namespace {
 
-std::u16string SettingOr(uint32_t Id, const char16_t *Default) {
+// The setting, or the default base address followed by Path.
+std::u16string SettingOr(uint32_t Id, std::u16string_view Path) {
     const std::u16string S = TextStr(GetSettingText(Id, 0));
-    return S.empty() ? std::u16string(Default) : S;
+    if (!S.empty()) return S;
+    const char *Env = std::getenv(kServiceEnvironment);
+    const std::u16string Base = Env && *Env ? UrlWithSlash(Utf8ToText(Env)) : std::u16string(kDefaultServiceBase);
+    return Base + std::u16string(Path);
 }
 
 // The key list in the order of the table: each known key acts as its row says.
@@ -108,15 +112,15 @@ bool PlainFileName(std::u16string_view Name) {
 }
 
 std::u16string ServiceUrl() {
-    return SettingOr(kServiceUrlSetting, kDefaultServiceUrl);
+    return SettingOr(kServiceUrlSetting, u"wad.php");
 }
 
 std::u16string HelpUrl() {
-    return ServiceParams.help_url.empty() ? SettingOr(kHelpUrlSetting, kDefaultHelpUrl) : ServiceParams.help_url;
+    return ServiceParams.help_url.empty() ? SettingOr(kHelpUrlSetting, u"help/") : ServiceParams.help_url;
 }
 
 std::u16string MainPageUrl() {
-    return SettingOr(kMainUrlSetting, kDefaultMainUrl);
+    return SettingOr(kMainUrlSetting, u"");
 }
 
 std::u16string CacheFolder() {

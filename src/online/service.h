@@ -9,12 +9,12 @@
 
 #include "records/rx_memory.h"
 
-// Settings of the service's addresses (program settings, text, key 0) and their defaults: the stand-in service on
-// this machine.
+// Settings of the service's addresses (program settings, text, key 0). Where they are not set, the addresses lie under
+// the household service's base address: MANDOLO_SERVICE from the environment ("http://host:port/"), else the
+// stand-in service on this machine.
 inline constexpr uint32_t kServiceUrlSetting = 40, kHelpUrlSetting = 41, kMainUrlSetting = 42;
-inline constexpr char16_t kDefaultServiceUrl[] = u"http://127.0.0.1:8478/wad.php";
-inline constexpr char16_t kDefaultHelpUrl[] = u"http://127.0.0.1:8478/help/";
-inline constexpr char16_t kDefaultMainUrl[] = u"http://127.0.0.1:8478/";
+inline constexpr char kServiceEnvironment[] = "MANDOLO_SERVICE";
+inline constexpr char16_t kDefaultServiceBase[] = u"http://127.0.0.1:8478/";
 // How long the start-up talk with the service may take in all (parameters, books, messages).
 inline constexpr int32_t kStartTalkMs = 15000;
 

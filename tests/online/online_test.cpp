@@ -195,7 +195,7 @@ TEST_F(Online, ParametersLastLineWinsAndMessages) {
     LoadMessages(1);
     EXPECT_EQ(RxCount(rxMessages, 0), 1);
     EXPECT_EQ(RxLineId(rxMessages, 0), 7u);
-    SetSettingText(u"http://127.0.0.1:1/wad.php", kServiceUrlSetting, 0);
+    SetSettingText(u"", kServiceUrlSetting, 0); // the program's closed port
     ServiceParams = {};
     EXPECT_FALSE(LoadServiceParams(1));
     EXPECT_EQ(U8(LastError), "Geen server toegang!");
@@ -225,7 +225,7 @@ TEST_F(Online, PageRotationTimes) {
 }
 
 TEST_F(Online, TestFileOverride) {
-    SetSettingText(u"http://127.0.0.1:1/wad.php", kServiceUrlSetting, 0);
+    SetSettingText(u"", kServiceUrlSetting, 0); // the program's closed port
     Write("prog/wad_test.txt", "mail_url=http://test/mail.php\nbooks_url=http://test/books/list.rx\n");
     EXPECT_TRUE(LoadServiceParams(0));
     EXPECT_EQ(U8(ServiceParams.mail_url), "http://test/mail.php");
@@ -234,7 +234,7 @@ TEST_F(Online, TestFileOverride) {
     Write("prog/wad_test.txt", "webwad=wad_test.php\n");
     EXPECT_FALSE(LoadServiceParams(1));
     ASSERT_EQ(Ui.Infos.size(), 1u);
-    EXPECT_EQ(U8(Ui.Infos[0]), "Use of http://127.0.0.1:1/wad_test.php");
+    EXPECT_EQ(U8(Ui.Infos[0]), "Use of " + std::string(std::getenv("MANDOLO_SERVICE")) + "wad_test.php");
 }
 
 TEST_F(Online, UnsafeNamesFromTheServiceAreSkipped) {

@@ -23,7 +23,8 @@
 #include "widgets/dialog.h"
 #include "windows/main_window.h"
 
-// The program portable in a test folder (its own instance), with the sample data and no service on the line.
+// The program portable in a test folder (its own instance), with the sample data and no service on the line (the
+// test program's closed port).
 class MainWindow : public TestFolder {
 protected:
     void SetUp() override {
@@ -34,7 +35,6 @@ protected:
                 std::filesystem::copy_file(std::string(MANDOLO_DEPLOYZ) + "/" + Name, Path8("prog/Data/") + Name);
         ASSERT_TRUE(InitProgram({u"--xpath", Path(u"prog"), u"--xdatapath", Path("prog/Data")}));
         ExecutableFolder = Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/../"); // where "deployz/" lies
-        SetSettingText(u"http://127.0.0.1:1/wad.php", 40, 0);
         BeforeOpen();
         InstallDialogUserInterface();
         W = std::make_unique<TfoMain>();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "data_folder.h"
+#include "foundation/fields.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "kitchen/book_files.h"
@@ -202,6 +204,28 @@ BENCHMARK(BM_ShopListOfAWeek)
     ->Args({30000, 300})
     ->Args({250000, 2500})
     ->Unit(benchmark::kMillisecond);
+// The save after one change of a week's planning (21 dishes with their day lines, a few extra needs, notes, a kept
+// list): the desktop program writes it within a second of every change.
+void BM_SaveMenusAfterAChange(benchmark::State &State) {
+    Folder(2000, 300);
+    LoadAllData();
+    RxNew(rxPlanning, rxNoIds, 0);
+    for (int32_t K = 0; K < 21; ++K) {
+        if (K % 3 == 0) AddDayLine(rxPlanning);
+        AddPlanningDish(rxPlanning, RxLineId(rxDishes, (K * 7919) % RxCount(rxDishes, 0)));
+    }
+    for (const char16_t *Need : {u"Kaarsjes", u"Servetten", u"Wijn"})
+        RxAddLine(rxExtraNeeds, RxMakeLine({1, Need}, kFieldSep), 0);
+    Notes = u"Zaterdag eten de kinderen bij oma.\nZondag: taart bestellen.";
+    ComputeShopList();
+    ShopListKept = true;
+    for (auto _ : State) {
+        MenusModified = true;
+        if (!SaveMenus()) State.SkipWithError("the save failed");
+    }
+    State.counters["bytes"] = static_cast<double>(std::filesystem::file_size(TextToUtf8(DataFolder + u"Menus.rx")));
+}
+BENCHMARK(BM_SaveMenusAfterAChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAllData)->Apply(Sizes);
 BENCHMARK(BM_SaveOneChangedDish)->Args({30000, 2000})->Args({250000, 2000})->Unit(benchmark::kMillisecond);
 

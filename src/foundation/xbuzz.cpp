@@ -46,6 +46,10 @@ void XBuzzRun(const TXBuzzProc &Proc, std::u16string_view Title) {
     Hooks.Run(Proc, Title);
 }
 
+bool XBuzzBusy() {
+    return Hooks.Busy && Hooks.Busy();
+}
+
 void XBuzzLabel(std::u16string_view Text, int32_t Level) {
     if (Hooks.Label) Hooks.Label(Text, Level);
 }

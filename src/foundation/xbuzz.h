@@ -33,5 +33,7 @@ bool XBuzzTalk(std::u16string_view Label, const std::function<bool()> &Talk, std
                std::u16string &Failed);
 // Shows a progress text at Level (0 title, 1 first line, 2 history line) when the window is installed.
 void XBuzzLabel(std::u16string_view Text, int32_t Level);
+// True while the busy window runs an operation (what it changes may be half done).
+bool XBuzzBusy();
 // Called while an operation waits: lets the window handle its events (at most every 50 ms).
 void XBuzzPoll();

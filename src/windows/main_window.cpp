@@ -41,6 +41,7 @@
 #include "kitchen/cookbooks.h"
 #include "kitchen/kitchen.h"
 #include "kitchen/planning.h"
+#include "kitchen/products.h"
 #include "kitchen/shop_list.h"
 #include "online/http.h"
 #include "online/service.h"
@@ -167,6 +168,7 @@ TfoMain::TfoMain(QWidget *Parent) : QMainWindow(Parent) {
     BindPages();
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
+    Timer1->setTimerType(Qt::PreciseTimer); // the save of the last changes comes within the second
     connect(Timer1, &QTimer::timeout, this, [this] { Tick(); });
 }
 
@@ -404,6 +406,7 @@ void TfoMain::showEvent(QShowEvent *Event) {
 }
 
 void TfoMain::Tick() {
+    SaveChanges();
     if (BannerCount < 1) {
         std::u16string Page;
         if (NextPubPage(Page))
@@ -413,6 +416,27 @@ void TfoMain::Tick() {
         BannerCount = PubCountdown;
     }
     --BannerCount;
+}
+
+// What the person made is on disk within a second of making it, so that a crash or a power cut loses at most that
+// second: books and stock are written where they are changed, the rest here. Not while the busy window runs (a load
+// may be half done) or while a save's message is up.
+void TfoMain::SaveChanges() {
+    if (FClosed || !FDataOpen || FSaving || XBuzzBusy()) return;
+    StoreNotes();
+    if (!MenusModified && !SpecWorkModified && !SapModified) return;
+    FSaving = true;
+    std::u16string Errors;
+    if (!SaveProducts()) CollectError(Errors);
+    if (!SaveMenus()) CollectError(Errors);
+    if (Errors.empty()) {
+        FSaveFailed = false;
+    } else if (!FSaveFailed) {
+        FSaveFailed = true;
+        DlgError(u"Wat je gewijzigd hebt kon niet naar schijf geschreven worden:\r\n" + Errors +
+                 u"\r\nMandolo blijft het proberen, elke seconde en bij het afsluiten.");
+    }
+    FSaving = false;
 }
 
 // The window sees its keys before any control in it does, whichever has the focus.

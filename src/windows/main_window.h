@@ -157,13 +157,16 @@ private:
     void DebugMenu();
     void SetDeveloper(bool On);
     void Tick();
+    // Writes what changed of the planning, the notes, the special menus, the kept list and the shops (at most once a
+    // second, from Tick); a failure is told once until a save works again.
+    void SaveChanges();
 
     TDishFilter FDishFilter;
     uint8_t FDblAct = 32;
     uint32_t FDish = 0;
     uint32_t FLastGPress = 0;
     int32_t BannerCount = 0;
-    bool FShowOnce = false, FClosed = false, FDataOpen = false;
+    bool FShowOnce = false, FClosed = false, FDataOpen = false, FSaving = false, FSaveFailed = false;
     std::vector<TGxTable> FTables;
 };
 

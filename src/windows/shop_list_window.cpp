@@ -742,8 +742,10 @@ int32_t TfoSList::Run() {
     const bool Ok = exec() == QDialog::Accepted;
     if (!Ok) {
         // What was done here is undone: a kept list comes back as it was, a computed one is computed again next time.
+        // The list is written again: what was changed here may be on disk meanwhile.
         if (WasKept) RxAssign(Backup, rxShopList);
         ShopListKept = WasKept;
+        MenusModified = MenusModified || WasKept;
     }
     RxFree(Backup);
     SetSetting(buVFunc->property("tag").toInt(), kSettingListView, 0);

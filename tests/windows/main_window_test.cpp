@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <sys/wait.h>
@@ -34,6 +35,7 @@
 #include "foundation/data_lock.h"
 #include "foundation/fields.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "foundation/single_instance.h"
 #include "foundation/user_interface.h"
@@ -813,6 +815,85 @@ TEST_F(ShopListWindow, ShopsAreasAndTheirOrder) {
         Named<QPushButton>(D, "Ok")->click();
     });
     EXPECT_EQ(ShowShopList(), 0);
+}
+
+// The texts of the lines with Id in the data file Name as they are on disk now: what a kill -9 at this moment leaves.
+std::vector<std::u16string> OnDisk(const char16_t *Name, uint32_t Id) {
+    TRxP File;
+    std::vector<std::u16string> Lines;
+    if (!RxLoad(File, DataFolder + Name)) return Lines;
+    for (int32_t I = 0; I < RxCount(File, 0); ++I)
+        if (RxLineId(File, I) == Id) Lines.push_back(TextStr(RxLineAt(File, I)));
+    return Lines;
+}
+
+// Lets the program run until Check holds of what is on disk (the save comes within a second; a busy machine may take
+// longer to get there, never forever).
+bool OnDiskSoon(const std::function<bool()> &Check) {
+    for (int K = 0; K < 500; ++K) {
+        if (Check()) return true;
+        QTest::qWait(20);
+    }
+    return Check();
+}
+
+bool AnyHolds(const std::vector<std::u16string> &Lines, std::u16string_view Part) {
+    return std::any_of(Lines.begin(), Lines.end(), [&](const std::u16string &L) { return L.find(Part) != L.npos; });
+}
+
+// Every kind of change is on disk while the program runs, without closing it: the planning, an extra need, the
+// notes, a special menu, a kept list and a shop's area order. A kept list whose changes are cancelled is written
+// back as it was.
+TEST_F(ShopListWindow, EveryChangeIsOnDiskWithoutClosing) {
+    enum : uint32_t { mfPlanning = 2, mfNeeds = 3, mfSpecName = 5, mfSpecItem = 6, mfNotes = 9, mfShopList = 10 };
+    EXPECT_TRUE(OnDiskSoon([] { return OnDisk(u"Menus.rx", mfPlanning).size() == 3; }));
+    Type("Kaarsjes");
+    W->buWXTxt->click();
+    EXPECT_TRUE(OnDiskSoon([] { return AnyHolds(OnDisk(u"Menus.rx", mfNeeds), u"Kaarsjes"); }));
+    W->meNotaz->setFocus();
+    QTest::keyClicks(W->meNotaz, QStringLiteral("Bloemen halen"));
+    EXPECT_TRUE(OnDiskSoon([] { return AnyHolds(OnDisk(u"Menus.rx", mfNotes), u"Bloemen halen"); }));
+    W->buSP->click();
+    Type("Verjaardag");
+    W->buSMListAdd->click();
+    W->buSpecDate->click();
+    EXPECT_TRUE(OnDiskSoon([] {
+        return AnyHolds(OnDisk(u"Menus.rx", mfSpecName), u"Verjaardag") && OnDisk(u"Menus.rx", mfSpecItem).size() == 1;
+    }));
+    // The list corrected by hand and an area moved to the front, then Ok.
+    std::u16string Order;
+    WhenModal("TfoSList", [&](QWidget *D) {
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        List->HitLine = List->RowLine(0);
+        GxAction(ModelOf(List), 60);
+        TGx &Areas = ModelOf(Grid(D, "Afdelingen van de winkel"));
+        RxMoveLine(*Areas.gRxPP, RxCount(*Areas.gRxPP, 0) - 1, 0);
+        GxAction(Areas, gaRowsMoved);
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    ASSERT_EQ(ShowShopList(), 0);
+    ASSERT_TRUE(ShopListKept);
+    const int32_t Kept = RxCount(rxShopList, 0);
+    const std::u16string Shop = IntStrNZ(ShopOrder[0]) + std::u16string(1, kFieldSep) + TextStr(RxLineAt(rxShops, 0));
+    EXPECT_TRUE(OnDiskSoon([&] {
+        return OnDisk(u"Menus.rx", mfShopList).size() == static_cast<size_t>(Kept) &&
+               OnDisk(u"sap.rx", 3).front() == Shop; // sap.rx: the shops' lines, with their area order
+    }));
+    // A line of the kept list deleted and another sent to a shop for this week (which is on disk at once, and the
+    // list as it is with it), then cancelled: the list on disk is the kept one again.
+    WhenModal("TfoSList", [&](QWidget *D) {
+        int32_t First = 0;
+        RxDeleteLine(rxShopList, First);
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        List->HitLine = List->RowLine(0);
+        GxAction(ModelOf(List), 60);
+        SendProductToShop(FieldStr(RxLineAt(rxShopList, 0), slName), ShopName(0), false);
+        EXPECT_TRUE(OnDiskSoon([&] { return OnDisk(u"Menus.rx", mfShopList).size() == static_cast<size_t>(Kept - 1); }));
+        WhenModal("TfoDialog", [](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
+        QTest::keyClick(D, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowShopList(), -1);
+    EXPECT_TRUE(OnDiskSoon([&] { return OnDisk(u"Menus.rx", mfShopList).size() == static_cast<size_t>(Kept); }));
 }
 
 TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {

@@ -182,9 +182,31 @@ void TImportRun::Reread(uint32_t BookId) {
     for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
         const TTextPtr Dish = RxLineAt(rxDishes, I);
         if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) != BookId) continue;
-        const std::u16string Key = ItemStr(Dish, dsSource, 0);
-        if (!Key.empty()) FBySource[Key] = RxLineId(rxDishes, I);
+        const std::vector<std::u16string> Items = SourceItems(FieldStr(Dish, dsSource));
+        if (!Items[0].empty()) FBySource[Items[0]] = {RxLineId(rxDishes, I), Items[1]};
     }
+}
+
+uint32_t TImportRun::Match(const std::u16string &Key, const std::u16string &Print, std::u16string &Placed) {
+    const auto Placing = [&Key](int32_t N) { return N == 1 ? Key : Key + u"#" + IntStrNZ(N); };
+    // The dishes of this key lie at its places without a gap, unless the person deleted one: a dish whose recipe is
+    // unchanged is looked for at every place up to the first that holds none.
+    for (int32_t N = 1;; ++N) {
+        const std::u16string At = Placing(N);
+        const auto It = FBySource.find(At);
+        if (It == FBySource.end()) break;
+        if (It->second.Print == Print && !FKeysTaken.contains(At) && FindDish(It->second.Dish)) {
+            Placed = At;
+            return It->second.Dish;
+        }
+    }
+    // Else the first place this run has not taken.
+    int32_t N = 1;
+    while (FKeysTaken.contains(Placing(N)))
+        ++N;
+    Placed = Placing(N);
+    const auto It = FBySource.find(Placed);
+    return It != FBySource.end() && FindDish(It->second.Dish) ? It->second.Dish : 0;
 }
 
 const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *ResultOut) {
@@ -198,8 +220,9 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
         return FOutcomes.back();
     }
     const std::u16string SourcePrint = RecipeFingerprint(R);
-    const auto Known = R.Key.empty() ? FBySource.end() : FBySource.find(R.Key);
-    const uint32_t Existing = Known != FBySource.end() && FindDish(Known->second) ? Known->second : 0;
+    std::u16string Key;
+    const uint32_t Existing = R.Key.empty() ? 0 : Match(R.Key, SourcePrint, Key);
+    if (!Key.empty()) FKeysTaken.insert(Key);
     TDishDraft Old;
     if (Existing) {
         DishDraftOf(Existing, Old);
@@ -236,7 +259,7 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
     if (!FDryRun) {
         TDishDraft &D = Result.Draft;
         if (Existing) D.Rating = Old.Rating; // the person's stars stay
-        D.Source = R.Key.empty() ? std::u16string() : R.Key + char16_t(kItemSep) + SourcePrint;
+        D.Source = Key.empty() ? std::u16string() : Key + char16_t(kItemSep) + SourcePrint;
         const uint32_t Id = StoreDish(Existing, FBook, D, true, &FNames);
         if (!Id) {
             O.State = TImportState::Failed;
@@ -245,11 +268,11 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
             return FOutcomes.back();
         }
         // The dish's fingerprint as stored, to tell later whether the person changed it.
-        if (!R.Key.empty()) {
+        if (!Key.empty()) {
             const std::u16string Source =
                 FieldStr(FindDish(Id), dsSource) + char16_t(kItemSep) + StoredDishFingerprint(Id);
             RxReplaceLine(rxDishes, std::u16string_view(Source), RxFindIndex(rxDishes, Id, 0), dsSource, -1);
-            FBySource[R.Key] = Id;
+            FBySource[Key] = {Id, SourcePrint};
         }
         O.DishId = Id;
     }

@@ -3,13 +3,17 @@
 //   dish field dsSource: KEY ² SOURCE ² DISH — the recipe's key at its source (import: TImportedRecipe::Key), a
 //   fingerprint of the recipe as the source gave it, and the dish's own fingerprint (DishFingerprint) as stored
 // Run again: an unchanged recipe is left alone ("ongewijzigd"); a changed one replaces the dish ("bijgewerkt"),
-// unless the person changed the dish since ("lokaal gewijzigd": the dish is kept).
+// unless the person changed the dish since ("lokaal gewijzigd": the dish is kept). Recipes of one key in one source
+// (two of one name in a file that gives no ids, a page whose recipes all name the page) are told apart by their place:
+// the second is stored under "KEY#2", the third under "KEY#3"; an unchanged recipe finds its dish by its fingerprint
+// whatever its place.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kitchen/products.h"
@@ -68,10 +72,19 @@ public:
     int32_t Lines = 0, Understood = 0, NewProducts = 0, TextLines = 0;
 
 private:
+    struct TSourced {
+        uint32_t Dish = 0;
+        std::u16string Print; // the recipe's fingerprint when it was stored
+    };
+    // The dish of this book that a recipe keyed Key with the fingerprint Print stands for (0: none) and, in Placed,
+    // the key it is stored under.
+    uint32_t Match(const std::u16string &Key, const std::u16string &Print, std::u16string &Placed);
+
     uint32_t FBook;
     bool FDryRun;
     TProductKeys FKeys;
     TProductNames FNames;
-    std::unordered_map<std::u16string, uint32_t> FBySource; // dish by source key, in this book
+    std::unordered_map<std::u16string, TSourced> FBySource; // dish by source key, in this book
+    std::unordered_set<std::u16string> FKeysTaken;          // the keys this run has stored or found unchanged
     std::vector<TImportOutcome> FOutcomes;
 };

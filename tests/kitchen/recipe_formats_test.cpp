@@ -382,6 +382,57 @@ TEST_F(ImportRun, AChangedRecipeIsUpdatedUnlessTheDishWasChangedToo) {
     EXPECT_EQ(Third.ExitStatus(), 0);
 }
 
+// Two recipes of one name in a source that gives no ids of its own: both are kept, a second run finds both unchanged
+// (also when the source lists them the other way round), and a change of one updates that one alone.
+TEST_F(ImportRun, RecipesOfOneNameStayTwo) {
+    const auto Mmf = [](const char *Name, const char *Line) {
+        return std::string("MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n      Title: ") + Name +
+               "\n Categories: Taart\n      Yield: 6 servings\n\n    " + Line + "\n\n  Bak het.\n\nMMMMM\n\n";
+    };
+    const auto Page = [](const char *First, const char *Second) {
+        const auto One = [](const char *Line) {
+            return std::string(R"({"@type":"Recipe","name":"Pannenkoeken","url":"https://koken.example/pannenkoeken",)") +
+                   R"("recipeIngredient":[")" + Line + R"("]})";
+        };
+        return "<html><head><script type=\"application/ld+json\">[" + One(First) + "," + One(Second) +
+               "]</script></head><body></body></html>";
+    };
+    struct TSource {
+        const char *Name, *File;
+        std::string Both, Swapped, SecondChanged;
+    };
+    const TSource Sources[] = {
+        {"csv", "recepten.csv", "Naam;Ingrediënten\nPannenkoeken;250 g bloem\nPannenkoeken;300 g boekweitmeel\n",
+         "Naam;Ingrediënten\nPannenkoeken;300 g boekweitmeel\nPannenkoeken;250 g bloem\n",
+         "Naam;Ingrediënten\nPannenkoeken;250 g bloem\nPannenkoeken;350 g boekweitmeel\n"},
+        {"mealmaster", "taarten.mmf", Mmf("Appeltaart", "1 kg appels") + Mmf("Appeltaart", "1 kg peren"),
+         Mmf("Appeltaart", "1 kg peren") + Mmf("Appeltaart", "1 kg appels"),
+         Mmf("Appeltaart", "1 kg appels") + Mmf("Appeltaart", "2 kg peren")},
+        {"page", "pannenkoeken.htm", Page("250 g bloem", "300 g boekweitmeel"), Page("300 g boekweitmeel", "250 g bloem"),
+         Page("250 g bloem", "350 g boekweitmeel")},
+    };
+    for (const TSource &S : Sources) {
+        SCOPED_TRACE(S.Name);
+        const int32_t Before = DishesInBook();
+        const auto States = [&](const std::string &Content) {
+            Write(S.File, Content);
+            std::vector<TImportState> Out;
+            const TImportRun Done = Run(S.File);
+            for (const TImportOutcome &O : Done.Outcomes())
+                Out.push_back(O.State == TImportState::Review ? TImportState::Imported : O.State);
+            return Out;
+        };
+        using enum TImportState;
+        EXPECT_EQ(States(S.Both), (std::vector{Imported, Imported}));
+        EXPECT_EQ(DishesInBook(), Before + 2);
+        EXPECT_EQ(States(S.Both), (std::vector{Unchanged, Unchanged}));
+        EXPECT_EQ(States(S.Swapped), (std::vector{Unchanged, Unchanged}));
+        EXPECT_EQ(States(S.SecondChanged), (std::vector{Unchanged, Updated}));
+        EXPECT_EQ(States(S.SecondChanged), (std::vector{Unchanged, Unchanged}));
+        EXPECT_EQ(DishesInBook(), Before + 2);
+    }
+}
+
 TEST_F(ImportRun, TheSourceSurvivesSavingAndReading) {
     Write("v1.paprikarecipes", Archive(3, {}));
     Run("v1.paprikarecipes");

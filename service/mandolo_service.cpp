@@ -195,12 +195,16 @@ std::string ListId(const std::string &T) {
 }
 
 // --- The phones' ticks ---------------------------------------------------------------------------------------------
-// ticks.json: {"list": the list version the ticks are for, "items": {key: {"key", "done", "time", "phone"[, "text"]}}}.
-// A change replaces an item's when it is newer (time, then phone id), so phones that come back late never turn a
-// newer change back; changes for another list version than the one kept are not taken.
+// ticks.json: {"list": the list version the ticks are for, "items": {key: {"key", "done", "time", "phone"[, "text"]}},
+// "earlier": [the versions this one replaced, oldest first], "late": {key: change}}. A change replaces an item's when
+// it is newer (time, then phone id), so phones that come back late never turn a newer change back. Changes of an
+// earlier version (a phone that was in the shop without a network while a new list was sent) are kept in "late",
+// apart from the list's own, for the program to read; those of a version not known are not taken. A new version
+// starts with neither.
 
 std::mutex TicksLock;
 constexpr size_t kMaxTickItems = 4000;
+constexpr size_t kMaxEarlierLists = 8;
 
 // The list version a phone page names (data-list="..."): letters, digits and dashes, as the program makes them;
 // empty when it names none or another text.
@@ -234,10 +238,29 @@ nlohmann::json ReadTicks(const fs::path &Cloud) {
     nlohmann::json T = nlohmann::json::parse(ReadAll(Cloud / "ticks.json"), nullptr, false);
     if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
         !T["items"].is_object())
-        return {{"list", ListVersionOf(ReadAll(Cloud / "sldata.htm"))}, {"items", nlohmann::json::object()}};
-    for (auto It = T["items"].begin(); It != T["items"].end();)
-        It = ValidChange(It.value()) && It.value()["key"] == It.key() ? std::next(It) : T["items"].erase(It);
+        T = {{"list", ListVersionOf(ReadAll(Cloud / "sldata.htm"))}, {"items", nlohmann::json::object()}};
+    if (!T.contains("late") || !T["late"].is_object()) T["late"] = nlohmann::json::object();
+    for (const char *Part : {"items", "late"})
+        for (auto It = T[Part].begin(); It != T[Part].end();)
+            It = ValidChange(It.value()) && It.value()["key"] == It.key() ? std::next(It) : T[Part].erase(It);
+    nlohmann::json Earlier = nlohmann::json::array();
+    if (T.contains("earlier") && T["earlier"].is_array())
+        for (const nlohmann::json &V : T["earlier"])
+            if (V.is_string() && !V.get_ref<const std::string &>().empty()) Earlier.push_back(V);
+    T["earlier"] = std::move(Earlier);
     return T;
+}
+
+// The ticks of a new list version: none of its own, none late, the version replaced among the earlier ones.
+nlohmann::json NewListTicks(const nlohmann::json &Old, const std::string &Version) {
+    nlohmann::json Earlier = Old["earlier"];
+    if (!Old["list"].get_ref<const std::string &>().empty()) Earlier.push_back(Old["list"]);
+    while (Earlier.size() > kMaxEarlierLists)
+        Earlier.erase(Earlier.begin());
+    return {{"list", Version},
+            {"items", nlohmann::json::object()},
+            {"earlier", std::move(Earlier)},
+            {"late", nlohmann::json::object()}};
 }
 
 bool Newer(const nlohmann::json &A, const nlohmann::json &B) {
@@ -245,29 +268,41 @@ bool Newer(const nlohmann::json &A, const nlohmann::json &B) {
     return Ta > Tb || (Ta == Tb && A["phone"].get<std::string>() > B["phone"].get<std::string>());
 }
 
-// Takes a phone's changes for its list version (when that is the one kept) and answers what is kept; nothing when they
-// cannot be kept (the phone then keeps them to send again).
+// Takes the valid changes of Changes into Items where they are newer; whether any was taken.
+bool TakeChanges(nlohmann::json &Items, const nlohmann::json &Changes) {
+    bool Changed = false;
+    for (const nlohmann::json &C : Changes) {
+        if (!ValidChange(C)) continue;
+        const std::string &Key = C["key"].get_ref<const std::string &>();
+        const auto Old = Items.find(Key);
+        if (Old == Items.end() ? Items.size() >= kMaxTickItems : !Newer(C, *Old)) continue;
+        nlohmann::json Kept = {{"key", Key}, {"done", C["done"]}, {"time", C["time"]}, {"phone", C["phone"]}};
+        if (C.contains("text")) Kept["text"] = C["text"];
+        Items[Key] = std::move(Kept);
+        Changed = true;
+    }
+    return Changed;
+}
+
+// Takes a phone's changes for its list version (the one kept, or an earlier one: then late) and answers the list
+// version and its items, with "booked": true when changes of an earlier version were taken; nothing when they cannot
+// be kept (the phone then keeps them to send again).
 std::optional<std::string> SyncTicks(const fs::path &Cloud, const std::string &Body) {
     std::lock_guard<std::mutex> Hold(TicksLock);
     nlohmann::json T = ReadTicks(Cloud);
     const nlohmann::json In = nlohmann::json::parse(Body, nullptr, false);
-    if (In.is_object() && In.contains("list") && In["list"] == T["list"] && In.contains("changes") &&
+    bool Booked = false;
+    if (In.is_object() && In.contains("list") && In["list"].is_string() && In.contains("changes") &&
         In["changes"].is_array()) {
-        bool Changed = false;
-        nlohmann::json &Items = T["items"];
-        for (const nlohmann::json &C : In["changes"]) {
-            if (!ValidChange(C)) continue;
-            const std::string &Key = C["key"].get_ref<const std::string &>();
-            const auto Old = Items.find(Key);
-            if (Old == Items.end() ? Items.size() >= kMaxTickItems : !Newer(C, *Old)) continue;
-            nlohmann::json Kept = {{"key", Key}, {"done", C["done"]}, {"time", C["time"]}, {"phone", C["phone"]}};
-            if (C.contains("text")) Kept["text"] = C["text"];
-            Items[Key] = std::move(Kept);
-            Changed = true;
-        }
-        if (Changed && !WriteTicks(Cloud, T)) return std::nullopt;
+        const nlohmann::json &Earlier = T["earlier"];
+        const bool Current = In["list"] == T["list"];
+        Booked = !Current && std::find(Earlier.begin(), Earlier.end(), In["list"]) != Earlier.end();
+        if ((Current || Booked) && TakeChanges(T[Current ? "items" : "late"], In["changes"]) && !WriteTicks(Cloud, T))
+            return std::nullopt;
     }
-    return T.dump();
+    nlohmann::json Answer = {{"list", T["list"]}, {"items", T["items"]}};
+    if (Booked) Answer["booked"] = true;
+    return Answer.dump();
 }
 
 void ServeFile(httplib::Response &Res, const fs::path &Folder, const std::string &Name, const char *Type) {
@@ -427,9 +462,9 @@ int main(int Argc, char **Argv) {
             // A new list version starts without ticks: those of the old list stay on the phones that made them.
             std::lock_guard<std::mutex> Hold(TicksLock);
             const std::string Version = ListVersionOf(Content);
+            const nlohmann::json Old = ReadTicks(Cloud);
             Kept = WriteAll(Cloud / Name, Content) &&
-                   (ReadTicks(Cloud)["list"] == Version ||
-                    WriteTicks(Cloud, {{"list", Version}, {"items", nlohmann::json::object()}}));
+                   (Old["list"] == Version || WriteTicks(Cloud, NewListTicks(Old, Version)));
         } else {
             Kept = WriteAll(Cloud / Name, Content);
         }
@@ -437,7 +472,7 @@ int main(int Argc, char **Argv) {
         if (Id.empty()) return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
         Reply(Res, "#ok# " + Base + "cloud/" + Id + "/" + Name);
     });
-    // What the phones ticked off on the list, for the program.
+    // What the phones ticked off on the list (and late, on an earlier one), for the program.
     S.Get("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
         std::lock_guard<std::mutex> Hold(TicksLock);
         Res.set_content(ReadTicks(UserFolder(Token(Req)) / "cloud").dump(), "application/json");

@@ -257,8 +257,22 @@ int Needs(const TArgs &W) {
 
 int ProductIndexOf(const std::u16string &Name);
 
+// The list as the pages and the phone get it: a list corrected by hand is kept as it is (its areas brought up to
+// date), and since it no longer follows the planning the person is told so on standard error, with the way back.
+void ListAsKept() {
+    if (!ShopListKept) {
+        ComputeShopList();
+        return;
+    }
+    RefreshListAreas();
+    std::fputs("Let op: deze boodschappenlijst is met de hand aangepast en bewaard; hij volgt wijzigingen van de planning "
+               "niet.\n"
+               "Met 'mandolo-cli shoplist --new' wordt hij opnieuw berekend (de aanpassingen gaan dan verloren).\n",
+               stderr);
+}
+
 int ShopListCommand(const TArgs &W) {
-    static const char *const Form = "shoplist [--save] | shoplist shop PRODUCT SHOP|- [--always]";
+    static const char *const Form = "shoplist [--new] [--save] | shoplist shop PRODUCT SHOP|- [--always]";
     if (W.size() >= 4 && W[1] == u"shop") {
         // Another shop for a product's line: for this planning, or always; "-" for its area's shops again.
         const bool Always = W.size() == 5 && W[4] == u"--always";
@@ -269,12 +283,18 @@ int ShopListCommand(const TArgs &W) {
         SendProductToShop(W[2], Shop, Always);
         return 0;
     }
-    const bool Save = W.size() == 2 && W[1] == u"--save";
-    if (W.size() > 2 || (W.size() == 2 && !Save)) return Usage(Form);
-    if (ShopListKept)
-        RefreshListAreas();
-    else
-        ComputeShopList();
+    bool Save = false, New = false;
+    for (size_t K = 1; K < W.size(); ++K) {
+        bool &Flag = W[K] == u"--save" ? Save : New;
+        if ((W[K] != u"--save" && W[K] != u"--new") || Flag) return Usage(Form);
+        Flag = true;
+    }
+    if (New && ShopListKept) {
+        // The corrections made by hand go: the list follows the planning again.
+        ShopListKept = false;
+        MenusModified = true;
+    }
+    ListAsKept();
     BuildListView();
     for (int32_t I = 0; I < RxCount(rxListView, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxListView, I);
@@ -296,9 +316,10 @@ int ShopListCommand(const TArgs &W) {
     }
     if (MemoCount() > 0) {
         std::puts("MEMO");
-        for (int32_t N = 0; N < MemoCount(); ++N)
-            std::printf("%s\t%s\n", U8(FieldStr(MemoLine(N), slName)).c_str(),
-                        U8(FieldStr(MemoLine(N), slText)).c_str());
+        for (int32_t N = 0; N < MemoCount(); ++N) {
+            const TTextPtr Line = RxLineAt(rxShopList, MemoLine(N));
+            std::printf("%s\t%s\n", U8(FieldStr(Line, slName)).c_str(), U8(FieldStr(Line, slText)).c_str());
+        }
     }
     if (const Quantity Price = ShopListPrice(); Price > 0) std::printf("TOTAAL\t%s\n", U8(PriceText(Price)).c_str());
     if (Save && !SaveListFile()) return Fail(LastError);
@@ -374,10 +395,7 @@ int Render(const TArgs &W) {
         }
         RenderMenu(Template, HasSpecial);
     } else {
-        if (ShopListKept)
-            RefreshListAreas();
-        else
-            ComputeShopList();
+        ListAsKept();
         BuildListView();
         RenderShopList(Template);
     }
@@ -751,7 +769,7 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     // An import takes the lock itself, once what it fetches is here.
     const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && (Sub == u"--save" || Sub == u"shop")) ||
+                         (C == u"shoplist" && W.size() > 1) ||
                          (C == u"shops" && Sub != u"show") || (C == u"dish" && Sub == u"import") || C == u"book" ||
                          (C == u"product" && Sub == u"set") || (C == u"stock" && Sub != u"show");
     const TKitchenUse Use = Changes ? kuChange : kuRead;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/kitchen_commands.h"
 #include "foundation/fields.h"
@@ -11,6 +13,7 @@
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/planning.h"
 #include "kitchen/shop_list.h"
 #include "online/cloud_mail.h"
 #include "online/http.h"
@@ -130,12 +133,22 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
     else if (Books)
         Status = Usage("books | books web | books download FILENAME");
     else if (C == u"cloud" && W.size() == 2 && W[1] == u"ticks") {
-        // What the phones ticked off on the list sent last: product and amount, one line each.
+        // What the phones ticked off on the list sent last: the lines of the list as it is now that they name,
+        // product and amount, one line each.
         Status = FetchPhoneTicks() ? 0 : Fail(LastError);
-        std::sort(PhoneBought.begin(), PhoneBought.end());
-        for (std::u16string Key : PhoneBought) {
-            std::replace(Key.begin(), Key.end(), u'|', u'\t');
-            if (Status == 0) std::printf("%s\n", U8(Key).c_str());
+        if (Status == 0) {
+            if (ShopListKept)
+                RefreshListAreas();
+            else
+                ComputeShopList();
+            std::vector<std::string> Bought;
+            for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+                if (BoughtOnPhone(I))
+                    Bought.push_back(U8(FieldStr(RxLineAt(rxShopList, I), slName) + u"\t" +
+                                        FieldStr(RxLineAt(rxShopList, I), slText)));
+            std::sort(Bought.begin(), Bought.end());
+            for (const std::string &Line : Bought)
+                std::printf("%s\n", Line.c_str());
         }
     } else if (C == u"cloud") {
         if (W.size() != 1)

@@ -59,6 +59,7 @@ enum TTag : int32_t {
     tgListPrice,
     tgListVersion,
     tgProductBought,
+    tgProductId,
     tgCount
 };
 constexpr std::array<std::u16string_view, tgCount> kTags = {
@@ -66,7 +67,7 @@ constexpr std::array<std::u16string_view, tgCount> kTags = {
     u"dishstars", u"dishpic",     u"ingname",     u"ingqty",       u"ingtyp",      u"logo",      u"shopname",
     u"areaname",  u"productname", u"productqty",  u"shoplisttyp",  u"memoexists",  u"shopmulti", u"time",
     u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",      u"dishbookpic", u"bookcode",  u"menuname",
-    u"print",     u"listprice",   u"listversion", u"productbought"};
+    u"print",     u"listprice",   u"listversion", u"productbought", u"productid"};
 
 enum TLoop : int32_t { lpIng, lpShopList, lpShop, lpArea, lpProduct, lpMemo, lpMenu, lpCount };
 constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop", u"arealoop",
@@ -107,7 +108,7 @@ struct TIng {
 } Ing;
 
 struct TList {
-    std::u16string Shop, Area, Product, ProductQty;
+    std::u16string Shop, Area, Product, ProductQty, ProductId;
     int32_t Typ = 0;
     int32_t CurShop = 0, CurArea = 0;
     // Positions in rxListView: shop headings, area headings, and per shop the index of its first area heading.
@@ -396,6 +397,10 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
     case tgProductQty:
         Plain = &List.ProductQty;
         break;
+    case tgProductId:
+        // The line's own id on the phone page, whatever its text says.
+        Plain = &List.ProductId;
+        break;
     case tgShopListTyp:
         Made = MatchingNumber(List.Typ, P[0]);
         break;
@@ -435,7 +440,7 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
         break;
     case tgProductBought:
         // Ticked off on a phone.
-        if (BoughtOnPhone(List.Product, List.ProductQty)) Made = u"1";
+        if (BoughtOnPhone(List.ProductId, List.Product, List.ProductQty)) Made = u"1";
         break;
     default:
         return false;
@@ -565,6 +570,7 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         } else if (List.Typ == 3) {
             AssignField(List.Product, Line, 1);
             AssignField(List.ProductQty, Line, 2);
+            AssignField(List.ProductId, Line, 3);
         }
         break;
     }
@@ -587,19 +593,24 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
     case lpProduct: {
         List.Product.clear();
         List.ProductQty.clear();
+        List.ProductId.clear();
         const auto [Head, Next] = AreaProducts();
         if (Head < 0 || I < 0 || Head + 1 + I >= Next) break;
         const TTextPtr Line = RxLineAt(rxListView, Head + 1 + I);
         AssignField(List.Product, Line, 1);
         AssignField(List.ProductQty, Line, 2);
+        AssignField(List.ProductId, Line, 3);
         break;
     }
     case lpMemo: {
         List.Product.clear();
         List.ProductQty.clear();
-        if (const TTextPtr Line = MemoLine(I)) {
+        List.ProductId.clear();
+        if (const int32_t Index = MemoLine(I); Index >= 0) {
+            const TTextPtr Line = RxLineAt(rxShopList, Index);
             AssignField(List.Product, Line, slName);
             AssignField(List.ProductQty, Line, slText);
+            List.ProductId = PhoneLineId(Index);
         }
         break;
     }

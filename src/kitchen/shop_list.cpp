@@ -86,7 +86,7 @@ struct TWalker {
     virtual ~TWalker() = default;
     virtual void Shop(int32_t ShopIndex, const std::u16string &Name) = 0;
     virtual void Area(int32_t ShopIndex, const std::u16string &Name) = 0;
-    virtual void Product(int32_t ShopIndex, TTextPtr Line) = 0;
+    virtual void Product(int32_t ShopIndex, int32_t Line) = 0; // index in rxShopList
 };
 
 // Emits the lines of area AreaId for Shop: those sent to it, and when the shop carries the area, those sent nowhere.
@@ -106,7 +106,7 @@ void EmitArea(TWalker &W, const std::vector<int32_t> &Chosen, int32_t Shop, uint
             W.Area(Shop, Name.empty() ? u"ongedefinieerd" : Name);
             AreaPending = false;
         }
-        W.Product(Shop, Line);
+        W.Product(Shop, I);
     }
 }
 
@@ -431,10 +431,10 @@ int32_t MemoCount() {
     return N;
 }
 
-TTextPtr MemoLine(int32_t N) {
+int32_t MemoLine(int32_t N) {
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
-        if ((RxItemInt(rxShopList, I, slFlags, -1) & slMemo) && N-- == 0) return RxLineAt(rxShopList, I);
-    return nullptr;
+        if ((RxItemInt(rxShopList, I, slFlags, -1) & slMemo) && N-- == 0) return I;
+    return -1;
 }
 
 std::u16string PriceText(Quantity Price) {
@@ -460,8 +460,10 @@ void BuildListView() {
         void Area(int32_t, const std::u16string &Name) override {
             RxAddLine(rxListView, RxMakeLine({2, Name}, kFieldSep), 0);
         }
-        void Product(int32_t, TTextPtr Line) override {
-            RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 0);
+        void Product(int32_t, int32_t Index) override {
+            const TTextPtr Line = RxLineAt(rxShopList, Index);
+            RxAddLine(rxListView,
+                      RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText), PhoneLineId(Index)}, kFieldSep), 0);
             ShopPrice += ItemQuantity(Line, slPrice);
         }
     } View;
@@ -477,7 +479,8 @@ void BuildListView() {
             RxAddLine(rxListView, RxMakeLine({2, u"In huis: niet kopen"}, kFieldSep), 0); // pages without shop headings
             Heading = false;
         }
-        RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep), 0);
+        RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText), PhoneLineId(I)}, kFieldSep),
+                  0);
     }
 }
 
@@ -506,7 +509,8 @@ bool SaveListFile() {
         void Area(int32_t S, const std::u16string &Name) override {
             RxAddLine(Out, RxMakeLine({1, Name}, kFieldSep), static_cast<uint32_t>(S + 10));
         }
-        void Product(int32_t S, TTextPtr Line) override {
+        void Product(int32_t S, int32_t Index) override {
+            const TTextPtr Line = RxLineAt(rxShopList, Index);
             RxAddLine(Out, RxMakeLine({u"", FieldStr(Line, slName), FieldStr(Line, slText)}, kFieldSep),
                       static_cast<uint32_t>(S + 10));
         }
@@ -572,21 +576,53 @@ int32_t LineShop(std::u16string_view Product) {
     return -1;
 }
 
+namespace {
+
+// What a phone id names of a list line: its product's name, case aside.
+uint64_t PhoneProductHash(TTextPtr Line) {
+    uint64_t Hash = kFnvStart;
+    for (const char16_t C : LowerText(TrimText(FieldStr(Line, slName))))
+        Hash = FnvMix(Hash, C);
+    return Hash;
+}
+
+} // namespace
+
+std::u16string PhoneLineId(int32_t Index) {
+    const TTextPtr Line = RxLineAt(rxShopList, Index);
+    if (!Line) return {};
+    const uint64_t Hash = PhoneProductHash(Line);
+    int32_t Place = 1;
+    for (int32_t I = 0; I < Index; ++I)
+        Place += PhoneProductHash(RxLineAt(rxShopList, I)) == Hash;
+    static const char16_t Hex[] = u"0123456789abcdef";
+    std::u16string Id(17, u'p');
+    uint64_t V = Hash;
+    for (size_t K = 16; K >= 1; --K, V >>= 4)
+        Id[K] = Hex[V & 15];
+    if (Place > 1) {
+        Id.push_back(u'-');
+        Id += IntStrNZ(Place);
+    }
+    return Id;
+}
+
 std::u16string PhoneKey(std::u16string_view Product, std::u16string_view Amount) {
     return std::u16string(Product) + u"|" + std::u16string(Amount);
 }
 
-std::u16string PhoneKey(TTextPtr ListLine) {
-    return PhoneKey(FieldStr(ListLine, slName), FieldStr(ListLine, slText));
+bool BoughtOnPhone(std::u16string_view Id, std::u16string_view Product, std::u16string_view Amount) {
+    if (PhoneBought.empty()) return false;
+    const auto Named = [](std::u16string_view Key) {
+        return !Key.empty() && std::find(PhoneBought.begin(), PhoneBought.end(), Key) != PhoneBought.end();
+    };
+    return Named(Id) || Named(PhoneKey(Product, Amount));
 }
 
-bool BoughtOnPhone(std::u16string_view Product, std::u16string_view Amount) {
-    return !PhoneBought.empty() &&
-           std::find(PhoneBought.begin(), PhoneBought.end(), PhoneKey(Product, Amount)) != PhoneBought.end();
-}
-
-bool BoughtOnPhone(TTextPtr ListLine) {
-    return BoughtOnPhone(FieldStr(ListLine, slName), FieldStr(ListLine, slText));
+bool BoughtOnPhone(int32_t Index) {
+    const TTextPtr Line = RxLineAt(rxShopList, Index);
+    return Line && !PhoneBought.empty() &&
+           BoughtOnPhone(PhoneLineId(Index), FieldStr(Line, slName), FieldStr(Line, slText));
 }
 
 int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
@@ -595,7 +631,7 @@ int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
         const Quantity Qty = ItemQuantity(Line, slBuyQty);
         if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || Qty <= 0) continue;
-        if (!PhoneBought.empty() && !BoughtOnPhone(Line)) continue;
+        if (!PhoneBought.empty() && !BoughtOnPhone(I)) continue;
         const int32_t Product = FindProduct(FieldPtr(Line, slName, 0));
         if (Product >= 0 && AddToStock(Product, Qty, FieldStr(Line, slBuyUnit), Undo)) ++Booked;
     }

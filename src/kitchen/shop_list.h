@@ -3,7 +3,7 @@
 //   rxShopList (flags 7): area id, flags (slMemo, slByHand, slCombined, slInHouse), product name, quantity text,
 //                         estimated price (when every pack chosen has one), what buying it brings into the house
 //                         (amount, unit: the packs' content, else the need)
-//   rxListView (no ids): "1", shop name | "2", area name | "3", product name, quantity text
+//   rxListView (no ids): "1", shop name | "2", area name | "3", product name, quantity text, phone id (PhoneLineId)
 #pragma once
 
 #include <cstdint>
@@ -74,8 +74,8 @@ void RefreshListAreas();
 bool ListHasArea(uint32_t AreaId);
 // The number of memo lines; 0 while ShowMemo is off.
 int32_t MemoCount();
-// The N-th memo line, or nil.
-TTextPtr MemoLine(int32_t N);
+// The index in rxShopList of the N-th memo line, or -1.
+int32_t MemoLine(int32_t N);
 // Rebuilds rxListView: the shops (a shop's heading with its estimated price in field 2 when lines have one), then
 // "In huis" with what is in the house.
 void BuildListView();
@@ -86,15 +86,19 @@ std::u16string PriceText(Quantity Price);
 // Computes the list (or refreshes a kept one) and writes sldata.rx; false with LastError when that fails.
 bool SaveListFile();
 
-// What was ticked off on a phone, by the key the phone page gives an item: "product|quantity text". The list window
-// marks these lines "gekocht", and booking what was bought then books them alone. Empty: nothing read from a phone.
+// What was ticked off on a phone, by the key the phone page gives an item: its line's phone id (PhoneLineId), or
+// "product|quantity text" on a page sent by an earlier version. The list window marks these lines "gekocht", and
+// booking what was bought then books them alone. Empty: nothing read from a phone.
 extern std::vector<std::u16string> PhoneBought;
-// The key of the item of Product and Amount (as the list shows them), or of a list line, as the phone page makes it.
+// The id of list line Index on the phone page: its product, whatever the amount says, and which of that product's
+// lines it is ("p" and 16 hexadecimal digits, "-2" for the second line of the product). It stays the same while the
+// list is changed by hand, stock or whole pieces, so that what the phone ticked off finds its line.
+std::u16string PhoneLineId(int32_t Index);
+// The key a page of an earlier version gave the item of Product and Amount.
 std::u16string PhoneKey(std::u16string_view Product, std::u16string_view Amount);
-std::u16string PhoneKey(TTextPtr ListLine);
-// Whether the phone ticked off the item of Product and Amount, or a list line.
-bool BoughtOnPhone(std::u16string_view Product, std::u16string_view Amount);
-bool BoughtOnPhone(TTextPtr ListLine);
+// Whether the phone ticked off list line Index; or the item of that phone id, product and amount.
+bool BoughtOnPhone(int32_t Index);
+bool BoughtOnPhone(std::u16string_view Id, std::u16string_view Product, std::u16string_view Amount);
 
 // A line sent to another shop than its area's: for this planning (an offer elsewhere), kept in Menus.rx and ended by
 // NewPlanning, or always (the product's own shop, prShop). The week's choice goes first; a shop that is off or gone

@@ -124,10 +124,15 @@ bool FetchPhoneTicks() {
         return false;
     }
     PhoneBought.clear();
-    for (const auto &[Key, Item] : T["items"].items()) {
-        if (!Item.is_object() || !Item.contains("done") || Item["done"] != true) continue;
-        if (Key.starts_with("m:") || Key.starts_with("add:")) continue;
-        PhoneBought.push_back(Utf8ToText(Key));
+    // Ticks of this list, and those of an earlier list that a phone could send only after this one was made (it was
+    // in the shop without a network): they name the lines by their ids, which this list's lines share.
+    for (const char *Part : {"items", "late"}) {
+        if (!T.contains(Part) || !T[Part].is_object()) continue;
+        for (const auto &[Key, Item] : T[Part].items()) {
+            if (!Item.is_object() || !Item.contains("done") || Item["done"] != true) continue;
+            if (Key.starts_with("m:") || Key.starts_with("add:")) continue;
+            PhoneBought.push_back(Utf8ToText(Key));
+        }
     }
     return true;
 }

@@ -15,9 +15,9 @@ inline constexpr uint32_t kListVersionSetting = 46; // the version of the list l
 extern std::u16string CloudListAddress;
 // The cloud copy; with ShowMessages its outcome is shown (CloudListMessage when it worked). False with LastError.
 bool UploadShopList(bool ShowMessages);
-// What the phones ticked off on the list last sent, into PhoneBought (items to buy only: memo items and items added
-// on the phone are not list lines). False with LastError when the service cannot tell, or keeps the ticks of another
-// list than the one this program sent last.
+// What the phones ticked off on the list last sent, and what they ticked off on an earlier list but could send only
+// after it, into PhoneBought (items to buy only: memo items and items added on the phone are not list lines). False
+// with LastError when the service cannot tell, or keeps the ticks of another list than the one this program sent last.
 bool FetchPhoneTicks();
 // What a successful cloud copy tells: that the list is in the cloud and, when the service named it, the address to
 // open on the phone.

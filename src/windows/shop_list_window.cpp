@@ -442,7 +442,8 @@ TfoSList::TfoSList() {
         if (Flags & slByHand) G->gFontColIdx = 4;
         if ((Flags & slMemo) && G->HitDrawDefP && G->HitDrawDefP->Ix1 == slName) G->gFontStrikeOut = true;
         if (Flags & slInHouse) G->gFontItalic = true;               // in the house: listed apart, not to buy
-        if (BoughtOnPhone(G->HitDataPtr)) G->gFontStrikeOut = true; // ticked off on a phone: bought
+        // Ticked off on a phone: bought.
+        if (!PhoneBought.empty() && BoughtOnPhone(RxFindIndex(rxShopList, G->HitLineId, 0))) G->gFontStrikeOut = true;
     };
     GxInit(
         gx_Areas, grid_Areas, AreaTable, [this](TGx *, uint8_t A) { AreaAction(A); }, &rxWork);
@@ -586,7 +587,7 @@ void TfoSList::ReadPhoneTicks() {
         return DlgError(Error);
     int32_t Bought = 0;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
-        Bought += BoughtOnPhone(RxLineAt(rxShopList, I)) ? 1 : 0;
+        Bought += BoughtOnPhone(I) ? 1 : 0;
     GxUpdateSel(gx_List, 4, 0);
     Render();
     DlgInfo(Bought == 0

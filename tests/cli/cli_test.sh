@@ -68,6 +68,13 @@ check "plan add puts a dish on the planning" sh -c "'$cli' plan add 46000.5 1 8 
 check "plan add of an unknown dish fails" sh -c "'$cli' plan add 46000.5 999 $k 2>/dev/null; test \$? -eq 1"
 check "needs add adds an extra need" sh -c "'$cli' needs add Melk 1 l $k | grep -q '^Melk	1 l$'"
 check "shoplist walks shop and areas" sh -c "'$cli' shoplist --save $k > list.txt && head -1 list.txt | grep -qx '== Basislijst' && grep -qx 'Spliterwten	666,67 g' list.txt && grep -qx 'Melk	1 L' list.txt && test -f kitchen/Data/sldata.rx"
+# A list corrected by hand in the program (kept in Menus.rx) no longer follows the planning: said on standard error,
+# and --new computes it anew.
+"$cli" rx dump kitchen/Data/Menus.rx | sed 's/^1\t1\\11\\1\([0-9.]*\)$/1\t1\\11\\1\1\\11/' >kept.dump
+printf '10\t\\1\\1Kaarsen\\15 stuks\n' >>kept.dump
+sed -i 's/^#lines .*/#lines '"$(grep -c '^[0-9]' kept.dump)"'/' kept.dump
+"$cli" rx pack kept.dump kitchen/Data/Menus.rx >/dev/null
+check "a kept list is printed as kept and says so; --new computes it from the planning" sh -c "'$cli' shoplist $k >kept.txt 2>kept.err && grep -qx 'Kaarsen	5 stuks' kept.txt && ! grep -q Spliterwten kept.txt && grep -q 'shoplist --new' kept.err && '$cli' shoplist --new $k 2>new.err | grep -q '^Spliterwten' && test ! -s new.err && '$cli' shoplist $k 2>again.err | grep -q '^Spliterwten' && test ! -s again.err"
 check "plan add takes a book's short name or file name for its key" sh -c "'$cli' plan add hp 2 $k | grep -q '^dish	Boerenkool stamppot	' && '$cli' plan add Kookboek.brx 3 $k | grep -q '^dish	Hutspot met klapstuk	' && '$cli' plan add kookboek 3 $k >/dev/null"
 
 check "render dish writes the dish page" sh -c "'$cli' render dish 46000.5 1 $k -o dish.htm && grep -q '<h1>Erwtensoep</h1>' dish.htm && ! grep -q 'window.print()\"' dish.htm && '$cli' render dish 46000.5 1 --print $k | grep -q 'onload=\"window.print()\"'"

@@ -1,11 +1,14 @@
 #include "kitchen/shop_list.h"
 
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
 #include "foundation/folders.h"
+#include "foundation/text_compare.h"
+#include "records/rx_search.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
 #include "kitchen/products.h"
@@ -57,9 +60,17 @@ protected:
         }
         return Out;
     }
+    // The list view without its product lines' phone ids (a test of their own checks those).
     static std::vector<std::string> View() {
         BuildListView();
-        return Lines(rxListView);
+        std::vector<std::string> Out = Lines(rxListView);
+        for (std::string &L : Out)
+            if (L.starts_with("3")) {
+                L.erase(L.rfind("¹p"));
+                while (L.ends_with("¹"))
+                    L.erase(L.size() - std::string("¹").size());
+            }
+        return Out;
     }
 };
 
@@ -80,6 +91,32 @@ TEST_F(ShopList, AmountsAddUpPerKindOfUnit) {
                            "¹4¹Tomaten¹3 blikken (geen gewicht per blik voor tomaten)",
                            "¹¹zout¹ g",
                        }));
+}
+
+// A line's id on the phone page names its product (case aside) and its place among that product's lines, never its
+// amount: what a phone ticked off finds its line after the amount changed.
+TEST_F(ShopList, APhoneIdNamesTheProductNotTheAmount) {
+    Plan(1, "4", {"Tomaten¹2¹blik,blikken", "tomaten¹300¹g", "Ui¹2"}, "4");
+    ComputeShopList();
+    const auto Ids = [] {
+        std::map<std::string, std::vector<std::string>> ByText;
+        for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I)
+            ByText[U8(LowerText(FieldStr(RxLineAt(rxShopList, I), slName)))].push_back(U8(PhoneLineId(I)));
+        return ByText;
+    };
+    const auto Before = Ids();
+    ASSERT_EQ(Before.at("tomaten").size(), 2u);
+    EXPECT_EQ(Before.at("tomaten")[1], Before.at("tomaten")[0] + "-2");
+    EXPECT_EQ(Before.at("tomaten")[0].size(), 17u);
+    EXPECT_NE(Before.at("tomaten")[0], Before.at("ui")[0]);
+    // Planned for more persons, and a line's amount written over by hand: the same ids.
+    RxReplaceLine(rxPlanning, u"8", 0, plPersons, -1);
+    ComputeShopList();
+    RxReplaceLine(rxShopList, u"3 stuks", RxFindText(rxShopList, u"Ui", slName, 0), slText, -1);
+    EXPECT_EQ(Ids(), Before);
+    PhoneBought = {Utf8ToText(Before.at("ui")[0])};
+    EXPECT_TRUE(BoughtOnPhone(RxFindText(rxShopList, u"Ui", slName, 0)));
+    PhoneBought.clear();
 }
 
 // "Ui 3 + 0,25 stuks + 1 stuk" is 4,25 onions: the forms of a unit, and pieces without one, are one amount.
@@ -104,8 +141,8 @@ TEST_F(ShopList, ListModes) {
     EXPECT_EQ(MemoCount(), 0);
     ShowMemo = true;
     EXPECT_EQ(MemoCount(), 1);
-    EXPECT_EQ(U8(FieldStr(MemoLine(0), slName)), "Olie");
-    EXPECT_FALSE(MemoLine(1));
+    EXPECT_EQ(U8(FieldStr(RxLineAt(rxShopList, MemoLine(0)), slName)), "Olie");
+    EXPECT_EQ(MemoLine(1), -1);
 }
 
 TEST_F(ShopList, AnExtraNeedIsBoughtWhileADishHasItAsMemo) {

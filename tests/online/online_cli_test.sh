@@ -63,23 +63,35 @@ check "the cloud copy opens in a browser from the service" sh -c \
 page=$(tail -1 "$work/cloud.txt")
 sync=${page%/*}/sync
 list=$(curl -sf "$page" | sed -n 's/.*data-list="\([^"]*\)".*/\1/p')
-tick() { curl -sf -H 'Content-Type: application/json' -d "{\"list\":\"$1\",\"phone\":\"$2\",\"changes\":[{\"key\":\"Ui|1\",\"done\":$3,\"time\":$4,\"phone\":\"$2\"}]}" "$sync"; }
+# The phone names the onions' line by its id, which stays when its amount changes.
+ui=$(curl -sf "$page" | sed -n 's/.*data-id="\([^"]*\)"><label><input type="checkbox"><span class="what"><b>Ui<\/b>.*/\1/p')
+tick() { curl -sf -H 'Content-Type: application/json' -d "{\"list\":\"$1\",\"phone\":\"$2\",\"changes\":[{\"key\":\"${5:-$ui}\",\"done\":$3,\"time\":$4,\"phone\":\"$2\"}]}" "$sync"; }
 check "a phone's tick is taken, an older one of another phone is not, one for another list neither" sh -c \
-    "test -n '$list' && $(declare -f tick); sync='$sync';
+    "test -n '$list' && test -n '$ui' && $(declare -f tick); sync='$sync'; ui='$ui';
      tick '$list' a true 20 | grep -q '\"done\":true' && tick '$list' b false 10 | grep -q '\"done\":true' &&
-     tick oud c false 30 | grep -q '\"done\":true' && '$cli' ${m[*]} cloud ticks | grep -qx 'Ui	1'"
+     ! tick oud c false 30 | grep -q booked && '$cli' ${m[*]} cloud ticks | grep -q '^Ui	'"
 ticks=$(ls "$work"/root/users/*/cloud/ticks.json)
 sed -i 's/}}}$/},"kapot":{"key":"kapot"}}}/' "$ticks"
 check "a damaged item of the kept ticks is left out, the rest kept" sh -c \
-    "$(declare -f tick); sync='$sync'; tick '$list' a true 21 | grep -q 'Ui|1' && ! grep -q kapot '$ticks'"
+    "$(declare -f tick); sync='$sync'; ui='$ui'; tick '$list' a true 21 | grep -q '$ui' && ! grep -q kapot '$ticks'"
 # What the service cannot keep (here a folder stands where it writes) is refused, never answered as kept: the phone
 # keeps its change, the program says why.
 cloud=${ticks%/*}
 mkdir "$cloud/ticks.json.new" "$cloud/sldata.htm.new"
 check "a tick or a list the service cannot keep is refused" sh -c \
-    "$(declare -f tick); sync='$sync'; ! tick '$list' a false 22 && grep -q '\"time\":21' '$ticks' &&
+    "$(declare -f tick); sync='$sync'; ui='$ui'; ! tick '$list' a false 22 && grep -q '\"time\":21' '$ticks' &&
      ! '$cli' ${m[*]} cloud 2>'$work/cloud.err' && grep -q 'niet bewaard' '$work/cloud.err'"
 rmdir "$cloud/ticks.json.new" "$cloud/sldata.htm.new"
+# A new list: what a phone ticked on the old one while it was away (in the shop, no network) and sends only now is
+# kept for that list, not put on the new one, and the program reads it; a list the service never knew is refused.
+"$cli" "${m[@]}" needs add Koffie 1 pak >/dev/null
+"$cli" "${m[@]}" cloud >"$work/cloud2.txt"
+check "a late tick of the previous list is booked for it and read by the program" sh -c \
+    "$(declare -f tick); sync='$sync'; ui='$ui';
+     tick '$list' a true 40 p00000000000000aa | grep -q '\"booked\":true' &&
+     ! tick onbekend a true 41 | grep -q booked && grep -q '\"late\":{\"p00000000000000aa\"' '$ticks' &&
+     ! grep -q '\"items\":{\"p00000000000000aa' '$ticks' && tick '$list' a true 42 | grep -q booked &&
+     '$cli' ${m[*]} cloud ticks | grep -q '^Ui	'"
 check "the service shows the program's guide and its pictures to a browser" sh -c \
     "curl -sf http://127.0.0.1:$port/help/ | grep -q 'Aan de slag' &&
      curl -sf http://127.0.0.1:$port/help/planning.htm | grep -q 'Klaar!' &&

@@ -153,7 +153,7 @@ TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
     BuildListView();
     bool Listed = false;
     for (int32_t I = 0; I < RxCount(rxListView, 0); ++I)
-        Listed = Listed || U8(RxLineAt(rxListView, I)) == "3¹Bloem¹500 g";
+        Listed = Listed || U8(RxLineAt(rxListView, I)).starts_with("3¹Bloem¹500 g¹");
     EXPECT_TRUE(Listed);
 
     Restart();

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -447,8 +448,8 @@ TEST_F(ShopListWindow, ALineSentToAnotherShopIsListedThereAlone) {
         EXPECT_EQ(Html.lastIndexOf(QStringLiteral("(Winkel"), At), Html.lastIndexOf(QStringLiteral("(Winkel 2)"), At))
             << U8(std::u16string_view(Page));
     }
-    EXPECT_TRUE(QStr(HtmlOut).contains(QStringLiteral("data-shop=\"Winkel 2\"><label><input type=\"checkbox\"><span "
-                                                      "class=\"what\"><b>Eieren</b>")));
+    EXPECT_TRUE(QStr(HtmlOut).contains(QRegularExpression(QStringLiteral(
+        "data-shop=\"Winkel 2\" data-id=\"p[0-9a-f]{16}\"><label><input type=\"checkbox\"><span class=\"what\"><b>Eieren</b>"))));
     NewPlanning();
     EXPECT_TRUE(WeekShops.empty());
 }
@@ -519,7 +520,8 @@ TEST_F(ShopListWithService, TheCloudCopyShowsThePhoneAddressAndItsCode) {
 }
 
 // What the phones ticked off is read back from the service: exactly those lines are marked bought, on the grid and the
-// page, and "Gekocht naar voorraad" books them alone.
+// page, also when a line's amount was changed by hand after the list was sent (the phone names lines by their ids; a
+// page of an earlier version by product and amount), and "Gekocht naar voorraad" books them alone.
 TEST_F(ShopListWithService, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
     ASSERT_TRUE(UploadShopList(false));
     // Two lines to buy ticked off, a third ticked and unticked again, a memo item and one added on the phone: the
@@ -531,15 +533,21 @@ TEST_F(ShopListWithService, TicksReadBackFromThePhoneMarkExactlyThoseLines) {
             FindProduct(FieldPtr(RxLineAt(rxShopList, I), slName, 0)) >= 0)
             Buy.push_back(I);
     ASSERT_GE(Buy.size(), 3u);
-    const auto Key = [](int32_t I) { return U8(PhoneKey(RxLineAt(rxShopList, I))); };
+    const auto Key = [](int32_t I) { return U8(PhoneLineId(I)); };
+    const auto OldKey = [](int32_t I) {
+        return U8(PhoneKey(FieldStr(RxLineAt(rxShopList, I), slName), FieldStr(RxLineAt(rxShopList, I), slText)));
+    };
     const auto Item = [](const std::string &K, bool Done) {
         return "\"" + K + "\":{\"key\":\"" + K + "\",\"done\":" + (Done ? "true" : "false") +
                ",\"time\":1,\"phone\":\"p\"}";
     };
     Write("root/users/" + UserToken() + "/cloud/ticks.json",
           "{\"list\":\"" + U8(ListVersion) + "\",\"items\":{" + Item(Key(Buy[0]), true) + "," +
-              Item(Key(Buy[1]), true) + "," + Item(Key(Buy[2]), false) + "," + Item("m:Zout|", true) + "," +
+              Item(OldKey(Buy[1]), true) + "," + Item(Key(Buy[2]), false) + "," + Item("m:Zout|", true) + "," +
               "\"add:p:1\":{\"key\":\"add:p:1\",\"done\":true,\"time\":2,\"phone\":\"p\",\"text\":\"Bloemen\"}}}");
+    // The first line's amount corrected by hand since it was sent.
+    RxReplaceLine(rxShopList, u"3 zakken", Buy[0], slText, -1);
+    ShopListKept = true;
     const std::u16string Third = FieldStr(RxLineAt(rxShopList, Buy[2]), slName);
     const TProductStock ThirdBefore = ProductStock(FindProduct(Third.c_str()));
     QString Told, Booked;

@@ -1,6 +1,8 @@
 // Keeps the phone list on the phone, so that it opens in the shop without a network. The page is asked from the
 // network first (a new list replaces the old one whenever home is in reach) and taken from the phone's copy when the
-// network fails or keeps it waiting; the ticks travel by the page's own requests and are never kept here.
+// network fails, keeps it waiting or answers with anything but the page: a proxy in front of a service that is down
+// answers "502 Bad Gateway", a busy one 503. Only "this list is gone" (404, 410) is shown as it comes. The ticks
+// travel by the page's own requests and are never kept here.
 "use strict";
 const CACHE = "mandolo-list-1";
 const SHELL = ["sldata.htm", "head_nl.png", "manifest.webmanifest", "icon-192.png", "icon-512.png"];
@@ -33,6 +35,11 @@ self.addEventListener("fetch", (event) => {
     const fallback = () => fromPhone().then((r) => { if (r) settle(r); else fromNetwork.then(settle, () => settle(Response.error())); });
     // A server out of reach may keep the request open for long: the phone's copy is shown meanwhile.
     const timer = setTimeout(fallback, WAIT_MS);
-    fromNetwork.then((r) => { clearTimeout(timer); settle(r); }, () => { clearTimeout(timer); fallback(); });
+    const gone = (r) => r.status === 404 || r.status === 410;
+    fromNetwork.then((r) => {
+      clearTimeout(timer);
+      if (r.ok || gone(r)) settle(r);
+      else fromPhone().then((copy) => settle(copy || r), () => settle(r));
+    }, () => { clearTimeout(timer); fallback(); });
   }));
 });

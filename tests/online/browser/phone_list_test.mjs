@@ -1,9 +1,11 @@
 // The phone list in the shop: two phones (browser contexts) on one list while the service is stopped and started
-// again, a new list sent meanwhile, and the list over HTTPS with the service away.
+// again, a new list sent meanwhile (also while a phone's page was closed), the list behind a reverse proxy whose
+// service is down, and the list over HTTPS with the service away.
 //   node phone_list_test.mjs NODE_MODULES_DIR MANDOLO_CLI MANDOLO_SERVICE WORK_DIR
 import { spawn, spawnSync } from "node:child_process";
 import { once } from "node:events";
 import fs from "node:fs";
+import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 
@@ -172,20 +174,83 @@ check(keys.slice(11).every((k) => !(k in serviceTicks().items)), "no item the ph
 const read = runCli("cloud", "ticks").split("\n");
 check(read.length === 9, "the program reads back the nine items bought: " + read.join(" | "));
 
-// A new list sent while a phone has changes not sent: they are kept apart, not applied to the new list.
+// A new list sent while a phone has changes not sent: they are kept apart, not applied to the new list, and sent for
+// the list they were made on.
 await a.context.setOffline(true);
 await items(a.page).nth(12).locator("label").tap();
 runCli("plan", "add", "46000.5", "2", "2");
 address = runCli("cloud").split("\n").pop();
 check(serviceTicks() && Object.keys(serviceTicks().items).length === 0, "a new list starts without ticks");
 await a.context.setOffline(false);
-check(await within(8000, async () => (await a.page.locator("#apart").isVisible().catch(() => false))),
-      "the old list's change is kept apart");
-check(await a.page.locator("#apart").innerText().then((t) => t.includes("1 wijziging")).catch(() => false),
-      "the phone says what was kept apart");
-await sleep(2500);
+const late = (key) => { const t = serviceTicks(); return !!(t && t.late && t.late[key] && t.late[key].done); };
+check(await within(8000, async () => late(keys[12])), "the old list's change is sent for the old list: " +
+      JSON.stringify(serviceTicks()));
 check(Object.keys(serviceTicks().items).length === 0, "the old list's change did not land on the new list");
-check(a.errors.length === 0 && b.errors.length === 0, "no page errors: " + a.errors.concat(b.errors).join(" | "));
+check(await within(5000, async () => (await status(a.page)).includes("Alles is verstuurd") &&
+                                     !(await a.page.locator("#apart").isVisible())),
+      "once it is sent nothing waits: " + await status(a.page));
+
+// The household's own sequence: the list opened, the service stopped, two items ticked off, the tab closed; at home a
+// need added and the list sent again, the page opened again. The two ticks are not lost: shown as the previous list's
+// while they wait, then sent for it, and the program reads them.
+const d = await openPhone(browser, address);
+const firstTwo = await items(d.page).evaluateAll((lis) => lis.slice(0, 2).map((li) => ({
+  key: li.getAttribute("data-key"), name: li.querySelector("b").textContent })));
+await stopService(svc);
+for (const k of [0, 1]) await items(d.page).nth(k).locator("label").tap();
+check(await within(3000, async () => (await status(d.page)).includes("2 wijzigingen")), "two ticks wait in the shop");
+await d.page.close();
+svc = await startService(svc.port);
+runCli("needs", "add", "Thee", "1", "pak");
+address = runCli("cloud").split("\n").pop();
+await d.context.route("**/sync", (route) => route.abort());
+const again = await d.context.newPage();
+again.on("pageerror", (e) => d.errors.push(String(e)));
+await again.goto(address);
+const apartText = async () => again.locator("#apart").innerText().catch(() => "");
+check(await within(5000, async () => (await apartText()).includes("2 wijzigingen van de vorige lijst zijn nog niet verstuurd")),
+      "the page opened again shows the two ticks as the previous list's: " + await apartText());
+const shownApart = await apartText();
+check(firstTwo.every((t) => shownApart.includes(t.name)), "it names the two items: " + shownApart);
+check(!(await status(again)).includes("Alles is verstuurd"), "it does not say all was sent: " + await status(again));
+await d.context.unroute("**/sync");
+check(await within(8000, async () => firstTwo.every((t) => late(t.key))),
+      "the two ticks reach the service for the list they were made on: " + JSON.stringify(serviceTicks()));
+check(await within(5000, async () => (await status(again)).includes("Alles is verstuurd") &&
+                                     !(await again.locator("#apart").isVisible())),
+      "then nothing waits: " + await status(again));
+const readLate = runCli("cloud", "ticks").split("\n");
+check(firstTwo.every((t) => readLate.some((l) => l.startsWith(t.name + "\t"))),
+      "the program reads the two ticks back on the new list: " + readLate.join(" | "));
+
+// Behind a reverse proxy: with the service down the proxy answers "502 Bad Gateway"; the phone shows its copy. A list
+// the service no longer has (404) is shown as gone.
+let proxyMode = "up";
+const proxy = http.createServer((req, res) => {
+  if (proxyMode !== "up") {
+    res.writeHead(proxyMode === "gone" ? 404 : 502, { "Content-Type": "text/html" });
+    res.end(`<html><body><h1>${proxyMode === "gone" ? "404 Not Found" : "502 Bad Gateway"}</h1></body></html>`);
+    return;
+  }
+  const up = http.request({ host: "127.0.0.1", port: svc.port, path: req.url, method: req.method, headers: req.headers },
+    (r) => { res.writeHead(r.statusCode, r.headers); r.pipe(res); });
+  up.on("error", () => { res.writeHead(502); res.end("502 Bad Gateway"); });
+  req.pipe(up);
+});
+await new Promise((resolve) => proxy.listen(0, "127.0.0.1", resolve));
+const viaProxy = address.replace(/^http:\/\/127\.0\.0\.1:\d+\//, `http://127.0.0.1:${proxy.address().port}/`);
+const e = await openPhone(browser, viaProxy);
+const proxied = await items(e.page).count();
+proxyMode = "down";
+await e.page.reload();
+check(proxied > 10 && await items(e.page).count() === proxied && !(await e.page.content()).includes("Bad Gateway"),
+      `behind a proxy whose service is down the phone shows its copy (${proxied} items)`);
+proxyMode = "gone";
+await e.page.reload();
+check((await e.page.content()).includes("404 Not Found"), "a list that is gone is shown as gone");
+proxy.close();
+check(a.errors.length + b.errors.length + d.errors.length + e.errors.length === 0,
+      "no page errors: " + a.errors.concat(b.errors, d.errors, e.errors).join(" | "));
 await browser.close();
 await stopService(svc);
 

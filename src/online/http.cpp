@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -24,16 +25,21 @@ namespace {
 
 constexpr uint32_t kTokenSetting = 140; // per-user
 
-CURL *Handle = nullptr;
-long ConnectTimeout = 10, StallTime = 30;
-std::chrono::steady_clock::time_point Deadline; // none when zero
+// Each thread has a client and settings of its own: the start-up talk runs beside the window's own requests.
+thread_local CURL *Handle = nullptr;
+thread_local long ConnectTimeout = 10, StallTime = 30;
+thread_local std::chrono::steady_clock::time_point Deadline; // none when zero
+// Set on a thread whose transfers stop when it is set and report to no busy window.
+thread_local const std::atomic<bool> *AbortFlag = nullptr;
+std::atomic<uint32_t> TempCounter{0};
 
 // Pages from outside: where their transfers may connect (see HttpBeginOutside).
 struct TOutside {
     bool Active = false;
     std::string Origin;  // the address of the first connection, once made
     std::string Refused; // the address last refused
-} Outside;
+};
+thread_local TOutside Outside;
 
 // Loopback, link-local, private and other addresses that are no place on the internet.
 bool LocalAddress(const sockaddr *A) {
@@ -117,6 +123,7 @@ size_t OnData(char *Data, size_t, size_t Count, void *User) {
 }
 
 int OnProgress(void *User, curl_off_t, curl_off_t Now, curl_off_t, curl_off_t) {
+    if (AbortFlag) return AbortFlag->load() ? 1 : 0;
     if (XBuzzAbort) return 1;
     XBuzzPoll(); // the busy window stays alive while a host keeps us waiting
     if (XBuzzAbort) return 1;
@@ -202,8 +209,9 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
         curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
         const std::u16string Number = IntStrNZ(Status);
         LastError = Status == 404 || Status == 410 ? u"Pagina niet gevonden (" + Number + u")"
-                    : Status >= 500                ? u"De server heeft een storing (" + Number + u")"
-                                                   : u"De server weigert de pagina (" + Number + u")";
+                    : Status == 503 ? u"De server heeft het even te druk (503); probeer het zo opnieuw"
+                    : Status >= 500 ? u"De server heeft een storing (" + Number + u")"
+                                    : u"De server weigert de pagina (" + Number + u")";
     } else
         LastError = Utf8ToText(Error[0] ? Error : curl_easy_strerror(Code));
     return false;
@@ -264,7 +272,8 @@ bool HttpGetPage(std::u16string_view Url, std::string &Body, size_t Cap) {
 }
 
 bool HttpGetFile(std::u16string_view Url, std::u16string_view FileName, size_t Cap) {
-    const std::u16string Temp = std::u16string(FileName) + u".tmp";
+    // A name of this transfer's own: two threads may fetch the same file at once.
+    const std::u16string Temp = std::u16string(FileName) + u"." + IntStrNZ(++TempCounter) + u".tmp";
     bool Ok;
     {
         TFileStream F;
@@ -397,6 +406,10 @@ void HttpSetTimeouts(long ConnectSeconds, long StallSeconds) {
 void HttpDone() {
     if (Handle) curl_easy_cleanup(Handle);
     Handle = nullptr;
+}
+
+void HttpUseAbortFlag(const std::atomic<bool> *Flag) {
+    AbortFlag = Flag;
 }
 
 void HttpBeginOutside() {

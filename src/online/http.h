@@ -1,10 +1,11 @@
-// Blocking HTTP with the service host over one shared libcurl handle. Failures leave the reason in LastError.
+// Blocking HTTP with the service host over one libcurl handle per thread. Failures leave the reason in LastError.
 // Every request carries the user's token (a header, never shown or logged), gives up when a connection is not made
 // within 10 seconds or the data stops flowing, and refuses answers above its size cap. A transfer reports progress
 // to the busy window and stops when the person asked to abort (XBuzzAbort).
 // Form fields are one text: fields (separator 1) of two items (separator 2), name and value.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,8 +24,8 @@ inline constexpr char kUserHeader[] = "X-Mandolo-User";
 bool HttpGet(std::u16string_view Url, std::string &Body, size_t Cap = kBookAnswer);
 // GET of another site's page (a recipe, a picture) into Body, without the user's token: it is the service's alone.
 bool HttpGetPage(std::u16string_view Url, std::string &Body, size_t Cap);
-// GET into FileName + ".tmp", renamed over FileName when complete; on any failure the ".tmp" file is removed and
-// FileName is untouched.
+// GET into a ".tmp" file beside FileName, renamed over FileName when complete; on any failure the ".tmp" file is
+// removed and FileName is untouched.
 bool HttpGetFile(std::u16string_view Url, std::u16string_view FileName, size_t Cap = kBookAnswer);
 // GET of an .rx file image into P (freed first).
 bool HttpGetRx(std::u16string_view Url, TRxP &P, size_t Cap = kBookAnswer);
@@ -43,13 +44,16 @@ bool CheckReply(std::u16string_view Reply);
 // The user's token for the service: made at the first use (128 random bits, hexadecimal) and kept in the per-user
 // settings.
 std::string UserToken();
-// The time-outs: a connection must be made within ConnectSeconds (10), and a transfer stalled below 32 bytes a
-// second for StallSeconds (30) is given up.
+// The time-outs of this thread's requests: a connection must be made within ConnectSeconds (10), and a transfer
+// stalled below 32 bytes a second for StallSeconds (30) is given up.
 void HttpSetTimeouts(long ConnectSeconds, long StallSeconds);
-// Every request from now on ends by Ms milliseconds from now ("Time-out" after it); 0 lifts the deadline.
+// Every request of this thread from now on ends by Ms milliseconds from now ("Time-out" after it); 0 lifts it.
 void HttpSetDeadline(int32_t Ms);
-// Ends the shared client (at the end of the program).
+// Ends this thread's client (at the end of the program, or of a thread that talked).
 void HttpDone();
+// This thread's transfers stop ("Afgebroken") once *Flag is set, and report to no busy window; nil: the busy
+// window's abort, as on the program's own thread.
+void HttpUseAbortFlag(const std::atomic<bool> *Flag);
 // Pages from outside (an import's page and its picture): from HttpBeginOutside on, a transfer may connect to a
 // loopback, link-local or private address only when it is the very address of the first connection made (a page of
 // the household's own may use its own host); a page on the internet may not lead there, by a redirect or its picture

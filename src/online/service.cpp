@@ -39,16 +39,17 @@ constexpr char16_t kKeys[] = u"mess\x01halt\x01help_url\x01slist_rx_url\x01slist
                              u"books_url\x01pub_path\x01pub1_file\x01pub1_time\x01pub2_file\x01"
                              u"books_deploy\x01memo_url";
 
-void TakeLine(TTextPtr P) {
+// Takes one parameter line into S; with Effects a message is shown and an end of the run carried out.
+void TakeLine(TTextPtr P, TServiceParams &S, bool Effects) {
     std::u16string Value;
     const int32_t Key = KeyValueAt(kKeys, P, Value);
     const std::u16string First = FieldStr(Value.c_str(), 0);
-    TServiceParams &S = ServiceParams;
     switch (Key) {
     case 0:
-        UserInterface().ShowInfo(SepToLines(Value, kFieldSep));
+        if (Effects) UserInterface().ShowInfo(SepToLines(Value, kFieldSep));
         break;
     case 1:
+        if (!Effects) break;
         // The service ends the run; what the person changed is saved first.
         if (ServiceHaltHook) {
             ServiceHaltHook();
@@ -127,67 +128,85 @@ std::u16string CacheFolder() {
     return ProgramFolder + u"Cache/";
 }
 
-bool LoadServiceParams(int32_t Force) {
-    if (Force > 0) ParamsLoaded = false;
-    if (ParamsLoaded) return true;
-    ForceDir(CacheFolder());
-    TServiceParams &S = ServiceParams;
-    S.pub_path.clear(), S.pub1_file.clear(), S.pub1_time.clear(), S.pub2_file.clear();
-    std::u16string Address = ServiceUrl();
-    TRxP Answer;
-    bool Have = false;
+bool ParamsAddress(int32_t Force, std::u16string &Address, TRxP &Answer) {
+    Address = ServiceUrl();
     const std::u16string TestFile = ProgramFolder + u"wad_test.txt";
     TRxP Test;
     if (FileExists(TestFile) && RxLoadText(Test, TestFile)) {
         std::u16string Wad;
-        if (GetKeyValue(Test, nullptr, u"webwad", Wad)) {
-            Address = UrlDir(Address) + FieldStr(Wad.c_str(), 0);
-            UserInterface().ShowInfo(u"Use of " + Address);
-        } else {
+        if (!GetKeyValue(Test, nullptr, u"webwad", Wad)) {
             Answer = std::move(Test); // the test lines are the answer
-            Have = true;
+            Address.clear();
+            return true;
         }
+        Address = UrlDir(Address) + FieldStr(Wad.c_str(), 0);
+        UserInterface().ShowInfo(u"Use of " + Address);
     }
-    bool Result = true;
-    if (!Have) {
-        Address += u"?v=" + IntStrNZ(ProgramVersion);
-        if (Force > 0) Address += u"&fu=" + IntStrNZ(Force);
-        if (!HttpGetTextRx(Address, Answer, true)) {
-            TRxP Cached;
-            if (FileExists(CacheFolder() + u"webpars.rx") && RxLoad(Cached, CacheFolder() + u"webpars.rx")) {
-                S.pub1_file = TextStr(RxFindLine(Cached, 1, 0));
-                S.pub1_time = TextStr(RxFindLine(Cached, 2, 0));
-                S.pub2_file = TextStr(RxFindLine(Cached, 3, 0));
-            }
-            LastError = u"Geen server toegang!";
-            Result = false;
+    Address += u"?v=" + IntStrNZ(ProgramVersion);
+    if (Force > 0) Address += u"&fu=" + IntStrNZ(Force);
+    return false;
+}
+
+void ReadServiceParams(const TRxP &Answer, TServiceParams &S) {
+    TTextPtr P = nullptr;
+    while (NextDataLine(Answer, P, nullptr))
+        TakeLine(P, S, false);
+}
+
+void TakeServiceParams(bool Reached, const TRxP &Answer, bool FetchPages) {
+    TServiceParams &S = ServiceParams;
+    S.pub_path.clear(), S.pub1_file.clear(), S.pub1_time.clear(), S.pub2_file.clear();
+    ForceDir(CacheFolder());
+    if (!Reached) {
+        TRxP Cached;
+        if (FileExists(CacheFolder() + u"webpars.rx") && RxLoad(Cached, CacheFolder() + u"webpars.rx")) {
+            S.pub1_file = TextStr(RxFindLine(Cached, 1, 0));
+            S.pub1_time = TextStr(RxFindLine(Cached, 2, 0));
+            S.pub2_file = TextStr(RxFindLine(Cached, 3, 0));
         }
-    }
-    if (Result) {
-        TTextPtr P;
+        LastError = u"Geen server toegang!";
+    } else {
+        TTextPtr P = nullptr;
         while (NextDataLine(Answer, P, nullptr))
-            TakeLine(P);
+            TakeLine(P, S, true);
         TRxP Pars;
         RxNew(Pars, rxIds1, 0);
         RxAddLine(Pars, S.pub1_file, 1);
         RxAddLine(Pars, S.pub1_time, 2);
         RxAddLine(Pars, S.pub2_file, 3);
         RxSave(Pars, CacheFolder() + u"webpars.rx", true);
-        for (int32_t K = 0; !S.pub1_file.empty() && K < FieldCount(S.pub1_file.c_str()); ++K)
-            FetchCacheFile(FieldStr(S.pub1_file.c_str(), K));
-        if (!S.pub2_file.empty()) FetchCacheFile(S.pub2_file);
+        if (FetchPages) FetchCachePages(S, CacheFolder());
         ParamsLoaded = true;
     }
     ResetRotation();
-    return Result;
+}
+
+bool LoadServiceParams(int32_t Force) {
+    if (Force > 0) ParamsLoaded = false;
+    if (ParamsLoaded) return true;
+    std::u16string Address;
+    TRxP Answer;
+    const bool Reached = ParamsAddress(Force, Address, Answer) || HttpGetTextRx(Address, Answer, true);
+    TakeServiceParams(Reached, Answer, true);
+    return Reached;
+}
+
+void FetchCacheFile(const TServiceParams &S, std::u16string_view Cache, std::u16string_view Name) {
+    // A name from the service is used only as a plain file name: nothing is written outside the cache.
+    if (!PlainFileName(Name) || S.pub_path.empty()) return;
+    const std::u16string Target = std::u16string(Cache) + std::u16string(Name);
+    if (FileExists(Target)) return;
+    if (!HttpGetFile(S.pub_path + UrlEncode(Name), Target)) DeleteFileForce(Target);
+}
+
+void FetchCachePages(const TServiceParams &S, std::u16string_view Cache) {
+    for (int32_t K = 0; !S.pub1_file.empty() && K < FieldCount(S.pub1_file.c_str()); ++K)
+        FetchCacheFile(S, Cache, FieldStr(S.pub1_file.c_str(), K));
+    if (!S.pub2_file.empty()) FetchCacheFile(S, Cache, S.pub2_file);
 }
 
 void FetchCacheFile(std::u16string_view Name) {
-    // A name from the service is used only as a plain file name: nothing is written outside the cache.
-    if (!PlainFileName(Name) || ServiceParams.pub_path.empty()) return;
-    const std::u16string Target = CacheFolder() + std::u16string(Name);
-    if (FileExists(Target)) return;
-    if (!HttpGetFile(ServiceParams.pub_path + UrlEncode(Name), Target)) DeleteFileForce(Target);
+    FetchCacheFile(ServiceParams, CacheFolder(), Name);
 }
 
 bool NextPubPage(std::u16string &FileName) {
@@ -209,23 +228,26 @@ bool NextPubPage(std::u16string &FileName) {
     return PlainFileName(Name) && FileExists(FileName);
 }
 
+void TakeMessages(const TRxP &Answer) {
+    RxNew(rxMessages, rxIds4, 0);
+    for (int32_t I = 0; I < RxCount(Answer, 0); ++I) {
+        TTextPtr P = RxLineAt(Answer, I);
+        int32_t Id = 0;
+        ParseInt(P, Id);
+        while (*P == u' ')
+            ++P;
+        if (*P) RxAddLine(rxMessages, P, static_cast<uint32_t>(Id));
+    }
+    RxSave(rxMessages, CacheFolder() + u"memo.rx", true);
+}
+
 void LoadMessages(int32_t DeleteId) {
-    const std::u16string Cache = CacheFolder() + u"memo.rx";
     if (LoadServiceParams(0) && !ServiceParams.memo_url.empty()) {
         std::u16string Url = ServiceParams.memo_url;
         if (DeleteId != 0) Url += (Url.find(u'?') == std::u16string::npos ? u"?del=" : u"&del=") + IntStrNZ(DeleteId);
         TRxP Answer;
         if (HttpGetTextRx(Url, Answer, true)) {
-            RxNew(rxMessages, rxIds4, 0);
-            for (int32_t I = 0; I < RxCount(Answer, 0); ++I) {
-                TTextPtr P = RxLineAt(Answer, I);
-                int32_t Id = 0;
-                ParseInt(P, Id);
-                while (*P == u' ')
-                    ++P;
-                if (*P) RxAddLine(rxMessages, P, static_cast<uint32_t>(Id));
-            }
-            RxSave(rxMessages, Cache, true);
+            TakeMessages(Answer);
             return;
         }
     }

@@ -40,6 +40,16 @@ extern void (*ServiceHaltHook)(); // the desktop program's closing steps; nil: S
 // Fetches the parameters unless loaded (Force above 0 fetches again, sending "fu"). False with "Geen server
 // toegang!" when the service cannot be reached; the cached page names are then used.
 bool LoadServiceParams(int32_t Force);
+// The parts of LoadServiceParams, for a fetch on a thread of its own:
+// the address to ask (Force as there), or true with the answer in Answer when wad_test.txt gives the lines itself;
+bool ParamsAddress(int32_t Force, std::u16string &Address, TRxP &Answer);
+// the addresses of an answer into S, nothing else done (any thread);
+void ReadServiceParams(const TRxP &Answer, TServiceParams &S);
+// what the answer says taken (its messages shown, an end of the run carried out, the page names cached; with
+// FetchPages their pages fetched), or, when the service was not Reached, the cached page names and LastError.
+void TakeServiceParams(bool Reached, const TRxP &Answer, bool FetchPages);
+// The news pages S names that are not in the folder Cache yet, fetched into it (any thread).
+void FetchCachePages(const TServiceParams &S, std::u16string_view Cache);
 // The next page of the news rotation (a file in the cache); false when there is none or it is missing.
 bool NextPubPage(std::u16string &FileName);
 // Fetches the page file Name into the cache when it is not there.
@@ -48,6 +58,8 @@ void FetchCacheFile(std::u16string_view Name);
 // the cached ones without a connection.
 void LoadMessages(int32_t DeleteId);
 void RefreshMessages(bool InPopup, int32_t DeleteId);
+// The lines the service answered for the messages ("number text") into rxMessages, and kept in the cache.
+void TakeMessages(const TRxP &Answer);
 // The messages of the last successful fetch (kept in the cache), without asking the service.
 void LoadCachedMessages();
 // True for a name that may be used as a file name in the data or cache folder: letters, digits, ".", "_", "-" and

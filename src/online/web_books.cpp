@@ -43,9 +43,16 @@ bool DownloadBook(std::u16string_view FileName, std::u16string &Line) {
         return false;
     }
     const std::u16string Temp = DataFolder + u"download.tmp";
+    if (!HttpGetFile(BooksFolderUrl() + UrlEncode(FileName), Temp)) return false;
+    return InstallBook(Temp, FileName, Line);
+}
+
+bool InstallBook(std::u16string_view Fetched, std::u16string_view FileName, std::u16string &Line) {
+    Line.clear();
+    const std::u16string Temp(Fetched);
     const std::u16string Target = DataFolder + std::u16string(FileName);
     TRxP New;
-    bool Ok = HttpGetFile(BooksFolderUrl() + UrlEncode(FileName), Temp) && OpenBook(New, Temp);
+    bool Ok = PlainFileName(FileName) && OpenBook(New, Temp);
     if (Ok) {
         if (!FileExists(Target)) {
             Ok = RenameFileSafe(Temp, Target, false);
@@ -72,6 +79,29 @@ bool CheckWebBooks() {
     if (!LoadServiceParams(0) || ServiceParams.books_url.empty()) return false;
     TRxP Web;
     if (!HttpGetRx(ServiceParams.books_url, Web)) return false;
+    return MergeWebBooks(Web, DownloadBook);
+}
+
+std::vector<std::u16string> BooksToUpdate(const TRxP &Local, const TRxP &Web) {
+    std::vector<std::u16string> Files;
+    for (int32_t I = 0; I < RxCount(Web, 0); ++I) {
+        const TTextPtr W = RxLineAt(Web, I);
+        const std::u16string File = FieldStr(W, blFile);
+        if (!PlainFileName(File)) continue;
+        for (int32_t K = 0; K < RxCount(Local, 0); ++K) {
+            const TTextPtr L = RxLineAt(Local, K);
+            if (TextCompare(File.c_str(), FieldPtr(L, blFile, 0), false, cmOrder) != 0) continue;
+            const int32_t Flags = FieldInt(L, blFlags);
+            if ((Flags & blReadOnly) && (Flags & blActive) && FieldFloat(L, blRevision) < FieldFloat(W, blRevision))
+                Files.push_back(File);
+            break;
+        }
+    }
+    return Files;
+}
+
+bool MergeWebBooks(const TRxP &Web, const TBookUpdate &Update) {
+    HighestWebBook = 0;
     bool Changed = false;
     for (int32_t I = 0; I < RxCount(Web, 0); ++I) {
         const TTextPtr W = RxLineAt(Web, I);
@@ -93,7 +123,7 @@ bool CheckWebBooks() {
         if (!(Flags & blReadOnly)) continue;
         RxReplaceLine(rxBookList, std::u16string_view(IntStrNZ(Flags | blUpdate)), Local, blFlags, -1);
         std::u16string NewLine;
-        if ((Flags & blActive) && AutoUpdate && DownloadBook(File, NewLine)) {
+        if ((Flags & blActive) && AutoUpdate && Update(File, NewLine)) {
             RxReplaceLine(rxBookList, std::u16string_view(NewLine), Local, -1, -1);
             Changed = true;
         }
@@ -115,17 +145,23 @@ bool DataFolderIsNew() {
 }
 
 int32_t DeployBooks(const std::vector<std::u16string> &Replaceable) {
-    if (!LoadServiceParams(0) || ServiceParams.books_deploy.empty() || ServiceParams.books_url.empty()) return 0;
-    const std::u16string &List = ServiceParams.books_deploy;
+    if (!LoadServiceParams(0)) return 0;
+    return FetchDeployBooks(ServiceParams, DataFolder, Replaceable, [] { return XBuzzAbort; });
+}
+
+int32_t FetchDeployBooks(const TServiceParams &S, std::u16string_view Data,
+                         const std::vector<std::u16string> &Replaceable, const std::function<bool()> &Stopped) {
+    if (S.books_deploy.empty() || S.books_url.empty()) return 0;
+    const std::u16string &List = S.books_deploy;
     int32_t Fetched = 0;
-    for (int32_t K = 0; K < FieldCount(List.c_str()) && !XBuzzAbort; ++K) {
+    for (int32_t K = 0; K < FieldCount(List.c_str()) && !Stopped(); ++K) {
         const std::u16string Name = FieldStr(List.c_str(), K);
         if (!PlainFileName(Name)) continue;
-        const std::u16string Target = DataFolder + Name;
+        const std::u16string Target = std::u16string(Data) + Name;
         if (FileExists(Target) && std::find(Replaceable.begin(), Replaceable.end(), Name) == Replaceable.end())
             continue;
         // A failed fetch leaves the folder as it was.
-        if (HttpGetFile(BooksFolderUrl() + UrlEncode(Name), Target)) ++Fetched;
+        if (HttpGetFile(UrlDir(S.books_url) + UrlEncode(Name), Target)) ++Fetched;
     }
     return Fetched;
 }

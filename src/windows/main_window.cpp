@@ -18,6 +18,8 @@
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QThread>
+#include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +47,7 @@
 #include "kitchen/shop_list.h"
 #include "online/http.h"
 #include "online/service.h"
+#include "online/start_talk.h"
 #include "online/web_books.h"
 #include "records/rx_files.h"
 #include "records/rx_make_line.h"
@@ -173,6 +176,9 @@ TfoMain::TfoMain(QWidget *Parent) : QMainWindow(Parent) {
 }
 
 TfoMain::~TfoMain() {
+    // A talk still under way ends within a second of being told.
+    StopTalk();
+    if (FTalkThread.joinable()) FTalkThread.join();
     for (TGx *G : {&gx_Dishes, &gx_Menu, &gx_WXNeed, &gx_MOld, &gx_SMList, &gx_Spec, &gx_XSpec, &gx_Memo})
         GxDone(*G);
     if (Main == this) Main = nullptr;
@@ -298,35 +304,52 @@ void TfoMain::OpenData() {
 }
 
 void TfoMain::ContactService() {
-    if (FClosed) return;
-    // Short waits, one deadline for the whole talk, progress and a way to stop in the busy window.
-    HttpSetTimeouts(3, 10);
-    HttpSetDeadline(kStartTalkMs);
-    bool Downloaded = false;
-    XBuzzRun(
-        [this, &Downloaded] {
-            XBuzzLabel(u"Service parameters", 1);
-            if (!LoadServiceParams(0)) return;
-            XBuzzLabel(u"Kookboeken", 1);
-            // A new data folder gets the books the service hands out; they are loaded when they are here.
-            if (NewDataFolder) Downloaded = DeployBooks(SeededFiles) > 0;
-            NewDataFolder = false;
-            Downloaded = CheckWebBooks() || Downloaded;
-            XBuzzLabel(u"Berichten", 1);
-            RefreshMessages(false, 0);
-        },
-        u"Contact met de service...");
-    HttpSetDeadline(0);
-    HttpSetTimeouts(10, 30);
-    StartDone = true;
-    // Closed meanwhile (the session ended, a signal): nothing more to show.
-    if (FClosed) return;
-    if (Downloaded) {
-        ReloadAll();
+    if (FClosed || FTalk) return;
+    FTalk = std::make_shared<TStartTalk>();
+    StartTalkRequest(*FTalk, NewDataFolder, SeededFiles);
+    paTalk->show();
+    FTalkKey->setEnabled(true);
+    // The thread hands back through the application, which outlives this window: a window closed meanwhile is
+    // simply not told.
+    const QPointer<TfoMain> Self(this);
+    FTalkThread = std::thread([Self, Talk = FTalk] {
+        StartTalkFetch(*Talk);
+        QMetaObject::invokeMethod(
+            qApp,
+            [Self] {
+                if (Self) Self->TakeTalk();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfoMain::StopTalk() {
+    if (FTalk) FTalk->Abort = true;
+}
+
+void TfoMain::TakeTalk() {
+    if (!FTalk) return;
+    // Between the person's steps: a window open over this one may hold what taking the books replaces.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || XBuzzBusy()) {
+        QTimer::singleShot(250, this, [this] { TakeTalk(); });
         return;
     }
-    GxUpdateSel(gx_Memo, 3, 0);
-    buBooks->setIcon(QIcon(i16_Grid().At(SeenWebBook < HighestWebBook ? giDot : giBook)));
+    if (FTalkThread.joinable()) FTalkThread.join();
+    const std::shared_ptr<TStartTalk> Talk = std::move(FTalk);
+    paTalk->hide();
+    FTalkKey->setEnabled(false);
+    // Closed meanwhile (the session ended, a signal): nothing more to take.
+    if (!FClosed) {
+        NewDataFolder = false;
+        const bool Books = StartTalkTake(*Talk);
+        if (Books && !FClosed) {
+            ReloadAll();
+        } else if (!FClosed) {
+            GxUpdateSel(gx_Memo, 3, 0);
+            buBooks->setIcon(QIcon(i16_Grid().At(SeenWebBook < HighestWebBook ? giDot : giBook)));
+        }
+    }
+    StartDone = true;
 }
 
 void TfoMain::ApplySettings() {
@@ -365,6 +388,7 @@ bool TfoMain::ReloadAll() {
 }
 
 bool TfoMain::CloseData() {
+    StopTalk();
     if (FClosed || !FDataOpen) return true;
     StoreNotes();
     if (!SaveAllData()) return false;

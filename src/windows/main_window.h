@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QMainWindow>
@@ -22,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QRadioButton;
 class QStackedWidget;
 class QTimer;
@@ -29,6 +32,7 @@ class QToolButton;
 class TfrCount;
 class THtmlView;
 class TkoGrid;
+struct TStartTalk;
 
 class TfoMain : public QMainWindow {
     Q_OBJECT
@@ -46,8 +50,12 @@ public:
     // Everything stored when the window closes or the session ends; runs until it has saved once. False with LastError
     // when something could not be saved: the data stays in memory and a later call tries again.
     bool CloseData();
-    // The start-up talk with the service (parameters, web books, messages), in the busy window after the window shows.
+    // The start-up talk with the service (parameters, web books, messages), on a thread of its own once the window
+    // shows, while the window is used: a line above the messages says it goes on, with "Stoppen" (Esc) beside it.
+    // What it brings is taken between the person's steps, never while another window is open over this one.
     void ContactService();
+    // Stops the start-up talk (its transfers end within a second); what came so far is still taken.
+    void StopTalk();
     bool StartDone = false;     // the start-up talk has ended (reached the service or not)
     bool NewDataFolder = false; // this start seeded the data folder: the service's books for it are still to come
     std::vector<std::u16string> SeededFiles; // what the seeding copied, which the service's edition may replace
@@ -80,7 +88,7 @@ public:
 
     // The right column.
     THtmlView *htViewer2;
-    QPushButton *buSP, *buBooks, *buProdMan, *buSetup, *buHelp, *buStock, *buDebug;
+    QPushButton *buSP, *buBooks, *buProdMan, *buSetup, *buHelp, *buStock, *buDebug, *buTalkStop;
     QPlainTextEdit *meNotaz;
     QTimer *Timer1;
 
@@ -157,6 +165,7 @@ private:
     void DebugMenu();
     void SetDeveloper(bool On);
     void Tick();
+    void TakeTalk();
     // Writes what changed of the planning, the notes, the special menus, the kept list and the shops (at most once a
     // second, from Tick); a failure is told once until a save works again.
     void SaveChanges();
@@ -167,6 +176,10 @@ private:
     uint32_t FLastGPress = 0;
     int32_t BannerCount = 0;
     bool FShowOnce = false, FClosed = false, FDataOpen = false, FSaving = false, FSaveFailed = false;
+    std::shared_ptr<TStartTalk> FTalk; // the start-up talk under way, or fetched and not yet taken
+    std::thread FTalkThread;
+    QWidget *paTalk = nullptr;
+    QShortcut *FTalkKey = nullptr;
     std::vector<TGxTable> FTables;
 };
 

@@ -284,6 +284,22 @@ QWidget *TfoMain::BuildRightColumn() {
     Tools->addWidget(buStock, 3, 0, 1, 2);
     Tools->addWidget(buDebug, 4, 0, 1, 2);
     L->addLayout(Tools);
+    // While the start-up talk goes on: a line that says so, and the way to stop it.
+    paTalk = new QWidget;
+    auto *Talk = new QHBoxLayout(paTalk);
+    Talk->setContentsMargins(0, 0, 0, 0);
+    auto *laTalk = new QLabel(QStringLiteral("Contact met de service\u2026"));
+    buTalkStop = Button("Stoppen");
+    Speak(buTalkStop, "Contact met de service stoppen", "de verbinding met de service afbreken (Esc)");
+    Talk->addWidget(laTalk, 1);
+    Talk->addWidget(buTalkStop);
+    paTalk->hide();
+    L->addWidget(paTalk);
+    connect(buTalkStop, &QPushButton::clicked, this, [this] { StopTalk(); });
+    // Esc is the talk's only while it goes on: otherwise the controls keep it.
+    FTalkKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    FTalkKey->setEnabled(false);
+    connect(FTalkKey, &QShortcut::activated, this, [this] { StopTalk(); });
     grid_Memo = new TkoGrid;
     meNotaz = new QPlainTextEdit;
     L->addWidget(LabelFor("Be&richten", grid_Memo));

@@ -41,9 +41,10 @@ protected:
         W->resize(1353, 807);
         W->OpenData();
         W->show();
-        WaitForStart();
+        if (WaitsForTheTalk()) WaitForStart();
     }
     // The start-up talk with the service (none answers here) runs once the window shows.
+    virtual bool WaitsForTheTalk() const { return true; }
     void WaitForStart() {
         for (int K = 0; K < 400 && !W->StartDone; ++K)
             QTest::qWait(5);

@@ -1180,6 +1180,50 @@ TEST_P(SilentService, TheWindowComesFirstAndSigtermStillSaves) {
 INSTANTIATE_TEST_SUITE_P(LaterAndFirst, SilentService, testing::Bool(),
                          [](const testing::TestParamInfo<bool> &I) { return I.param ? "FirstStart" : "LaterStart"; });
 
+// The window against a host that accepts and never answers: it is used at once, with no window over it; a line says
+// the talk goes on, and Esc stops it.
+class SilentHost : public MainWindow {
+protected:
+    void BeforeOpen() override {
+        Silent = std::make_unique<TRawServer>(TRawServer::Silent);
+        Before = std::getenv("MANDOLO_SERVICE");
+        setenv("MANDOLO_SERVICE", Silent->Url8("").c_str(), 1);
+    }
+    bool WaitsForTheTalk() const override { return false; }
+    void TearDown() override {
+        MainWindow::TearDown();
+        setenv("MANDOLO_SERVICE", Before.c_str(), 1);
+        Silent.reset();
+    }
+    std::unique_ptr<TRawServer> Silent;
+    std::string Before;
+};
+
+TEST_F(SilentHost, TheWindowIsUsedWhileTheHostKeepsItWaiting) {
+    for (int K = 0; K < 500 && Silent->Accepted == 0; ++K)
+        QTest::qWait(10);
+    ASSERT_GT(Silent->Accepted, 0);
+    QTest::qWait(100);
+    EXPECT_FALSE(W->StartDone);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(W->buTalkStop->isVisibleTo(W.get()));
+    EXPECT_EQ(W->buTalkStop->accessibleName(), QStringLiteral("Contact met de service stoppen"));
+    // The dishes answer the person meanwhile.
+    const int All = Rows(W->grid_Dishes);
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    W->edXDFilt->setFocus();
+    QTest::keyClicks(W->edXDFilt, QStringLiteral("soep"));
+    EXPECT_LT(Rows(W->grid_Dishes), All);
+    EXPECT_GT(Rows(W->grid_Dishes), 0);
+    // Esc stops the talk; the window knows it ended, and the line goes.
+    QTest::keyClick(W->grid_Dishes, Qt::Key_Escape);
+    for (int K = 0; K < 300 && !W->StartDone; ++K)
+        QTest::qWait(10);
+    EXPECT_TRUE(W->StartDone);
+    EXPECT_FALSE(W->buTalkStop->isVisibleTo(W.get()));
+}
+
 class FirstStart : public MainWindow {
 protected:
     bool WithSample() const override { return false; }

@@ -366,7 +366,10 @@ TGatedStream::TGatedStream(TAdmitted &Connection, const TGateLimits &Limits, siz
     std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return std::tolower(C); });
     if (const size_t At = Lower.find("\ncontent-length:"); At != std::string::npos) {
         const unsigned long long Announced = std::strtoull(Lower.c_str() + At + 16, nullptr, 10);
+        FAnnounced = static_cast<long long>(std::min<unsigned long long>(Announced, 1ull << 62));
         if (Announced > FBodyLimit) Refuse(413, "#7# Te groot");
+    } else if (Lower.find("\ntransfer-encoding:") != std::string::npos) {
+        FAnnounced = -1;
     }
     FBody = FConn.Received.size() - FHeaderEnd;
     if (FBody > FBodyLimit + kFraming) Refuse(413, "#7# Te groot");
@@ -459,6 +462,32 @@ void TGatedStream::Refuse(int Status, const char *Text) {
     FRefused = true;
     // What else the client sends is not read: the connection ends.
     shutdown(FConn.Fd, SHUT_RD);
+}
+
+void TGatedStream::RefuseBusy(int RetryAfterSeconds, const char *Text) {
+    if (FRefused) return;
+    const std::string Body = std::string(Text) + "\n";
+    const std::string Head = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: " + std::to_string(RetryAfterSeconds) +
+                             "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                             std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n";
+    Send(Head.data(), Head.size());
+    Send(Body.data(), Body.size());
+    FRefused = true;
+    // A client that asked first ("Expect: 100-continue") sends nothing more; one that sends its body before reading
+    // would get a reset connection, and lose the answer, were its bytes left unread when the connection closes.
+    if (FConn.Tls) return;
+    const auto Until = TGateClock::now() + std::chrono::seconds(2);
+    const size_t Left = FAnnounced < 0 ? FBodyLimit + kFraming : static_cast<size_t>(FAnnounced);
+    size_t Dropped = FConn.Received.size() - FHeaderEnd;
+    char Buf[16384];
+    while (Dropped < Left) {
+        const long long Ms = MsUntil(Until);
+        pollfd P{FConn.Fd, POLLIN, 0};
+        if (Ms <= 0 || poll(&P, 1, static_cast<int>(Ms)) <= 0) break;
+        const ssize_t N = recv(FConn.Fd, Buf, sizeof Buf, 0);
+        if (N <= 0) break;
+        Dropped += static_cast<size_t>(N);
+    }
 }
 
 void TGatedStream::get_remote_ip_and_port(std::string &Ip, int &Port) const {

@@ -91,6 +91,12 @@ public:
     int socket() const override { return FConn.Fd; }
     // Whether reading was ended by a limit (the connection is then answered and done).
     bool Refused() const { return FRefused; }
+    // The body's size as the request announces it (Content-Length); -1 for a body sent in chunks, 0 for none.
+    long long Announced() const { return FAnnounced; }
+    // Refuses the request for now: "503" with Retry-After and Text. What the client still sends of its body is then
+    // read and dropped for a moment (at most the announced size, two seconds), so that a client that sends its whole
+    // body before it reads gets the answer instead of a reset connection.
+    void RefuseBusy(int RetryAfterSeconds, const char *Text);
 
 private:
     bool WaitReadable() const;
@@ -102,6 +108,7 @@ private:
     TAdmitted &FConn;
     const TGateLimits &FLimits;
     size_t FBodyLimit, FHeaderEnd = 0, FOffset = 0, FBody = 0;
+    long long FAnnounced = 0;
     bool FRefused = false;
 };
 

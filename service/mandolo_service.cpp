@@ -13,8 +13,14 @@
 //                    ticked off on it), listid
 //   lists/<listid>   the user behind a public cloud list address
 //   outbox/          mail posts, one folder each (nothing is sent out)
+//   spool/           request bodies on their way in (emptied at start)
 // Every request must carry the user's token (32 hexadecimal digits) in the X-Mandolo-User header.
+// What the service holds is bounded as a whole, whatever the number of clients: request bodies beyond a small size go
+// to a file in spool/ as they arrive, and at most --inflight MB of them (48) are on their way in at once (past that a
+// request is refused with 503 and Retry-After); the mail queue (outbox/) and the lists (users/, lists/) each have a
+// disk quota (--mail-quota, --list-quota: 256 MB each) with a refusal that says so.
 #include <httplib.h>
+#include <malloc.h>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +57,47 @@ fs::path Root;
 std::string Base; // "http://host:port/"
 std::atomic<int> MailCounter{0};
 
+// An amount that may be used up to a limit by many threads at once: bytes on their way in, bytes on disk.
+class TBudget {
+public:
+    void SetLimit(long long Limit) { FLimit = Limit; }
+    // Takes Bytes when they fit within the limit; a negative amount (given back) always does.
+    bool Take(long long Bytes) {
+        long long Used = FUsed.load();
+        do {
+            if (Bytes > 0 && Used + Bytes > FLimit) return false;
+        } while (!FUsed.compare_exchange_weak(Used, Used + Bytes));
+        return true;
+    }
+    void Give(long long Bytes) { FUsed -= Bytes; }
+    // Bytes in use already (what lies on disk at start), whatever the limit.
+    void Count(long long Bytes) { FUsed += Bytes; }
+    long long Used() const { return FUsed.load(); }
+
+private:
+    std::atomic<long long> FUsed{0};
+    long long FLimit = 0;
+};
+
+TBudget InFlight, MailQuota, ListQuota;
+// A body up to this size is read into memory; a larger one counts against InFlight and goes to a file.
+constexpr long long kSmallBody = 64 << 10;
+
+long long SizeOf(const fs::path &P) {
+    std::error_code E;
+    const auto N = fs::file_size(P, E);
+    return E ? 0 : static_cast<long long>(N);
+}
+
+// The bytes of the regular files under Folder.
+long long FolderSize(const fs::path &Folder) {
+    long long Sum = 0;
+    std::error_code E;
+    for (fs::recursive_directory_iterator It(Folder, E), End; !E && It != End; It.increment(E))
+        if (It->is_regular_file(E)) Sum += SizeOf(It->path());
+    return Sum;
+}
+
 bool ValidToken(const std::string &T) {
     return T.size() == 32 && T.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
@@ -64,9 +111,41 @@ std::string ReadAll(const fs::path &P) {
     return std::string(std::istreambuf_iterator<char>(F), {});
 }
 
+std::string RandomHex(int Digits) {
+    std::random_device R;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string S;
+    for (int K = 0; K < Digits; ++K)
+        S.push_back(Hex[R() & 15]);
+    return S;
+}
+
+// Moves the file From into the place of P (its folders made), the growth taken from Quota (when given); false when it
+// does not fit or fails, P then as it was and From removed.
+bool MoveInto(const fs::path &From, const fs::path &P, TBudget *Quota) {
+    std::error_code E;
+    // Only a regular file is replaced: whatever else stands there is left as it is.
+    const fs::file_status There = fs::symlink_status(P, E);
+    if (fs::exists(There) && !fs::is_regular_file(There)) {
+        fs::remove(From, E);
+        return false;
+    }
+    const long long Growth = SizeOf(From) - SizeOf(P);
+    if (Quota && !Quota->Take(Growth)) {
+        fs::remove(From, E);
+        return false;
+    }
+    fs::create_directories(P.parent_path(), E);
+    fs::rename(From, P, E);
+    if (!E) return true;
+    if (Quota) Quota->Give(Growth);
+    fs::remove(From, E);
+    return false;
+}
+
 // Writes Data whole beside P and renames it into place, so that a reader (a phone fetching its list) never sees half a
-// file; false when any of it fails (a full disk), P then as it was.
-bool WriteAll(const fs::path &P, const std::string &Data) {
+// file; false when any of it fails (a full disk, Quota used up), P then as it was.
+bool WriteAll(const fs::path &P, const std::string &Data, TBudget *Quota = nullptr) {
     std::error_code E;
     fs::create_directories(P.parent_path(), E);
     const fs::path New = P.string() + ".new";
@@ -75,12 +154,62 @@ bool WriteAll(const fs::path &P, const std::string &Data) {
         F << Data;
         F.close();
         if (!F) {
-            fs::remove(New, E);
+            // What the write left, never what stood there before it (a folder in the way stays).
+            if (fs::is_regular_file(fs::symlink_status(New, E))) fs::remove(New, E);
             return false;
         }
     }
-    fs::rename(New, P, E);
-    return !E;
+    return MoveInto(New, P, Quota);
+}
+
+// A multipart form as it arrives: small fields into memory, the one file part FilePart into a file of spool/ as its
+// bytes come, so that a large body never lies in memory.
+struct TForm {
+    std::map<std::string, std::string> Fields;
+    bool HasFile = false;
+    std::string FileName; // as the client named it
+    fs::path Spooled;     // where its bytes lie
+    ~TForm() {
+        std::error_code E;
+        if (!Spooled.empty()) fs::remove(Spooled, E);
+    }
+    std::string Field(const std::string &Name) const {
+        const auto It = Fields.find(Name);
+        return It == Fields.end() ? std::string() : It->second;
+    }
+};
+
+bool ReadForm(const httplib::Request &Req, const httplib::ContentReader &Read, const std::string &FilePart,
+              TForm &Form) {
+    if (!Req.is_multipart_form_data()) return true;
+    std::ofstream File;
+    std::string *Field = nullptr;
+    bool Ok = true;
+    const bool Read1 = Read(
+        [&](const httplib::MultipartFormData &Part) {
+            Field = nullptr;
+            if (Part.name == FilePart && !Form.HasFile) {
+                Form.HasFile = true;
+                Form.FileName = Part.filename;
+                Form.Spooled = Root / "spool" / (RandomHex(16) + ".part");
+                File.open(Form.Spooled, std::ios::binary);
+                return Ok = static_cast<bool>(File);
+            }
+            if (File.is_open()) File.close();
+            Field = &Form.Fields[Part.name];
+            return true;
+        },
+        [&](const char *Data, size_t Length) {
+            if (Field) {
+                Ok = Field->size() + Length <= static_cast<size_t>(kSmallBody);
+                if (Ok) Field->append(Data, Length);
+                return Ok;
+            }
+            Ok = File.is_open() && File.write(Data, static_cast<std::streamsize>(Length));
+            return Ok;
+        });
+    if (File.is_open()) File.close();
+    return Read1 && Ok && !File.fail();
 }
 
 // File Name of Folder when it is a regular file that, its links resolved, lies in Folder itself; empty otherwise. A
@@ -92,15 +221,6 @@ fs::path FileInside(const fs::path &Folder, const std::string &Name) {
     const fs::path File = fs::canonical(Folder / Name, E);
     if (E || File.parent_path() != Dir || !fs::is_regular_file(File, E)) return {};
     return File;
-}
-
-std::string RandomHex(int Digits) {
-    std::random_device R;
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string S;
-    for (int K = 0; K < Digits; ++K)
-        S.push_back(Hex[R() & 15]);
-    return S;
 }
 
 std::string Token(const httplib::Request &Req) {
@@ -148,7 +268,8 @@ fs::path UserFolder(const std::string &T) {
 // The user's messages: their own copy of messages.txt, made at the first request.
 std::string Messages(const std::string &T, int Delete) {
     const fs::path Memo = UserFolder(T) / "memo.txt";
-    if (!fs::exists(Memo)) WriteAll(Memo, fs::exists(Root / "messages.txt") ? ReadAll(Root / "messages.txt") : "");
+    if (!fs::exists(Memo))
+        WriteAll(Memo, fs::exists(Root / "messages.txt") ? ReadAll(Root / "messages.txt") : "", &ListQuota);
     std::istringstream In(ReadAll(Memo));
     std::string Line, Kept;
     while (std::getline(In, Line)) {
@@ -158,7 +279,7 @@ std::string Messages(const std::string &T, int Delete) {
         if (Delete == -3 || (Delete != 0 && Id == Delete)) continue;
         Kept += Line + "\n";
     }
-    if (Delete != 0) WriteAll(Memo, Kept);
+    if (Delete != 0) WriteAll(Memo, Kept, &ListQuota);
     return Kept;
 }
 
@@ -189,7 +310,7 @@ std::string ListId(const std::string &T) {
     std::string Id = fs::exists(File) ? ReadAll(File) : "";
     if (Id.size() != 16) {
         Id = RandomHex(16);
-        if (!WriteAll(Root / "lists" / Id, T) || !WriteAll(File, Id)) return {};
+        if (!WriteAll(Root / "lists" / Id, T, &ListQuota) || !WriteAll(File, Id, &ListQuota)) return {};
     }
     return Id;
 }
@@ -221,7 +342,7 @@ std::string ListVersionOf(const std::string &Page) {
 }
 
 bool WriteTicks(const fs::path &Cloud, const nlohmann::json &T) {
-    return WriteAll(Cloud / "ticks.json", T.dump());
+    return WriteAll(Cloud / "ticks.json", T.dump(), &ListQuota);
 }
 
 bool ValidChange(const nlohmann::json &C) {
@@ -369,12 +490,28 @@ SSL_CTX *TlsContext(const std::string &Cert, const std::string &Key) {
     return nullptr;
 }
 
+// A size in megabytes of a setting: a whole number from 1 to a million; -1 when it is none.
+long long Megabytes(const std::string &Text) {
+    if (Text.empty() || Text.size() > 7 || Text.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const long long N = std::stoll(Text);
+    return N >= 1 && N <= 1000000 ? N << 20 : -1;
+}
+
 int main(int Argc, char **Argv) {
-    std::string Listen, Public, Cert, Key;
+    // Thirty-odd workers each with an arena of their own keep what a burst left behind: a few arenas serve them as
+    // well and give it back.
+    mallopt(M_ARENA_MAX, 2);
+    std::string Listen, Public, Cert, Key, InFlightMb, MailMb, ListMb;
     for (int I = 1; I < Argc; ++I) {
         const std::string A = Argv[I];
         if (A == "--root" && I + 1 < Argc)
             Root = Argv[++I];
+        else if (A == "--inflight" && I + 1 < Argc)
+            InFlightMb = Argv[++I];
+        else if (A == "--mail-quota" && I + 1 < Argc)
+            MailMb = Argv[++I];
+        else if (A == "--list-quota" && I + 1 < Argc)
+            ListMb = Argv[++I];
         else if (A == "--listen" && I + 1 < Argc)
             Listen = Argv[++I];
         else if (A == "--public" && I + 1 < Argc)
@@ -385,7 +522,7 @@ int main(int Argc, char **Argv) {
             Key = Argv[++I];
         else {
             std::fprintf(stderr, "usage: mandolo-service --root DIR [--listen HOST:PORT] [--public URL] "
-                                 "[--cert FILE --key FILE]\n");
+                                 "[--cert FILE --key FILE] [--inflight MB] [--mail-quota MB] [--list-quota MB]\n");
             return 2;
         }
     }
@@ -401,6 +538,16 @@ int main(int Argc, char **Argv) {
     Setting(Public, "public", "");
     Setting(Cert, "cert", "");
     Setting(Key, "key", "");
+    Setting(InFlightMb, "inflight", "48");
+    Setting(MailMb, "mail_quota", "256");
+    Setting(ListMb, "list_quota", "256");
+    for (const auto &[Text, Budget] : {std::pair{&InFlightMb, &InFlight}, {&MailMb, &MailQuota}, {&ListMb, &ListQuota}}) {
+        if (Megabytes(*Text) < 0) {
+            std::fprintf(stderr, "mandolo-service: %s is no size in megabytes (1 to 1000000)\n", Text->c_str());
+            return 2;
+        }
+        Budget->SetLimit(Megabytes(*Text));
+    }
     if (Cert.empty() != Key.empty()) {
         std::fprintf(stderr, "mandolo-service: HTTPS needs both a certificate and its key\n");
         return 2;
@@ -411,6 +558,13 @@ int main(int Argc, char **Argv) {
     const std::string Host = Listen.substr(0, Colon);
     int Port = Colon == std::string::npos ? 8478 : std::atoi(Listen.c_str() + Colon + 1);
     fs::create_directories(Root / "outbox");
+    // What a body left on its way in when the service last ended is of no use.
+    std::error_code E;
+    fs::remove_all(Root / "spool", E);
+    fs::create_directories(Root / "spool");
+    // What the queue and the lists hold already counts against their quotas.
+    MailQuota.Count(FolderSize(Root / "outbox"));
+    ListQuota.Count(FolderSize(Root / "users") + FolderSize(Root / "lists"));
 
     // The server answers only what the gate admits: whole request headers, one request per connection, read within
     // the gate's limits. It has no socket of its own.
@@ -449,24 +603,30 @@ int main(int Argc, char **Argv) {
         if (!PlainName(Name)) return void(Res.status = 404);
         ServeFile(Res, Root / "site", Name, Name.ends_with(".jpg") ? "image/jpeg" : TypeOf(Name));
     });
-    S.Post("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res) {
-        const std::string Name = Req.has_file("fname1") ? Req.get_file_value("fname1").content : "";
+    S.Post("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res, const httplib::ContentReader &Read) {
+        TForm Form;
+        if (!ReadForm(Req, Read, "file1", Form)) return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
+        const std::string Name = Form.Field("fname1");
         if (!PlainName(Name) || !(Name.ends_with(".rx") || Name.ends_with(".htm")))
             return Reply(Res, "#3# Ongeldige naam");
-        if (!Req.has_file("file1")) return Reply(Res, "#4# Geen bestand");
+        if (!Form.HasFile) return Reply(Res, "#4# Geen bestand");
         const std::string T = Token(Req);
-        const std::string &Content = Req.get_file_value("file1").content;
         const fs::path Cloud = UserFolder(T) / "cloud";
         bool Kept;
         if (Name.ends_with(".htm")) {
-            // A new list version starts without ticks: those of the old list stay on the phones that made them.
+            // A new list version starts without ticks: those of the old list stay on the phones that made them. The
+            // version stands in the page's first lines.
+            std::ifstream Page(Form.Spooled, std::ios::binary);
+            std::string Head(kSmallBody, '\0');
+            Page.read(Head.data(), kSmallBody);
+            Head.resize(static_cast<size_t>(Page.gcount()));
             std::lock_guard<std::mutex> Hold(TicksLock);
-            const std::string Version = ListVersionOf(Content);
+            const std::string Version = ListVersionOf(Head);
             const nlohmann::json Old = ReadTicks(Cloud);
-            Kept = WriteAll(Cloud / Name, Content) &&
+            Kept = MoveInto(std::exchange(Form.Spooled, {}), Cloud / Name, &ListQuota) &&
                    (Old["list"] == Version || WriteTicks(Cloud, NewListTicks(Old, Version)));
         } else {
-            Kept = WriteAll(Cloud / Name, Content);
+            Kept = MoveInto(std::exchange(Form.Spooled, {}), Cloud / Name, &ListQuota);
         }
         const std::string Id = Kept ? ListId(T) : "";
         if (Id.empty()) return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
@@ -505,27 +665,37 @@ int main(int Argc, char **Argv) {
         if (!PlainName(Name) || !fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
         ServeFile(Res, UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Name, TypeOf(Name));
     });
-    S.Post("/mail.php", [](const httplib::Request &Req, httplib::Response &Res) {
-        auto Field = [&](const char *N) { return Req.has_file(N) ? Req.get_file_value(N).content : std::string(); };
-        const std::string To = Field("mailto"), Kind = Field("mailtype");
+    S.Post("/mail.php", [](const httplib::Request &Req, httplib::Response &Res, const httplib::ContentReader &Read) {
+        TForm Form;
+        if (!ReadForm(Req, Read, "file1", Form))
+            return Reply(Res, "#10# De mail kon op de dienst niet bewaard worden");
+        const std::string To = Form.Field("mailto"), Kind = Form.Field("mailtype");
         if (To.find('@') == std::string::npos || To.find_first_of("\r\n") != std::string::npos)
             return Reply(Res, "#5# Ongeldig adres");
         // One line per field in the record: a line break would add header lines of its own.
-        if (Field("subject").find_first_of("\r\n") != std::string::npos ||
+        if (Form.Field("subject").find_first_of("\r\n") != std::string::npos ||
             Kind.find_first_of("\r\n") != std::string::npos)
             return Reply(Res, "#6# Ongeldig onderwerp");
         const auto Stamp = std::chrono::system_clock::now().time_since_epoch().count();
         const fs::path Box = Root / "outbox" / (std::to_string(Stamp) + "-" + std::to_string(++MailCounter));
-        std::string Attachment = Field("fname1");
-        if (Req.has_file("file1") && (Attachment.empty() || !PlainName(Attachment)))
-            Attachment = Req.get_file_value("file1").filename;
+        std::string Attachment = Form.Field("fname1");
+        if (Form.HasFile && (Attachment.empty() || !PlainName(Attachment))) Attachment = Form.FileName;
         if (!Attachment.empty() && !PlainName(Attachment)) Attachment = "attachment";
+        const std::string Record = "To: " + To + "\nSubject: " + Form.Field("subject") + "\nKind: " + Kind +
+                                   "\nAttachment: " + Attachment + "\n";
+        // The queue has room for the whole mail, or it is refused as it is, saying so.
+        const long long Size = (Form.HasFile ? SizeOf(Form.Spooled) : 0) + static_cast<long long>(Record.size());
+        if (!MailQuota.Take(Size)) return Reply(Res, "#11# De wachtrij voor mail op de dienst is vol; probeer het later");
         // The attachment lies in files/, apart from the record, whatever it is called.
         // The attachment first: a record in the outbox means a whole mail.
-        if ((Req.has_file("file1") && !WriteAll(Box / "files" / Attachment, Req.get_file_value("file1").content)) ||
-            !WriteAll(Box / "mail.txt", "To: " + To + "\nSubject: " + Field("subject") + "\nKind: " + Kind +
-                                            "\nAttachment: " + Attachment + "\n"))
+        std::error_code E;
+        fs::create_directories(Box / "files", E);
+        if ((Form.HasFile && !MoveInto(std::exchange(Form.Spooled, {}), Box / "files" / Attachment, nullptr)) ||
+            !WriteAll(Box / "mail.txt", Record)) {
+            fs::remove_all(Box, E);
+            MailQuota.Give(Size);
             return Reply(Res, "#10# De mail kon op de dienst niet bewaard worden");
+        }
         Reply(Res, "Mail verzonden #ok#");
     });
     // The user guide the program shows offline, the same pages and pictures for a browser.
@@ -555,8 +725,22 @@ int main(int Argc, char **Argv) {
     Gate.Run([&S, &Gate](TAdmitted &C) {
         std::string Method, Path;
         RequestTarget(C.Received, Method, Path);
-        TGatedStream Stream(C, Gate.Limits(), BodyLimit(Method, Path));
-        if (!Stream.Refused()) S.Serve(Stream);
+        const size_t Limit = BodyLimit(Method, Path);
+        TGatedStream Stream(C, Gate.Limits(), Limit);
+        if (Stream.Refused()) return;
+        // A large body counts against what may be on its way in at once, by what it announces (a body in chunks by
+        // its limit): past that the client is asked to come back.
+        const long long Size = Stream.Announced() < 0 ? static_cast<long long>(Limit) : Stream.Announced();
+        const bool Large = Size > kSmallBody;
+        if (Large && !InFlight.Take(Size)) {
+            Stream.RefuseBusy(10, "#12# De dienst heeft het even te druk; probeer het zo opnieuw");
+            return;
+        }
+        S.Serve(Stream);
+        if (!Large) return;
+        InFlight.Give(Size);
+        // The end of a burst: what its bodies used is given back to the system.
+        if (InFlight.Used() == 0) malloc_trim(0);
     });
     SSL_CTX_free(Tls);
     return 0;

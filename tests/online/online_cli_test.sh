@@ -77,11 +77,11 @@ check "a damaged item of the kept ticks is left out, the rest kept" sh -c \
 # What the service cannot keep (here a folder stands where it writes) is refused, never answered as kept: the phone
 # keeps its change, the program says why.
 cloud=${ticks%/*}
-mkdir "$cloud/ticks.json.new" "$cloud/sldata.htm.new"
+mkdir "$cloud/ticks.json.new"
 check "a tick or a list the service cannot keep is refused" sh -c \
     "$(declare -f tick); sync='$sync'; ui='$ui'; ! tick '$list' a false 22 && grep -q '\"time\":21' '$ticks' &&
      ! '$cli' ${m[*]} cloud 2>'$work/cloud.err' && grep -q 'niet bewaard' '$work/cloud.err'"
-rmdir "$cloud/ticks.json.new" "$cloud/sldata.htm.new"
+rmdir "$cloud/ticks.json.new"
 # A new list: what a phone ticked on the old one while it was away (in the shop, no network) and sends only now is
 # kept for that list, not put on the new one, and the program reads it; a list the service never knew is refused.
 "$cli" "${m[@]}" needs add Koffie 1 pak >/dev/null

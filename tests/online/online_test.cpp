@@ -435,12 +435,21 @@ TEST_F(Online, OverHttpsUnfinishedHellosLeaveOthersServed) {
 }
 
 // The service's memory as the kernel counts it: its peak, in megabytes.
-long PeakMegabytes(pid_t Pid) {
+// A figure of /proc/PID/status in megabytes ("VmHWM:", the peak resident size; "VmRSS:", the resident size now).
+long StatusMegabytes(pid_t Pid, const char *Name) {
     std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
     std::string Line;
     while (std::getline(Status, Line))
-        if (Line.rfind("VmHWM:", 0) == 0) return std::atol(Line.c_str() + 6) / 1024;
+        if (Line.rfind(Name, 0) == 0) return std::atol(Line.c_str() + std::strlen(Name)) / 1024;
     return -1;
+}
+
+long PeakMegabytes(pid_t Pid) {
+    return StatusMegabytes(Pid, "VmHWM:");
+}
+
+long ResidentMegabytes(pid_t Pid) {
+    return StatusMegabytes(Pid, "VmRSS:");
 }
 
 // Sends Head and then up to Total bytes of body in pieces (chunked when Chunked), as fast as the service takes
@@ -490,6 +499,79 @@ TEST_F(Online, BodiesAreRefusedAtTheirLimitWhileTheyArrive) {
     // What fits is taken as before.
     Write("data/menu.htm", "<p>menu</p>");
     EXPECT_TRUE(MailDocument(Path("data/menu.htm"), u"", 2));
+}
+
+// Forty mails of 15 MB at once from forty addresses (a burst a household's small server may get): each is answered,
+// taken or refused for now (503 with Retry-After) or for want of room in the mail queue ("#11#"); the bodies go to
+// disk as they come, so the service stays small during the burst and after it, the queue stays within its quota, and
+// a client of another address is answered meanwhile.
+TEST_F(Online, ABurstOfLargeMailsIsBoundedAsAWhole) {
+    Write("root/params.txt", Standard());
+    TServiceProcess Busy(Path8("root"), {"--inflight", "48", "--mail-quota", "100"});
+    ASSERT_GT(Busy.Port, 0);
+    const std::string Token(32, 'c');
+    const std::string Form = "--GRENS\r\nContent-Disposition: form-data; name=\"mailto\"\r\n\r\nthuis@example.nl\r\n"
+                             "--GRENS\r\nContent-Disposition: form-data; name=\"subject\"\r\n\r\nLijst\r\n"
+                             "--GRENS\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"lijst.htm\"\r\n"
+                             "Content-Type: text/html\r\n\r\n" +
+                             std::string(15u << 20, 'x') + "\r\n--GRENS--\r\n";
+    const std::string Head = "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+                             "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nContent-Length: " +
+                             std::to_string(Form.size()) + "\r\nConnection: close\r\n\r\n";
+    std::atomic<bool> Bursting{true};
+    std::atomic<int> Asked{0}, Answered{0};
+    std::thread Normal([&] {
+        while (Bursting) {
+            ++Asked;
+            const std::string Memo = RawGet(Busy.Port, "/memo.php", Token);
+            Answered += Memo.rfind("HTTP/1.1 200", 0) == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::vector<std::string> Answers(40);
+    std::vector<std::thread> Senders;
+    for (int K = 0; K < 40; ++K)
+        Senders.emplace_back([&, K] {
+            const int S = ConnectTo(Busy.Port, ("127.0.37." + std::to_string(K + 1)).c_str());
+            if (S < 0) return;
+            send(S, Head.data(), Head.size(), MSG_NOSIGNAL);
+            send(S, Form.data(), Form.size(), MSG_NOSIGNAL);
+            shutdown(S, SHUT_WR);
+            char Buf[4096];
+            for (ssize_t N; (N = recv(S, Buf, sizeof Buf, 0)) > 0;)
+                Answers[static_cast<size_t>(K)].append(Buf, static_cast<size_t>(N));
+            close(S);
+        });
+    for (std::thread &T : Senders)
+        T.join();
+    Bursting = false;
+    Normal.join();
+    int Taken = 0, Later = 0, Full = 0;
+    for (const std::string &A : Answers) {
+        Taken += A.find("Mail verzonden #ok#") != std::string::npos;
+        Later += A.rfind("HTTP/1.1 503", 0) == 0 && A.find("Retry-After: ") != std::string::npos;
+        Full += A.find("#11#") != std::string::npos;
+    }
+    EXPECT_EQ(Taken + Later + Full, 40) << "every mail is answered, taken or refused saying why";
+    EXPECT_GT(Taken, 0);
+    EXPECT_GT(Later + Full, 0);
+    // One after another, until the queue is full: then refused, saying so.
+    bool Refused = false;
+    for (int K = 0; K < 8 && !Refused; ++K) {
+        const std::string A = Upload(Busy.Port, Head + Form, 0, false);
+        Refused = A.find("#11#") != std::string::npos;
+        ASSERT_TRUE(Refused || A.find("Mail verzonden #ok#") != std::string::npos) << A.substr(0, 200);
+    }
+    EXPECT_TRUE(Refused);
+    uintmax_t Queued = 0;
+    for (const auto &E : fs::recursive_directory_iterator(Path8("root/outbox")))
+        if (E.is_regular_file()) Queued += E.file_size();
+    EXPECT_LE(Queued, 100u << 20);
+    EXPECT_TRUE(fs::is_empty(Path8("root/spool")));
+    EXPECT_LT(PeakMegabytes(Busy.Pid()), 64);
+    EXPECT_LT(ResidentMegabytes(Busy.Pid()), 64);
+    EXPECT_GT(Asked, 0);
+    EXPECT_EQ(Answered, Asked);
 }
 
 // Forty connections of one address that send their headers and then a byte every second hold no more than their

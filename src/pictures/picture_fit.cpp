@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <webp/decode.h>
@@ -140,7 +141,12 @@ bool DecodeJpeg(std::string_view Bytes, int MaxSide, TPixels &Out, int &Orientat
     E.Mgr.error_exit = OnJpegError;
     E.Mgr.output_message = NoJpegMessage;
     if (setjmp(E.Jump)) {
+        const bool TooLarge = E.Mgr.msg_code == JERR_NO_BACKING_STORE || E.Mgr.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&C);
+        if (TooLarge) {
+            Why = u"JPEG te groot om te lezen (meer dan " + Figure(kPictureMaxDecodeMemory >> 20) + u" MB geheugen)";
+            return false;
+        }
         Why = u"JPEG kan niet gelezen worden (";
         for (const char *P = E.Message; *P; ++P)
             Why += static_cast<char16_t>(static_cast<unsigned char>(*P));
@@ -150,7 +156,17 @@ bool DecodeJpeg(std::string_view Bytes, int MaxSide, TPixels &Out, int &Orientat
     jpeg_create_decompress(&C);
     jpeg_mem_src(&C, reinterpret_cast<const unsigned char *>(Bytes.data()), static_cast<unsigned long>(Bytes.size()));
     jpeg_save_markers(&C, JPEG_APP0 + 1, 0xFFFF);
+    // What libjpeg may hold beside the output: past it a picture is refused, not read in pieces from a disk.
+    C.mem->max_memory_to_use = kPictureMaxDecodeMemory;
     jpeg_read_header(&C, TRUE);
+    // The size the header claims decides before anything of that size is allocated: a few hundred bytes may claim
+    // twenty thousand pixels square.
+    const uint64_t Source = uint64_t(C.image_width) * C.image_height;
+    if (Source > (jpeg_has_multiple_scans(&C) ? kPictureMaxPixels : kPictureMaxSourcePixels)) {
+        jpeg_destroy_decompress(&C);
+        Why = u"te veel pixels (" + Figure(C.image_width) + u" × " + Figure(C.image_height) + u")";
+        return false;
+    }
     Orientation = ExifOrientation(C.marker_list);
     const unsigned Long = std::max(C.image_width, C.image_height);
     C.scale_num = std::clamp<unsigned>(8u * static_cast<unsigned>(MaxSide) / std::max(Long, 1u), 1u, 8u);

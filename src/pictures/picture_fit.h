@@ -11,6 +11,11 @@
 // The most pixels a picture may be decoded to (a JPEG is decoded at an eighth of its size or more, so that a camera's
 // largest photo passes): more is no photo but an attempt to fill the memory.
 inline constexpr uint64_t kPictureMaxPixels = 50'000'000;
+// The most pixels a JPEG's header may claim: a camera's largest photo, decoded at an eighth. A progressive JPEG is
+// held whole (its coefficients, 2 to 6 bytes a pixel) while it is decoded, so it may claim no more than
+// kPictureMaxPixels; and whatever libjpeg holds of a picture stays under kPictureMaxDecodeMemory.
+inline constexpr uint64_t kPictureMaxSourcePixels = 120'000'000;
+inline constexpr long kPictureMaxDecodeMemory = 160L << 20;
 
 // Makes Bytes (a JPEG, PNG, WebP or GIF) fit: at most MaxSide pixels on the long side and MaxBytes. A JPEG or PNG (or
 // GIF) that fits is kept byte for byte; another is scaled down (by area, so that no detail sparkles), turned upright as

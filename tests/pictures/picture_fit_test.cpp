@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <webp/encode.h>
 
 #include "foundation/text.h"
@@ -28,8 +31,12 @@ std::vector<uint8_t> Pixels(int W, int H, int Channels, const TColour &Colour) {
     return P;
 }
 
-// A JPEG as a camera writes it; Orientation, when not 0, in an Exif block.
-std::string Jpeg(int W, int H, const TColour &Colour, int Quality = 90, int Orientation = 0) {
+enum TJpegKind { jkBaseline, jkProgressive, jkProgressiveFull };
+
+// A JPEG as a camera writes it; Orientation, when not 0, in an Exif block. Progressive: in scans of rising detail (a
+// full one: colour at full resolution, as 4:4:4).
+std::string Jpeg(int W, int H, const TColour &Colour, int Quality = 90, int Orientation = 0,
+                 TJpegKind Kind = jkBaseline) {
     const std::vector<uint8_t> P = Pixels(W, H, 3, Colour);
     jpeg_compress_struct C;
     jpeg_error_mgr E;
@@ -41,6 +48,10 @@ std::string Jpeg(int W, int H, const TColour &Colour, int Quality = 90, int Orie
     C.image_width = W, C.image_height = H, C.input_components = 3, C.in_color_space = JCS_RGB;
     jpeg_set_defaults(&C);
     jpeg_set_quality(&C, Quality, TRUE);
+    if (Kind == jkProgressiveFull)
+        for (int K = 0; K < 3; ++K)
+            C.comp_info[K].h_samp_factor = C.comp_info[K].v_samp_factor = 1;
+    if (Kind != jkBaseline) jpeg_simple_progression(&C);
     jpeg_start_compress(&C, TRUE);
     if (Orientation) {
         // "Exif\0\0", a little-endian TIFF header, one IFD of one entry: 0x0112 SHORT 1 Orientation.
@@ -222,6 +233,64 @@ TEST(PictureFitPixels, UprightAndEvenlyScaled) {
     const TRead S = Read(Bytes, Type);
     for (int X = 1; X < S.W - 1; X += 97)
         EXPECT_NEAR(S.At(X, 1)[0], 128, 12) << X;
+}
+
+// A picture of a few hundred bytes whose header claims W × H: what a page or an export may hand the import.
+std::string ClaimedJpeg(int W, int H, TJpegKind Kind) {
+    std::string J = Jpeg(16, 16, Grey, 90, 0, Kind);
+    for (size_t At = 2; At + 9 < J.size(); ++At)
+        if (uint8_t(J[At]) == 0xFF && (uint8_t(J[At + 1]) == 0xC0 || uint8_t(J[At + 1]) == 0xC2)) {
+            J[At + 5] = char(H >> 8), J[At + 6] = char(H & 255), J[At + 7] = char(W >> 8), J[At + 8] = char(W & 255);
+            break;
+        }
+    return J;
+}
+
+struct BombCase {
+    const char *name;
+    int w, h;
+    TJpegKind kind;
+    bool fits;
+};
+
+// Whatever a picture's header claims, it is read in little memory or refused: a progressive JPEG is held whole while
+// it is decoded, so its claimed size counts, not the size it is scaled to. Each picture is tried in a process of its
+// own, whose peak memory tells.
+TEST(PictureFitBombs, AClaimedSizeNeverTakesTheMemory) {
+    const BombCase Cases[] = {
+        {"Progressive20000", 20000, 20000, jkProgressive, false},
+        {"Progressive40000", 40000, 40000, jkProgressive, false},
+        {"ProgressiveFullColour7000", 7000, 7000, jkProgressiveFull, false},
+        {"Progressive5000", 5000, 5000, jkProgressive, true},
+        {"Baseline10000", 10000, 10000, jkBaseline, true},
+        {"Baseline30000", 30000, 30000, jkBaseline, false},
+    };
+    for (const BombCase &C : Cases) {
+        SCOPED_TRACE(C.name);
+        int Pipe[2];
+        ASSERT_EQ(pipe(Pipe), 0);
+        const pid_t Child = fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            std::string Bytes = ClaimedJpeg(C.w, C.h, C.kind);
+            std::u16string Type, Why;
+            const bool Fit = FitDishPicture(Bytes, Type, Why);
+            rusage Use{};
+            getrusage(RUSAGE_SELF, &Use);
+            const long Report[2] = {Fit ? 1 : 0, Use.ru_maxrss};
+            [[maybe_unused]] const ssize_t N = write(Pipe[1], Report, sizeof Report);
+            _exit(0);
+        }
+        close(Pipe[1]);
+        long Report[2] = {-1, -1};
+        const ssize_t Got = read(Pipe[0], Report, sizeof Report);
+        close(Pipe[0]);
+        int Status = 0;
+        waitpid(Child, &Status, 0);
+        ASSERT_EQ(Got, static_cast<ssize_t>(sizeof Report));
+        EXPECT_EQ(Report[0], C.fits ? 1 : 0);
+        EXPECT_LT(Report[1], 256 << 10) << "peak KB";
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/lzh.h"
+#include "foundation/numbers.h"
 #include "foundation/text_compare.h"
 
 thread_local bool RxLoadedReadOnly = false;
@@ -156,6 +157,10 @@ bool BuildLines(TRxP &P, uint64_t TextBytes, bool Wide) {
 
 } // namespace
 
+uint64_t RxMaxUnpacked(uint64_t Packed) {
+    return std::max(kRxUnpackFloor, Packed * kRxMaxPackRatio);
+}
+
 bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileType) {
     RxFree(P);
     if (Size < kRxFileHeadSize || !Data) return Fail(kInvalidHeader);
@@ -214,6 +219,11 @@ bool RxLoadImage(TRxP &P, const unsigned char *Data, size_t Size, uint32_t FileT
     if (V[hvCount] > INT32_MAX || (Packed == 0 && Gap != 0) || (Gap && Unpacked > LzhMaxDecodedSize(Packed)) ||
         XSize > Unpacked)
         return Fail(kInvalidHeader);
+    // Refused before the memory is taken or a byte decoded: the decoder would fill all that it is given.
+    if (Gap && Unpacked > RxMaxUnpacked(Packed))
+        return Fail(u"rx file refused: it unpacks to " + IntStrNZ(static_cast<int64_t>(Unpacked)) +
+                    u" bytes, more than " + IntStrNZ(static_cast<int64_t>(RxMaxUnpacked(Packed))) + u" for its " +
+                    IntStrNZ(Packed) + u" packed bytes");
     const uint64_t Count = V[hvCount], TextBytes = Unpacked - XSize;
     if (Count * (IdSize + (Wide ? 2 : 1)) > TextBytes) return Fail(kInvalidHeader);
     const uint64_t Widening = Wide ? 0 : TextBytes - IdSize * Count;
@@ -322,7 +332,7 @@ bool RxPack(const TRxP &P, uint32_t HeadRoom, uint32_t TailRoom, bool Compress, 
     size_t Packed = 0;
     uint32_t Gap = 0;
     // Saves follow every change: the fast parse keeps a book of thousands of dishes well under a tenth of a second.
-    if (Compress && U > 4 && LzhEncode(In, U, Body, U - 4, Packed, TLzhParse::Fast)) {
+    if (Compress && U > 4 && LzhEncode(In, U, Body, U - 4, Packed, TLzhParse::Fast) && U <= RxMaxUnpacked(Packed)) {
         Gap = static_cast<uint32_t>(U - Packed);
     } else {
         std::memcpy(Body, In, U);

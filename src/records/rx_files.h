@@ -20,6 +20,12 @@ inline constexpr uint8_t pfWide = 0x40;      // text stored as UTF-16
 
 inline constexpr uint32_t kRxFileHeadSize = 16;
 inline constexpr uint32_t kRxMaxPackedHeader = 44;
+// The most a file's body may unpack to: kRxUnpackFloor, or kRxMaxPackRatio times its packed size when that is more.
+// Real data packs three to ten times; a few hundred bytes of -lh5- can be made to unpack to a gigabyte. A body that
+// would pack tighter is written unpacked, so that every file written here is read again.
+inline constexpr uint64_t kRxUnpackFloor = 16u << 20;
+inline constexpr uint64_t kRxMaxPackRatio = 64;
+uint64_t RxMaxUnpacked(uint64_t Packed);
 // NewFlags of RxLoad that makes a missing file an error.
 inline constexpr uint32_t kRxMustExist = 0xFFFF;
 

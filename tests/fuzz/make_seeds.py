@@ -143,6 +143,24 @@ put("dish_file", "past_limits", rx(dish + "2\t\u202e" + "n" * 300 + "\\14\\1" + 
                                    "\n" + "3\t\\1Ui\\11\\1stuk\n" * 520 + "4\t" + "x" * 70000 + "\n"))
 put("dish_file", "book", rx("#rFlags 1\n#rRecordId 2\n2\tGeen gerecht\n"))
 
+
+# A dish file of a few hundred bytes whose body really unpacks to a gigabyte: blocks of 65,536 matches of 256 spaces,
+# each coded in no bits by code tables of one symbol.
+def bomb(unpacked):
+    b, made = Bits(), 0
+    while made < unpacked:
+        b.put(16, 0).put(5, 0).put(5, 0).put(9, 0).put(9, 509).put(4, 0).put(4, 0)
+        made += 0x10000 * 256
+    body = b.data()
+    # rRecordId 4, gap, rCount 1; the other values absent
+    head = bytes([1, 1 | 3 << 2 | 1 << 6, 0]) + struct.pack("<IBIB", len(body), 4, unpacked - len(body), 1)
+    check = zlib.crc32(body) ^ zlib.crc32(head)
+    return b"Rx.2" + bytes(12) + bytes([0x10]) + head + struct.pack("<I", check) + body
+
+
+put("dish_file", "unpacks_to_a_gigabyte", bomb(10 ** 9))
+put("rx_image", "unpacks_to_a_gigabyte", bomb(10 ** 9))
+
 # --- rx_text and sections
 texts = {
     "utf8": b"\xef\xbb\xbfkip\xc3\xa9\r\nrijst\r\n",

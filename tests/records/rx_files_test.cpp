@@ -446,6 +446,71 @@ TEST_F(RxFiles, OtherMessages) {
     EXPECT_EQ(U8(TextError).substr(0, 25), "Memory allocation error, ");
 }
 
+// The bits of an -lh5- stream, most significant first.
+struct BitWriter {
+    Bytes Out;
+    int Used = 8;
+    BitWriter &Put(int N, uint32_t V) {
+        for (int K = N - 1; K >= 0; --K) {
+            if (Used == 8) Out.push_back(0), Used = 0;
+            Out.back() = static_cast<unsigned char>(Out.back() | ((V >> K) & 1) << (7 - Used++));
+        }
+        return *this;
+    }
+};
+
+// A file of a few hundred bytes whose body really unpacks to Unpacked bytes: blocks of 65,536 matches of 256 bytes,
+// each coded in no bits by code tables of one symbol.
+Bytes Bomb(uint64_t Unpacked) {
+    BitWriter W;
+    for (uint64_t Made = 0; Made < Unpacked; Made += 0x10000 * 256)
+        W.Put(16, 0).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 509).Put(4, 0).Put(4, 0);
+    const Bytes &Body = W.Out;
+    const uint32_t Packed = static_cast<uint32_t>(Body.size()), Gap = static_cast<uint32_t>(Unpacked - Packed);
+    // rRecordId 1 (1 byte), gap (4), rCount 1 (1 byte); the other values absent.
+    Bytes Head = {rxIds1, 1 | 3 << 2 | 1 << 6, 0};
+    for (const uint32_t V : {Packed, uint32_t{1}, Gap, uint32_t{1}})
+        for (int K = 0; K < (V == 1 ? 1 : 4); ++K)
+            Head.push_back(static_cast<unsigned char>(V >> (8 * K)));
+    Bytes B(17 + Head.size() + 4 + Body.size());
+    std::memcpy(B.data(), "Rx.2", 4);
+    B[16] = pfLongSize;
+    std::copy(Head.begin(), Head.end(), B.begin() + 17);
+    std::copy(Body.begin(), Body.end(), B.end() - static_cast<ptrdiff_t>(Body.size()));
+    Reseal(B);
+    return B;
+}
+
+// A body is refused when it would unpack to more than its file can stand for, before memory is taken for it; a body
+// that packs as tightly is written unpacked, so that it is read again.
+TEST_F(RxFiles, NothingUnpacksToMoreThanItsFileMay) {
+    const Bytes B = Bomb(1000000000);
+    ASSERT_LT(B.size(), 500u);
+    WriteBytes(Path("bom.drx"), B);
+    MemSetFailHook(FailLargeAllocations);
+    FailBig = 1;
+    TRxP Back;
+    const bool Loaded = RxLoad(Back, Path("bom.drx"));
+    FailBig = 0;
+    MemSetFailHook(nullptr);
+    EXPECT_FALSE(Loaded);
+    EXPECT_EQ(U8(LastError), "rx file refused: it unpacks to 1000000000 bytes, more than 16777216 for its " +
+                                 std::to_string(Parse(B).packed) + " packed bytes  " + Path8("bom.drx"));
+    // Within the limit the same stream is read: the check counts what is claimed, not how it is coded.
+    WriteBytes(Path("klein.drx"), Bomb(0x10000 * 256));
+    EXPECT_FALSE(RxLoad(Back, Path("klein.drx")));
+    EXPECT_EQ(U8(LastError), "invalid rx header  " + Path8("klein.drx")); // spaces, not lines
+
+    TRxP Same;
+    for (int I = 0; I < 500000; ++I)
+        RxAddLine(Same, u"dezelfde regel, nog eens en nog eens", 0);
+    ASSERT_TRUE(RxSave(Same, Path("zelfde.rx"), true));
+    const Bytes Saved = ReadBytes(Path("zelfde.rx"));
+    EXPECT_GT(Saved.size(), kRxUnpackFloor) << "written unpacked";
+    ASSERT_TRUE(RxLoad(Back, Path("zelfde.rx"))) << U8(LastError);
+    EXPECT_EQ(Back->rCount, 500000);
+}
+
 int FailFrom = 0;
 bool FailFromSize(size_t Size) {
     return FailFrom && Size >= static_cast<size_t>(FailFrom);

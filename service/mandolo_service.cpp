@@ -356,7 +356,9 @@ bool ValidChange(const nlohmann::json &C) {
 
 // The kept ticks; a file that is damaged (or edited by hand) loses what cannot be read, not the rest.
 nlohmann::json ReadTicks(const fs::path &Cloud) {
-    nlohmann::json T = nlohmann::json::parse(ReadAll(Cloud / "ticks.json"), nullptr, false);
+    nlohmann::json T;
+    std::u16string Why;
+    ReadJson(ReadAll(Cloud / "ticks.json"), T, Why, kTicksJsonCaps);
     if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
         !T["items"].is_object())
         T = {{"list", ListVersionOf(ReadAll(Cloud / "sldata.htm"))}, {"items", nlohmann::json::object()}};
@@ -411,7 +413,10 @@ bool TakeChanges(nlohmann::json &Items, const nlohmann::json &Changes) {
 std::optional<std::string> SyncTicks(const fs::path &Cloud, const std::string &Body) {
     std::lock_guard<std::mutex> Hold(TicksLock);
     nlohmann::json T = ReadTicks(Cloud);
-    const nlohmann::json In = nlohmann::json::parse(Body, nullptr, false);
+    // A body that passes the caps is not parsed: a megabyte of "[" would take tens of megabytes of values.
+    nlohmann::json In;
+    std::u16string Why;
+    ReadJson(Body, In, Why, kTicksJsonCaps);
     bool Booked = false;
     if (In.is_object() && In.contains("list") && In["list"].is_string() && In.contains("changes") &&
         In["changes"].is_array()) {
@@ -541,7 +546,8 @@ int main(int Argc, char **Argv) {
     Setting(InFlightMb, "inflight", "48");
     Setting(MailMb, "mail_quota", "256");
     Setting(ListMb, "list_quota", "256");
-    for (const auto &[Text, Budget] : {std::pair{&InFlightMb, &InFlight}, {&MailMb, &MailQuota}, {&ListMb, &ListQuota}}) {
+    for (const auto &[Text, Budget] :
+         {std::pair{&InFlightMb, &InFlight}, {&MailMb, &MailQuota}, {&ListMb, &ListQuota}}) {
         if (Megabytes(*Text) < 0) {
             std::fprintf(stderr, "mandolo-service: %s is no size in megabytes (1 to 1000000)\n", Text->c_str());
             return 2;
@@ -605,7 +611,8 @@ int main(int Argc, char **Argv) {
     });
     S.Post("/cloud.php", [](const httplib::Request &Req, httplib::Response &Res, const httplib::ContentReader &Read) {
         TForm Form;
-        if (!ReadForm(Req, Read, "file1", Form)) return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
+        if (!ReadForm(Req, Read, "file1", Form))
+            return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
         const std::string Name = Form.Field("fname1");
         if (!PlainName(Name) || !(Name.ends_with(".rx") || Name.ends_with(".htm")))
             return Reply(Res, "#3# Ongeldige naam");
@@ -667,8 +674,7 @@ int main(int Argc, char **Argv) {
     });
     S.Post("/mail.php", [](const httplib::Request &Req, httplib::Response &Res, const httplib::ContentReader &Read) {
         TForm Form;
-        if (!ReadForm(Req, Read, "file1", Form))
-            return Reply(Res, "#10# De mail kon op de dienst niet bewaard worden");
+        if (!ReadForm(Req, Read, "file1", Form)) return Reply(Res, "#10# De mail kon op de dienst niet bewaard worden");
         const std::string To = Form.Field("mailto"), Kind = Form.Field("mailtype");
         if (To.find('@') == std::string::npos || To.find_first_of("\r\n") != std::string::npos)
             return Reply(Res, "#5# Ongeldig adres");
@@ -685,7 +691,8 @@ int main(int Argc, char **Argv) {
                                    "\nAttachment: " + Attachment + "\n";
         // The queue has room for the whole mail, or it is refused as it is, saying so.
         const long long Size = (Form.HasFile ? SizeOf(Form.Spooled) : 0) + static_cast<long long>(Record.size());
-        if (!MailQuota.Take(Size)) return Reply(Res, "#11# De wachtrij voor mail op de dienst is vol; probeer het later");
+        if (!MailQuota.Take(Size))
+            return Reply(Res, "#11# De wachtrij voor mail op de dienst is vol; probeer het later");
         // The attachment lies in files/, apart from the record, whatever it is called.
         // The attachment first: a record in the outbox means a whole mail.
         std::error_code E;

@@ -12,6 +12,7 @@
 
 #include "documents/html.h"
 #include "foundation/files.h"
+#include "foundation/json_read.h"
 #include "foundation/last_error.h"
 #include "foundation/text.h"
 #include "foundation/text_compare.h"
@@ -70,8 +71,12 @@ std::string NameOf(const json &V, const char *Key) {
     return Str(*It);
 }
 
-json Parse(std::string_view Text) {
-    return json::parse(Text, nullptr, false);
+// Text as a JSON object, read within the caps of outside JSON; false with LastError "What (why)" otherwise.
+bool ParseObject(std::string_view Text, json &J, std::u16string_view What) {
+    std::u16string Why;
+    if (ReadJson(Text, J, Why) && J.is_object()) return true;
+    LastError = std::u16string(What) + u" (" + (Why.empty() ? u"geen JSON-object" : Why) + u")";
+    return false;
 }
 
 // A text of lines (Paprika's ingredients and directions) as lines, blanks trimmed, empty ones left out.
@@ -423,11 +428,8 @@ bool ReadCsvColumns(std::u16string_view Text, TCsvColumns &Columns) {
 }
 
 bool ReadPaprikaRecipe(std::string_view Text, std::u16string_view Source, TImportedRecipe &R) {
-    const json J = Parse(Text);
-    if (!J.is_object()) {
-        LastError = u"geen Paprika-recept (geen JSON-object)";
-        return false;
-    }
+    json J;
+    if (!ParseObject(Text, J, u"geen Paprika-recept")) return false;
     R = TImportedRecipe();
     R.Source = std::u16string(Source);
     R.Name = PlainText(Member(J, "name"));
@@ -455,8 +457,9 @@ bool ReadPaprikaRecipe(std::string_view Text, std::u16string_view Source, TImpor
 }
 
 bool ReadMealieRecipe(std::string_view Text, std::u16string_view Source, TImportedRecipe &R) {
-    const json J = Parse(Text);
-    if (!J.is_object() || !J.contains("name")) {
+    json J;
+    if (!ParseObject(Text, J, u"geen Mealie-recept")) return false;
+    if (!J.contains("name")) {
         LastError = u"geen Mealie-recept";
         return false;
     }
@@ -519,8 +522,9 @@ bool ReadMealieRecipe(std::string_view Text, std::u16string_view Source, TImport
 }
 
 bool ReadTandoorRecipe(std::string_view Text, std::u16string_view Source, TImportedRecipe &R) {
-    const json J = Parse(Text);
-    if (!J.is_object() || !J.contains("name")) {
+    json J;
+    if (!ParseObject(Text, J, u"geen Tandoor-recept")) return false;
+    if (!J.contains("name")) {
         LastError = u"geen Tandoor-recept";
         return false;
     }

@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <nlohmann/json.hpp>
 
+#include "foundation/json_read.h"
 #include "foundation/last_error.h"
 #include "foundation/text.h"
 #include "foundation/text_utils.h"
@@ -137,28 +138,6 @@ std::u16string Plain(std::string_view S) {
     while (!R.empty() && R.back() == u' ')
         R.pop_back();
     return R;
-}
-
-// The deepest nesting of arrays and objects in a JSON text, strings skipped.
-int JsonDepth(std::string_view S) {
-    int Depth = 0, Most = 0;
-    bool InString = false;
-    for (size_t I = 0; I < S.size(); ++I) {
-        const char C = S[I];
-        if (InString) {
-            if (C == '\\')
-                ++I;
-            else if (C == '"')
-                InString = false;
-        } else if (C == '"') {
-            InString = true;
-        } else if (C == '{' || C == '[') {
-            Most = std::max(Most, ++Depth);
-        } else if (C == '}' || C == ']') {
-            --Depth;
-        }
-    }
-    return Most;
 }
 
 bool IsRecipeType(const json &T) {
@@ -331,7 +310,8 @@ json ParseLenient(std::string_view S) {
         S.remove_suffix(1);
     for (const std::string_view Close : {"-->", "//]]>", "]]>"})
         if (S.ends_with(Close)) S.remove_suffix(Close.size());
-    if (JsonDepth(S) > kJsonMaxDepth) return json(json::value_t::discarded);
+    std::u16string Why;
+    if (!JsonWithinCaps(S, {kJsonMaxDepth}, Why)) return json(json::value_t::discarded);
     const auto Parse = [](std::string_view Text) {
         std::vector<size_t> Members(kJsonMaxDepth + 2);
         const auto Keep = [&Members](int Depth, json::parse_event_t Event, json &) {

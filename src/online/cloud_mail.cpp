@@ -112,9 +112,10 @@ bool FetchPhoneTicks() {
     }
     std::string Body;
     if (!HttpGet(ServiceParams.slist_htm_url, Body, kSmallAnswer)) return false;
-    const nlohmann::json T = nlohmann::json::parse(Body, nullptr, false);
-    if (!T.is_object() || !T.contains("list") || !T["list"].is_string() || !T.contains("items") ||
-        !T["items"].is_object()) {
+    nlohmann::json T;
+    std::u16string Why;
+    if (!ReadJson(Body, T, Why, kTicksJsonCaps) || !T.is_object() || !T.contains("list") || !T["list"].is_string() ||
+        !T.contains("items") || !T["items"].is_object()) {
         LastError = u"De service kent geen afgevinkte artikels.";
         return false;
     }

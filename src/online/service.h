@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/json_read.h"
 #include "records/rx_memory.h"
 
 // Settings of the service's addresses (program settings, text, key 0). Where they are not set, the addresses lie under
@@ -15,6 +16,9 @@
 inline constexpr uint32_t kServiceUrlSetting = 40, kHelpUrlSetting = 41, kMainUrlSetting = 42;
 inline constexpr char kServiceEnvironment[] = "MANDOLO_SERVICE";
 inline constexpr char16_t kDefaultServiceBase[] = u"http://127.0.0.1:8478/";
+// The phones' ticks as JSON, as a phone sends them and the service keeps and answers them: an object of lists of
+// small objects, each text short; a list holds at most a few thousand lines.
+inline constexpr TJsonCaps kTicksJsonCaps{8, 8000, 60000, 4096, 2u << 20};
 // How long the start-up talk with the service may take in all (parameters, books, messages).
 inline constexpr int32_t kStartTalkMs = 15000;
 

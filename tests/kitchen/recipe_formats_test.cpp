@@ -215,18 +215,24 @@ class RecipeSource : public TestFolder {};
 
 TEST_F(RecipeSource, ABrokenRecipeIsNamedAndTheOthersAreRead) {
     const std::string Good = Gzip(PaprikaJson("G", "Goed", "1 ui", "Snijd."));
+    // A recipe nested sixteen million deep: 16 MB of "[" that would take more than a gigabyte as values.
+    std::string Deep(16 << 20, '[');
+    Deep.replace(0, 1, "{\"name\": ");
     Write("a.paprikarecipes", Zip({{"Goed.paprikarecipe", Good},
                                    {"Geen gzip.paprikarecipe", "{}"},
                                    {"Geen JSON.paprikarecipe", Gzip("{\"name\": ")},
                                    {"Leeg.paprikarecipe", Gzip("{}")},
+                                   {"Diep.paprikarecipe", Gzip(Deep)},
                                    {"Nog een.paprikarecipe", Good}}));
     TCollect Sink;
     ASSERT_TRUE(ReadRecipeSource(Path("a.paprikarecipes"), {}, Sink));
     EXPECT_EQ(Sink.Read.size(), 2u);
-    ASSERT_EQ(Sink.Failed.size(), 3u);
+    ASSERT_EQ(Sink.Failed.size(), 4u);
     EXPECT_EQ(U8(Sink.Failed[0].Recipe.Name), "Geen gzip");
     EXPECT_NE(U8(Sink.Failed[0].Error).find("gzip"), std::string::npos);
     EXPECT_EQ(U8(Sink.Failed[2].Recipe.Name), "Leeg");
+    EXPECT_EQ(U8(Sink.Failed[3].Recipe.Name), "Diep");
+    EXPECT_EQ(U8(Sink.Failed[3].Error), "geen Paprika-recept (JSON te diep genest (meer dan 64 niveaus))");
 
     // An archive cut off halfway: what came before is read, and the damage is told.
     std::string Zipped = Zip({{"Goed.paprikarecipe", Good}, {"Twee.paprikarecipe", Good}});

@@ -179,6 +179,7 @@ void TImportRun::Reread(uint32_t BookId) {
     FNames = TProductNames();
     FNames.Build();
     FBySource.clear();
+    FPlaces.clear();
     for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
         const TTextPtr Dish = RxLineAt(rxDishes, I);
         if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) != BookId) continue;
@@ -191,20 +192,29 @@ uint32_t TImportRun::Match(const std::u16string &Key, const std::u16string &Prin
     const auto Placing = [&Key](int32_t N) { return N == 1 ? Key : Key + u"#" + IntStrNZ(N); };
     // The dishes of this key lie at its places without a gap, unless the person deleted one: a dish whose recipe is
     // unchanged is looked for at every place up to the first that holds none.
-    for (int32_t N = 1;; ++N) {
-        const std::u16string At = Placing(N);
-        const auto It = FBySource.find(At);
-        if (It == FBySource.end()) break;
-        if (It->second.Print == Print && !FKeysTaken.contains(At) && FindDish(It->second.Dish)) {
-            Placed = At;
-            return It->second.Dish;
+    const auto [Places, New] = FPlaces.try_emplace(Key);
+    TPlaces &K = Places->second;
+    if (New)
+        for (int32_t N = 1;; ++N) {
+            const auto It = FBySource.find(Placing(N));
+            if (It == FBySource.end()) break;
+            K.ByPrint[It->second.Print].push_back(N);
         }
-    }
+    // A place once taken by this run stays taken: it leaves the list for good.
+    if (const auto Same = K.ByPrint.find(Print); Same != K.ByPrint.end())
+        for (std::deque<int32_t> &At = Same->second; !At.empty(); At.pop_front()) {
+            const std::u16string Place = Placing(At.front());
+            const auto It = FBySource.find(Place);
+            if (!FKeysTaken.contains(Place) && It != FBySource.end() && It->second.Print == Print &&
+                FindDish(It->second.Dish)) {
+                Placed = Place;
+                return It->second.Dish;
+            }
+        }
     // Else the first place this run has not taken.
-    int32_t N = 1;
-    while (FKeysTaken.contains(Placing(N)))
-        ++N;
-    Placed = Placing(N);
+    while (FKeysTaken.contains(Placing(K.NextFree)))
+        ++K.NextFree;
+    Placed = Placing(K.NextFree);
     const auto It = FBySource.find(Placed);
     return It != FBySource.end() && FindDish(It->second.Dish) ? It->second.Dish : 0;
 }

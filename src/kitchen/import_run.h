@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,7 +85,15 @@ private:
     bool FDryRun;
     TProductKeys FKeys;
     TProductNames FNames;
+    // The places of one key (KEY, KEY#2, ...) as the book held them when the run first met the key: a recipe of a
+    // source of thousands of one name finds its place without trying every place before it.
+    struct TPlaces {
+        std::unordered_map<std::u16string, std::deque<int32_t>>
+            ByPrint;          // places by the recipe's fingerprint, lowest first
+        int32_t NextFree = 1; // no place below it is free in this run
+    };
     std::unordered_map<std::u16string, TSourced> FBySource; // dish by source key, in this book
     std::unordered_set<std::u16string> FKeysTaken;          // the keys this run has stored or found unchanged
+    std::unordered_map<std::u16string, TPlaces> FPlaces;    // by key, made when the run first meets it
     std::vector<TImportOutcome> FOutcomes;
 };

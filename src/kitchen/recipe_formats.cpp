@@ -20,6 +20,8 @@
 #include "kitchen/mealmaster.h"
 #include "kitchen/web_recipe.h"
 
+size_t RecipeSourceMaxEntries = kArchiveMaxEntries;
+
 namespace {
 
 using nlohmann::json;
@@ -114,6 +116,19 @@ std::u16string KeyOf(std::u16string_view Program, const std::string &Id, std::u1
 void Steps(TImportedRecipe &R, std::string_view Text) {
     for (const std::u16string &Step : TextLines(Text))
         AddRecipeStep(R, Step, u"\r\n");
+}
+
+// What a source held beyond a limit: handed on as a failed entry, so that the cut is told and the import's status
+// says so.
+bool TellCut(TRecipeSink &Sink, std::u16string_view Source, std::u16string Why) {
+    TFoundRecipe F;
+    F.Recipe.Source = std::u16string(Source);
+    F.Error = std::move(Why);
+    return Sink.Take(std::move(F));
+}
+
+std::u16string RecipesFigure() {
+    return U(std::to_string(RecipeSourceMaxEntries));
 }
 
 // --- Archives -------------------------------------------------------------------------------------------------------
@@ -242,9 +257,10 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
     size_t Count = 0;
     int Status = ARCHIVE_OK;
     while ((Status = archive_read_next_header(A, &E)) == ARCHIVE_OK) {
-        if (++Count > kArchiveMaxEntries) {
-            LastError = u"Archief heeft te veel bestanden";
-            return false;
+        if (++Count > RecipeSourceMaxEntries) {
+            if (!FlushMealie("\x01")) return false;
+            return TellCut(Sink, Source,
+                           u"Archief met meer dan " + RecipesFigure() + u" bestanden: de rest is niet gelezen");
         }
         Any = true;
         if (archive_entry_filetype(E) != AE_IFREG) continue;
@@ -310,41 +326,63 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
 
 // --- CSV ------------------------------------------------------------------------------------------------------------
 
-// The fields of the rows of a CSV text with Sep between fields: quoted fields may hold Sep, quotes ("") and line
-// breaks.
-std::vector<std::vector<std::string>> CsvRows(std::string_view S, char Sep) {
-    std::vector<std::vector<std::string>> Rows(1, std::vector<std::string>(1));
-    bool Quoted = false;
-    for (size_t I = 0; I < S.size(); ++I) {
-        const char C = S[I];
-        std::string &Field = Rows.back().back();
-        if (Quoted) {
-            if (C == '"' && I + 1 < S.size() && S[I + 1] == '"')
-                Field += '"', ++I;
-            else if (C == '"')
-                Quoted = false;
-            else
-                Field += C;
-        } else if (C == '"' && Field.empty()) {
-            Quoted = true;
-        } else if (C == Sep) {
-            Rows.back().emplace_back();
-        } else if (C == '\n' || C == '\r') {
-            if (C == '\r' && I + 1 < S.size() && S[I + 1] == '\n') ++I;
-            Rows.emplace_back(1);
-        } else {
-            Field += C;
+// The rows of a CSV text with Sep between fields, one at a time: quoted fields may hold Sep, quotes ("") and line
+// breaks. A row of more than kCsvMaxColumns fields or a field of more than kCsvMaxField bytes ends the reading with
+// Error: a file of commas or of one endless field is no table of recipes, and held as fields it would take gigabytes.
+class TCsvRows {
+public:
+    TCsvRows(std::string_view Text, char Sep) : FText(Text), FSep(Sep) {}
+    // The next row that holds any text (blank lines are no rows); false at the end or with Error.
+    bool Next(std::vector<std::string> &Row) {
+        while (FAt < FText.size() && Error.empty()) {
+            if (Read(Row) && std::any_of(Row.begin(), Row.end(), [](const std::string &F) { return !F.empty(); }))
+                return true;
         }
+        return false;
     }
-    // Rows without any text (blank lines) are no recipes.
-    Rows.erase(std::remove_if(Rows.begin(), Rows.end(),
-                              [](const std::vector<std::string> &R) {
-                                  return std::all_of(R.begin(), R.end(),
-                                                     [](const std::string &F) { return F.empty(); });
-                              }),
-               Rows.end());
-    return Rows;
-}
+    std::u16string Error;
+
+private:
+    bool Read(std::vector<std::string> &Row) {
+        Row.assign(1, std::string());
+        bool Quoted = false;
+        for (; FAt < FText.size(); ++FAt) {
+            const char C = FText[FAt];
+            std::string &Field = Row.back();
+            if (Field.size() > kCsvMaxField) {
+                Error = u"CSV-bestand met een veld van meer dan " + U(std::to_string(kCsvMaxField >> 20)) + u" MB";
+                return false;
+            }
+            if (Quoted) {
+                if (C == '"' && FAt + 1 < FText.size() && FText[FAt + 1] == '"')
+                    Field += '"', ++FAt;
+                else if (C == '"')
+                    Quoted = false;
+                else
+                    Field += C;
+            } else if (C == '"' && Field.empty()) {
+                Quoted = true;
+            } else if (C == FSep) {
+                if (Row.size() >= kCsvMaxColumns) {
+                    Error = u"CSV-bestand met meer dan " + U(std::to_string(kCsvMaxColumns)) + u" kolommen";
+                    return false;
+                }
+                Row.emplace_back();
+            } else if (C == '\n' || C == '\r') {
+                if (C == '\r' && FAt + 1 < FText.size() && FText[FAt + 1] == '\n') ++FAt;
+                ++FAt;
+                return true;
+            } else {
+                Field += C;
+            }
+        }
+        return true;
+    }
+
+    std::string_view FText;
+    char FSep;
+    size_t FAt = 0;
+};
 
 char CsvSeparator(std::string_view S) {
     const std::string_view First = S.substr(0, S.find('\n'));
@@ -579,40 +617,44 @@ bool ReadTandoorRecipe(std::string_view Text, std::u16string_view Source, TImpor
     return true;
 }
 
-bool ReadCsvRecipes(std::string_view Bytes, std::u16string_view Source, const TCsvColumns &Columns,
-                    std::vector<TFoundRecipe> &Recipes) {
-    Recipes.clear();
+bool ReadCsvRecipes(std::string_view Bytes, std::u16string_view Source, const TCsvColumns &Columns, TRecipeSink &Sink) {
     if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
-    const std::vector<std::vector<std::string>> Rows = CsvRows(Bytes, CsvSeparator(Bytes));
-    if (Rows.size() < 2) {
-        LastError = u"Geen recepten in het CSV-bestand (een kopregel en een recept per regel)";
+    TCsvRows Rows(Bytes, CsvSeparator(Bytes));
+    std::vector<std::string> Header, Row;
+    if (!Rows.Next(Header) || !Rows.Next(Row)) {
+        LastError = Rows.Error.empty() ? u"Geen recepten in het CSV-bestand (een kopregel en een recept per regel)"
+                                       : Rows.Error;
         return false;
     }
     // Which column holds what: the mapping first, then the usual headers.
     std::map<std::u16string, size_t> At;
-    for (size_t C = 0; C < Rows[0].size(); ++C) {
-        const std::u16string Header = HeaderKey(U(Rows[0][C]));
+    for (size_t C = 0; C < Header.size(); ++C) {
+        const std::u16string Key = HeaderKey(U(Header[C]));
         for (const auto &[Meaning, Name] : Columns)
-            if (HeaderKey(Name) == Header && !At.count(Meaning)) At[Meaning] = C;
+            if (HeaderKey(Name) == Key && !At.count(Meaning)) At[Meaning] = C;
         for (const auto &[Meaning, Names] : kCsvHeaders)
-            if (!At.count(std::u16string(Meaning)) && !Columns.count(std::u16string(Meaning)) &&
-                InListOf(Names, Header))
+            if (!At.count(std::u16string(Meaning)) && !Columns.count(std::u16string(Meaning)) && InListOf(Names, Key))
                 At[std::u16string(Meaning)] = C;
     }
     if (!At.count(u"name") || !At.count(u"ingredients")) {
         LastError = u"CSV-bestand zonder kolom voor de naam en de ingrediënten (geef ze aan met --columns)";
         return false;
     }
-    const auto Field = [&](const std::vector<std::string> &Row, const char16_t *Meaning) {
+    const auto Field = [&](const std::vector<std::string> &R, const char16_t *Meaning) {
         const auto It = At.find(Meaning);
-        return It == At.end() || It->second >= Row.size() ? std::string() : Row[It->second];
+        return It == At.end() || It->second >= R.size() ? std::string() : R[It->second];
     };
-    for (size_t K = 1; K < Rows.size(); ++K) {
+    size_t K = 1;
+    do {
+        if (K > RecipeSourceMaxEntries)
+            return TellCut(Sink, Source,
+                           u"CSV-bestand met meer dan " + RecipesFigure() + u" recepten: de rest is niet gelezen");
+        ++K;
         TFoundRecipe F;
         TImportedRecipe &R = F.Recipe;
         R.Source = std::u16string(Source);
-        R.Name = PlainText(Field(Rows[K], u"name"));
-        std::vector<std::u16string> Lines = TextLines(Field(Rows[K], u"ingredients"));
+        R.Name = PlainText(Field(Row, u"name"));
+        std::vector<std::u16string> Lines = TextLines(Field(Row, u"ingredients"));
         // One line with semicolons: a list in one cell.
         if (Lines.size() == 1 && Lines[0].find(u';') != std::u16string::npos) {
             const std::u16string One = Lines[0];
@@ -625,24 +667,25 @@ bool ReadCsvRecipes(std::string_view Bytes, std::u16string_view Source, const TC
         }
         for (const std::u16string &Line : Lines)
             AddTextLine(R, Line);
-        Steps(R, Field(Rows[K], u"instructions"));
-        R.Persons = PersonsOfYield(U(Field(Rows[K], u"yield")));
-        for (const std::u16string &C : TextLines(Field(Rows[K], u"categories")))
+        Steps(R, Field(Row, u"instructions"));
+        R.Persons = PersonsOfYield(U(Field(Row, u"yield")));
+        for (const std::u16string &C : TextLines(Field(Row, u"categories")))
             for (size_t B = 0; B <= C.size() && R.Categories.size() <= kDishMaxCategories;) {
                 const size_t E = std::min(C.find(u',', B), C.size());
                 if (std::u16string P = TrimText(C.substr(B, E - B)); !P.empty()) R.Categories.push_back(P);
                 B = E + 1;
                 if (E == C.size()) break;
             }
-        const std::u16string Url = TrimText(U(Field(Rows[K], u"source")));
+        const std::u16string Url = TrimText(U(Field(Row, u"source")));
         if (IsWebAddress(Url)) R.Source = Url;
-        const std::u16string Picture = TrimText(U(Field(Rows[K], u"picture")));
+        const std::u16string Picture = TrimText(U(Field(Row, u"picture")));
         if (IsWebAddress(Picture)) R.PictureUrl = Picture;
         R.Key = IsWebAddress(Url) ? Url : KeyOf(u"csv", std::string(), Source, R.Name);
         LimitRecipe(R);
-        if (R.Name.empty()) F.Error = u"regel " + U(std::to_string(K + 1)) + u" zonder naam";
-        Recipes.push_back(std::move(F));
-    }
+        if (R.Name.empty()) F.Error = u"regel " + U(std::to_string(K)) + u" zonder naam";
+        if (!Sink.Take(std::move(F))) return false;
+    } while (Rows.Next(Row));
+    if (!Rows.Error.empty()) return TellCut(Sink, Source, Rows.Error + u": de rest is niet gelezen");
     return true;
 }
 
@@ -715,9 +758,11 @@ bool HandOn(std::vector<TImportedRecipe> &Recipes, std::u16string_view Program, 
 bool ReadFolder(const fs::path &Folder, TRecipeSink &Sink) {
     std::error_code E;
     std::vector<fs::path> Entries;
-    for (fs::directory_iterator It(Folder, E), End; !E && It != End && Entries.size() < kArchiveMaxEntries;
-         It.increment(E))
-        Entries.push_back(It->path());
+    bool Cut = false;
+    for (fs::directory_iterator It(Folder, E), End; !E && It != End && !Cut; It.increment(E)) {
+        Cut = Entries.size() >= RecipeSourceMaxEntries;
+        if (!Cut) Entries.push_back(It->path());
+    }
     if (E) {
         LastError = u"Map kan niet gelezen worden: " + U(Folder.string()) + u" (" + U(E.message()) + u")";
         return false;
@@ -770,6 +815,9 @@ bool ReadFolder(const fs::path &Folder, TRecipeSink &Sink) {
             if (!HandOn(Recipes, u"json", Name, Sink)) return false;
         }
     }
+    if (Cut && !TellCut(Sink, U(Folder.string()),
+                        u"Map met meer dan " + RecipesFigure() + u" recepten: de rest is niet gelezen"))
+        return false;
     if (!Any) {
         LastError = u"Geen recepten in de map: " + U(Folder.string()) +
                     u" (een map per recept met recipe.json, of JSON-bestanden van recepten)";
@@ -811,14 +859,8 @@ bool ReadRecipeSource(std::u16string_view Path, const TCsvColumns &Columns, TRec
         }
         return ReadArchive(A.get(), Path, Sink);
     }
-    case TRecipeFormat::Csv: {
-        std::vector<TFoundRecipe> Found;
-        if (!ReadRegularFile(Bytes, Path, kRecipeFileMaxSize) || !ReadCsvRecipes(Bytes, Path, Columns, Found))
-            return false;
-        for (TFoundRecipe &F : Found)
-            if (!Sink.Take(std::move(F))) return false;
-        return true;
-    }
+    case TRecipeFormat::Csv:
+        return ReadRegularFile(Bytes, Path, kRecipeFileMaxSize) && ReadCsvRecipes(Bytes, Path, Columns, Sink);
     case TRecipeFormat::RecipeJson:
         if (!ReadRegularFile(Bytes, Path, kRecipeFileMaxSize)) return false;
         if (!ReadRecipeJson(Bytes, Path, Recipes)) {

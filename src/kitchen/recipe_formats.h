@@ -23,8 +23,14 @@
 // The most one entry of an archive may unpack to (a recipe with its photo), and the most entries read.
 inline constexpr size_t kArchiveEntryMaxSize = 32u << 20;
 inline constexpr size_t kArchiveMaxEntries = 100000;
+// The entries (recipes, files of an archive, folders) read of one source: kArchiveMaxEntries, lowered by tests. What
+// lies beyond is not read, and a failed entry says so.
+extern size_t RecipeSourceMaxEntries;
 // The most a source file other than an archive may be (a CSV or a JSON file).
 inline constexpr size_t kRecipeFileMaxSize = 16u << 20;
+// A CSV file's fields in one row and bytes in one field, at most.
+inline constexpr size_t kCsvMaxColumns = 256;
+inline constexpr size_t kCsvMaxField = 1u << 20;
 
 enum class TRecipeFormat {
     Unknown,
@@ -73,8 +79,9 @@ bool ReadRecipeSource(std::u16string_view Path, const TCsvColumns &Columns, TRec
 bool ReadPaprikaRecipe(std::string_view Json, std::u16string_view Source, TImportedRecipe &R);
 bool ReadMealieRecipe(std::string_view Json, std::u16string_view Source, TImportedRecipe &R);
 bool ReadTandoorRecipe(std::string_view Json, std::u16string_view Source, TImportedRecipe &R);
-bool ReadCsvRecipes(std::string_view Bytes, std::u16string_view Source, const TCsvColumns &Columns,
-                    std::vector<TFoundRecipe> &Recipes);
+// A CSV file's recipes, handed to Sink one by one (at most kArchiveMaxEntries; a cut, like a row past the caps, is
+// handed on as a failed entry that says so). False with LastError when the file has no header and recipe rows.
+bool ReadCsvRecipes(std::string_view Bytes, std::u16string_view Source, const TCsvColumns &Columns, TRecipeSink &Sink);
 // An archive's bytes (Paprika, Mealie or Tandoor, as its entries say), as ReadRecipeSource reads a file of them.
 bool ReadRecipeArchive(std::string_view Bytes, std::u16string_view Source, TRecipeSink &Sink);
 // The web addresses of a list (one a line; blank lines and lines that start with "#" skipped); false when a line

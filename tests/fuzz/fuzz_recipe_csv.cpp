@@ -5,12 +5,12 @@
 #include "export_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-    std::vector<TFoundRecipe> Found;
-    if (!ReadCsvRecipes(std::string_view(reinterpret_cast<const char *>(Data), Size), u"x.csv", {}, Found)) return 0;
-    TCheckingSink Check;
-    for (TFoundRecipe &F : Found) {
-        if (F.Error.empty() && F.Recipe.Name.empty()) std::abort();
-        Check.Take(std::move(F));
-    }
+    struct TNamed : TCheckingSink {
+        bool Take(TFoundRecipe &&F) override {
+            if (F.Error.empty() && F.Recipe.Name.empty()) std::abort();
+            return TCheckingSink::Take(std::move(F));
+        }
+    } Check;
+    ReadCsvRecipes(std::string_view(reinterpret_cast<const char *>(Data), Size), u"x.csv", {}, Check);
     return 0;
 }

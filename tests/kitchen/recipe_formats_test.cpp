@@ -250,20 +250,67 @@ TEST_F(RecipeSource, ABrokenRecipeIsNamedAndTheOthersAreRead) {
     EXPECT_FALSE(LastError.empty());
 }
 
+// A source with more recipes than are read: those within the limit are read, and a failed entry tells the cut.
+TEST_F(RecipeSource, WhatLiesBeyondTheLimitIsToldNotDropped) {
+    std::string Csv = "name,ingredients\n";
+    std::vector<std::pair<std::string, std::string>> Entries;
+    for (int K = 0; K < 12; ++K) {
+        const std::string N = "Soep " + std::to_string(K);
+        Csv += N + ",1 ui\n";
+        Entries.push_back({N + ".paprikarecipe", Gzip(PaprikaJson(N + "-uid", N, "1 ui", "Kook."))});
+        std::filesystem::create_directories(Path8("map/" + N));
+        Write("map/" + N + "/recipe.json",
+              R"({"@type": "Recipe", "name": ")" + N + R"(", "recipeIngredient": ["1 ui"]})");
+    }
+    Write("a.csv", Csv);
+    Write("a.paprikarecipes", Zip(Entries));
+    const struct {
+        const char *file, *cut;
+    } Cases[] = {
+        {"a.csv", "CSV-bestand met meer dan 10 recepten: de rest is niet gelezen"},
+        {"a.paprikarecipes", "Archief met meer dan 10 bestanden: de rest is niet gelezen"},
+        {"map", "Map met meer dan 10 recepten: de rest is niet gelezen"},
+    };
+    RecipeSourceMaxEntries = 10;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.file);
+        TCollect Sink;
+        EXPECT_TRUE(ReadRecipeSource(Path(C.file), {}, Sink));
+        EXPECT_EQ(Sink.Read.size(), 10u);
+        ASSERT_EQ(Sink.Failed.size(), 1u);
+        EXPECT_EQ(U8(Sink.Failed[0].Error), C.cut);
+    }
+    RecipeSourceMaxEntries = kArchiveMaxEntries;
+
+    // A CSV file of commas or of one endless field is no table of recipes: refused before it is held as fields.
+    TCollect None;
+    std::string Commas = "name,ingredients\n";
+    Commas.append(15 << 20, ',');
+    EXPECT_FALSE(ReadCsvRecipes(Commas, u"x.csv", {}, None));
+    EXPECT_EQ(U8(LastError), "CSV-bestand met meer dan 256 kolommen");
+    std::string Endless = "name,ingredients\nSoep,1 ui\n\"";
+    Endless.append(2 << 20, 'x');
+    ASSERT_TRUE(ReadCsvRecipes(Endless, u"x.csv", {}, None));
+    EXPECT_EQ(None.Read.size(), 1u);
+    ASSERT_EQ(None.Failed.size(), 1u);
+    EXPECT_EQ(U8(None.Failed[0].Error), "CSV-bestand met een veld van meer dan 1 MB: de rest is niet gelezen");
+}
+
 TEST(RecipeTexts, CsvAndAddressLists) {
     // A mapping names a meaning the reader knows.
     TCsvColumns Columns;
     EXPECT_FALSE(ReadCsvColumns(u"smaak=Smaak", Columns));
     // A header without a name column cannot be read; a row without a name fails alone.
-    std::vector<TFoundRecipe> Found;
+    TCollect Found;
     EXPECT_FALSE(ReadCsvRecipes("a,b\n1,2\n", u"x.csv", {}, Found));
     ASSERT_TRUE(ReadCsvRecipes("\xEF\xBB\xBFname,ingredients\n,1 ui\n\"Soep, dik\",\"2 uien\n\"\"oud\"\" brood\"\n",
                                u"x.csv", {}, Found));
-    ASSERT_EQ(Found.size(), 2u);
-    EXPECT_FALSE(Found[0].Error.empty());
-    EXPECT_EQ(U8(Found[1].Recipe.Name), "Soep, dik");
-    ASSERT_EQ(Found[1].Recipe.Lines.size(), 2u);
-    EXPECT_EQ(U8(Found[1].Recipe.Lines[1].Text), "\"oud\" brood");
+    ASSERT_EQ(Found.Failed.size(), 1u);
+    EXPECT_EQ(U8(Found.Failed[0].Error), "regel 2 zonder naam");
+    ASSERT_EQ(Found.Read.size(), 1u);
+    EXPECT_EQ(U8(Found.Read[0].Name), "Soep, dik");
+    ASSERT_EQ(Found.Read[0].Lines.size(), 2u);
+    EXPECT_EQ(U8(Found.Read[0].Lines[1].Text), "\"oud\" brood");
 
     std::vector<std::u16string> Addresses;
     EXPECT_TRUE(ReadAddressList("# mijn lijst\nhttps://a.nl/soep\n\n  http://b.nl/x  \n", Addresses));
@@ -397,7 +444,8 @@ TEST_F(ImportRun, RecipesOfOneNameStayTwo) {
     };
     const auto Page = [](const char *First, const char *Second) {
         const auto One = [](const char *Line) {
-            return std::string(R"({"@type":"Recipe","name":"Pannenkoeken","url":"https://koken.example/pannenkoeken",)") +
+            return std::string(
+                       R"({"@type":"Recipe","name":"Pannenkoeken","url":"https://koken.example/pannenkoeken",)") +
                    R"("recipeIngredient":[")" + Line + R"("]})";
         };
         return "<html><head><script type=\"application/ld+json\">[" + One(First) + "," + One(Second) +
@@ -414,8 +462,8 @@ TEST_F(ImportRun, RecipesOfOneNameStayTwo) {
         {"mealmaster", "taarten.mmf", Mmf("Appeltaart", "1 kg appels") + Mmf("Appeltaart", "1 kg peren"),
          Mmf("Appeltaart", "1 kg peren") + Mmf("Appeltaart", "1 kg appels"),
          Mmf("Appeltaart", "1 kg appels") + Mmf("Appeltaart", "2 kg peren")},
-        {"page", "pannenkoeken.htm", Page("250 g bloem", "300 g boekweitmeel"), Page("300 g boekweitmeel", "250 g bloem"),
-         Page("250 g bloem", "350 g boekweitmeel")},
+        {"page", "pannenkoeken.htm", Page("250 g bloem", "300 g boekweitmeel"),
+         Page("300 g boekweitmeel", "250 g bloem"), Page("250 g bloem", "350 g boekweitmeel")},
     };
     for (const TSource &S : Sources) {
         SCOPED_TRACE(S.Name);

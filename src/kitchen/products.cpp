@@ -146,9 +146,13 @@ bool SaveProducts() {
         AddWithFirst(sapArea, AreaIdAt(I), RxLineAt(rxAreas, I));
     for (int32_t K = 0; K < RxCount(rxShops, 0); ++K)
         AddWithFirst(sapShop, static_cast<uint32_t>(ShopOrder[K]), RxLineAt(rxShops, K));
-    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I)
-        if (RxItemInt(rxProducts, I, prArea, -1) != 0)
-            AddWithFirst(sapProduct, RxLineId(rxProducts, I), RxLineAt(rxProducts, I));
+    // A product that is only a name is made again from the ingredient lines at the next start; one that holds more
+    // (an area, a list mode, stock or facts, whatever its area) is what the person made of it, and is kept.
+    for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
+        const TTextPtr Line = RxLineAt(rxProducts, I);
+        if (FieldInt(Line, prArea) != 0 || FieldInt(Line, prMode) != lmBuy || FieldCount(Line) > prName + 1)
+            AddWithFirst(sapProduct, RxLineId(rxProducts, I), Line);
+    }
     if (!RxSave(Sap, SapFileName(), true)) return false;
     SapModified = false;
     return true;

@@ -66,6 +66,25 @@ TEST_F(Products, ProductsWithoutAreaAreMadeAgainFromIngredients) {
     ASSERT_EQ(RxCount(rxProducts, 0), 1);
     EXPECT_EQ(U8(RxLineAt(rxProducts, 0)), "¹2¹Bloem");
     EXPECT_EQ(FindProduct(u"BLOEM"), 0);
+
+    // A product without an area that the person gave stock, facts or a list mode is what they made of it: kept.
+    RxAddLine(rxIngs, T("¹kwarkbollen¹200¹g"), 3);
+    RxAddLine(rxIngs, T("¹peper¹1¹snufje"), 3);
+    RxAddLine(rxIngs, T("¹zout¹1¹snufje"), 3);
+    AddMissingProducts();
+    SetProductStock(FindProduct(u"kwarkbollen"), 3 * kQuantityOne, u"stuks");
+    SetProductFacts(FindProduct(u"kwarkbollen"), {40 * kQuantityOne, 0, {}});
+    RxReplaceInt(rxProducts, lmMemo, FindProduct(u"peper"), prMode, -1);
+    SapModified = true;
+    RxFree(rxIngs);
+    Restart();
+    ASSERT_GE(FindProduct(u"kwarkbollen"), 0);
+    EXPECT_EQ(RxItemInt(rxProducts, FindProduct(u"kwarkbollen"), prArea, -1), 0);
+    EXPECT_EQ(ProductStock(FindProduct(u"kwarkbollen")).Amount, 3 * kQuantityOne);
+    EXPECT_EQ(ProductFactsOf(FindProduct(u"kwarkbollen")).PieceGrams, 40 * kQuantityOne);
+    ASSERT_GE(FindProduct(u"peper"), 0);
+    EXPECT_EQ(RxItemInt(rxProducts, FindProduct(u"peper"), prMode, -1), lmMemo);
+    EXPECT_LT(FindProduct(u"zout"), 0); // only a name: made again from the lines when they are there
 }
 
 // A long list of ingredients is gone through in two halves at once; the products still come in the order of their

@@ -265,10 +265,11 @@ void ListAsKept() {
         return;
     }
     RefreshListAreas();
-    std::fputs("Let op: deze boodschappenlijst is met de hand aangepast en bewaard; hij volgt wijzigingen van de planning "
-               "niet.\n"
-               "Met 'mandolo-cli shoplist --new' wordt hij opnieuw berekend (de aanpassingen gaan dan verloren).\n",
-               stderr);
+    std::fputs(
+        "Let op: deze boodschappenlijst is met de hand aangepast en bewaard; hij volgt wijzigingen van de planning "
+        "niet.\n"
+        "Met 'mandolo-cli shoplist --new' wordt hij opnieuw berekend (de aanpassingen gaan dan verloren).\n",
+        stderr);
 }
 
 int ShopListCommand(const TArgs &W) {
@@ -707,7 +708,8 @@ int StockCommand(const TArgs &W) {
     const bool Negative = W[3].starts_with(u"-");
     if (!ReadTypedQuantity(Negative ? W[3].substr(1) : W[3], Amount)) return Fail(LastError);
     if (Negative) Amount = -Amount;
-    const std::u16string Unit = W.size() == 5 ? W[4] : u"";
+    const std::u16string Unit = W.size() == 5 ? TrimText(W[4]) : u"";
+    if (!IsTypedUnit(Unit)) return Fail(LastError);
     const TProductStock Old = ProductStock(I);
     if (W[1] == u"set" || Old.Amount == 0) {
         SetProductStock(I, Amount, Unit);
@@ -768,8 +770,7 @@ int KitchenCommand(const TArgs &W, bool &Handled) {
     if (!Handled) return 0;
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     // An import takes the lock itself, once what it fetches is here.
-    const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") ||
-                         (C == u"shoplist" && W.size() > 1) ||
+    const bool Changes = ((C == u"plan" || C == u"needs") && Sub != u"show") || (C == u"shoplist" && W.size() > 1) ||
                          (C == u"shops" && Sub != u"show") || (C == u"dish" && Sub == u"import") || C == u"book" ||
                          (C == u"product" && Sub == u"set") || (C == u"stock" && Sub != u"show");
     const TKitchenUse Use = Changes ? kuChange : kuRead;

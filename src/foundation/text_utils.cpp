@@ -33,6 +33,18 @@ std::u16string ControlsToSpaces(std::u16string_view S, bool KeepLines) {
     return R;
 }
 
+bool IsBidiControl(char16_t C) {
+    return C == 0x061C || C == 0x200E || C == 0x200F || (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069);
+}
+
+std::u16string OutsideText(std::u16string_view S, bool KeepLines) {
+    std::u16string R;
+    R.reserve(S.size());
+    for (const char16_t C : S)
+        if (!IsBidiControl(C)) R.push_back(C < 0x20 && !(KeepLines && (C == u'\r' || C == u'\n')) ? u' ' : C);
+    return R;
+}
+
 std::u16string LinesToSep(std::u16string_view S, char16_t Sep) {
     std::u16string R;
     R.reserve(S.size());

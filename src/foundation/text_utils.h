@@ -14,6 +14,12 @@ std::u16string ReplaceChar(std::u16string_view S, char16_t From, char16_t To);
 std::u16string TrimText(std::u16string_view S, std::u16string_view Blanks = u" \t");
 // Control characters (the separators of the stored form among them) as spaces; CR and LF kept when KeepLines.
 std::u16string ControlsToSpaces(std::u16string_view S, bool KeepLines);
+// Whether C is a bidirectional control (a mark, embedding, override or isolate): unseen itself, it turns the text
+// after it around, so that a name shows as another.
+bool IsBidiControl(char16_t C);
+// Text from outside as the program keeps it: control characters as spaces (CR and LF kept when KeepLines) and
+// bidirectional controls left out.
+std::u16string OutsideText(std::u16string_view S, bool KeepLines);
 // Multi-line text into one line: LF removed, CR replaced by Sep.
 std::u16string LinesToSep(std::u16string_view S, char16_t Sep);
 // Each Sep replaced by CR LF.

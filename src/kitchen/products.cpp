@@ -628,7 +628,7 @@ bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16stri
         if (End == 0) LastError = u"Geef een hoeveelheid met een eenheid, zoals \"150 g\" of \"0,5 l\"";
         return false;
     }
-    return true;
+    return IsTypedUnit(Unit);
 }
 
 bool ReadGrams(std::u16string_view Text, Quantity &Grams) {
@@ -655,7 +655,19 @@ bool ReadUnitWeight(std::u16string_view Text, TNamedWeight &Weight) {
             u"Eenheid niet begrepen: " + T + u" (schrijf de eenheid en wat er één van weegt, zoals \"teen 5 g\")";
         return false;
     }
-    Weight = {T.substr(0, Blank), Grams};
+    const std::u16string Unit = T.substr(0, Blank);
+    if (!IsTypedUnit(Unit)) return false;
+    // A weight or a volume unit weighs what it says, or what the density makes it.
+    Quantity Base = 0;
+    int32_t Type = utNone;
+    ParseUnit(Unit, kQuantityOne, Base, Type);
+    if (Type == utWeight || Type == utVolume || Type == utLength) {
+        LastError = u"Een " + Unit + u" weegt wat het zegt" +
+                    (Type == utVolume ? u": geef voor een maat van inhoud de dichtheid" : u"") +
+                    u" (een gewicht per eenheid is voor eenheden als \"teen 5 g\" of \"blik 400 g\")";
+        return false;
+    }
+    Weight = {Unit, Grams};
     return true;
 }
 
@@ -675,14 +687,14 @@ bool ReadProductPack(std::u16string_view Text, TProductPack &Pack) {
         }
         T = TrimText(std::u16string_view(T).substr(0, At));
     }
-    // A name first: "pak 1 kg", "doos 6".
+    // A name first: "pak 1 kg", "doos 6"; a word, as a unit is.
     if (!T.empty() && !IsAmountChar(T[0])) {
         const size_t Blank = std::min(T.find(u' '), T.size());
         Pack.Name = ItemText(std::u16string_view(T).substr(0, Blank));
         T = TrimText(std::u16string_view(T).substr(Blank));
     }
     std::u16string Unit;
-    if (!ReadAmountWithUnit(T, Pack.Amount, Unit) || Pack.Amount <= 0) {
+    if (!IsTypedUnit(Pack.Name) || !ReadAmountWithUnit(T, Pack.Amount, Unit) || Pack.Amount <= 0) {
         LastError = u"Verpakking niet begrepen: " + std::u16string(Text) +
                     u" (schrijf bijvoorbeeld \"pak 1 kg @ 1,49\", \"1 kg\" of \"doos 6\")";
         return false;

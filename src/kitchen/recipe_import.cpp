@@ -29,9 +29,10 @@ std::u16string IngLine(int32_t Kind, std::u16string_view Name, Quantity Amount, 
     return L;
 }
 
-// Separators would split the line's fields: an imported text never carries them.
+// Separators would split the line's fields, and a bidirectional control would show a name as another: an imported
+// text never carries them.
 std::u16string Clean(std::u16string_view S) {
-    return ControlsToSpaces(S, true);
+    return OutsideText(S, true);
 }
 
 } // namespace
@@ -68,10 +69,7 @@ std::u16string CleanDishName(std::u16string_view Name) {
     Out.reserve(std::min(Name.size(), kDishMaxName));
     bool Blank = false;
     for (const char16_t C : Name) {
-        // The bidirectional marks, embeddings, overrides and isolates, and other controls.
-        const bool Bidi =
-            C == 0x061C || C == 0x200E || C == 0x200F || (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069);
-        if (Bidi) continue;
+        if (IsBidiControl(C)) continue;
         if (C < 0x20 || C == 0x7F || C == u' ' || C == 0xA0) {
             Blank = !Out.empty();
             continue;
@@ -98,8 +96,9 @@ std::u16string Number(size_t N) {
 
 void AddRecipeLine(TImportedRecipe &R, TImportedLine Line) {
     // A tab or another control character inside a line is a blank to the person; a line of blanks is none.
+    Line.Text = OutsideText(Line.Text, false);
     for (char16_t &C : Line.Text)
-        if (C < 0x20 || C == 0x7F) C = u' ';
+        if (C == 0x7F) C = u' ';
     Line.Text = TrimText(Line.Text);
     if (Line.Text.empty()) return;
     if (R.Lines.size() >= kDishMaxLines) {

@@ -8,6 +8,7 @@
 #include "foundation/last_error.h"
 #include "foundation/numbers.h"
 #include "foundation/text_compare.h"
+#include "foundation/text_utils.h"
 #include "records/rx_search.h"
 #include "records/sections.h"
 
@@ -117,6 +118,27 @@ bool Refuse(std::u16string_view Text) {
 }
 
 } // namespace
+
+bool IsTypedUnit(std::u16string_view Unit) {
+    size_t B = 0, E = Unit.size();
+    while (B < E && (Unit[B] == u' ' || Unit[B] == u'\t'))
+        ++B;
+    while (E > B && (Unit[E - 1] == u' ' || Unit[E - 1] == u'\t'))
+        --E;
+    const std::u16string_view W = Unit.substr(B, E - B);
+    const std::u16string_view Letters = W.ends_with(u'.') ? W.substr(0, W.size() - 1) : W;
+    // Letters of the Latin alphabets (with their accents); × and ÷ lie among them but are none.
+    const auto Letter = [](char16_t C) {
+        return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') ||
+               (C >= 0xC0 && C <= 0x24F && C != 0xD7 && C != 0xF7);
+    };
+    if (W.empty() ||
+        (!Letters.empty() && Letters.size() <= kUnitMaxLetters && std::all_of(Letters.begin(), Letters.end(), Letter)))
+        return true;
+    LastError = u"Eenheid niet begrepen: \"" + OutsideText(W.substr(0, kUnitMaxLetters), false) +
+                u"\" (een woord van ten hoogste " + IntStrNZ(kUnitMaxLetters) + u" letters, zoals \"g\" of \"blik\")";
+    return false;
+}
 
 bool ReadTypedQuantity(std::u16string_view Text, Quantity &Q) {
     size_t B = 0, E = Text.size();

@@ -44,6 +44,12 @@ std::u16string TypedQuantityText(Quantity Q);
 // The quantity at field Field (item Item) of a line: FieldFloat times 10,000, rounded.
 Quantity ItemQuantity(TTextPtr Line, int32_t Field, int32_t Item = -1);
 
+// The most letters a unit typed by a person may have.
+inline constexpr size_t kUnitMaxLetters = 32;
+// Whether Unit (blanks around it aside) is a unit as a person types one: empty (pieces), or a word of at most
+// kUnitMaxLetters letters, a "." at its end allowed ("g", "blikken", "el.", "théelepel"); the standard names are such
+// words. False with LastError saying so for anything else ("e308 kg", a unit with a control in it).
+bool IsTypedUnit(std::u16string_view Unit);
 // Converts Qty in the unit UnitText into the base unit of its type. May append to rxUserUnits.
 void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, int32_t &UnitType);
 // The unit under which a shopping list adds amounts up: the singular and plural forms of a unit are one unit

@@ -110,10 +110,11 @@ struct TfoStock : QDialog {
         std::vector<TRow> Rows;
         for (int Row = 0; Row < tbStock->rowCount(); ++Row) {
             Quantity Amount = 0;
-            if (!ReadTypedQuantity(UStr(tbStock->item(Row, colAmount)->text()), Amount)) {
+            const bool AmountRead = ReadTypedQuantity(UStr(tbStock->item(Row, colAmount)->text()), Amount);
+            if (!AmountRead || !IsTypedUnit(UStr(tbStock->item(Row, colUnit)->text()))) {
                 DlgError(LastError);
                 tbStock->setRowHidden(Row, false);
-                tbStock->setCurrentCell(Row, colAmount);
+                tbStock->setCurrentCell(Row, AmountRead ? colUnit : colAmount);
                 tbStock->setFocus();
                 return false;
             }

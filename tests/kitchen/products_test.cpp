@@ -288,8 +288,16 @@ TEST_F(Products, StockFactsAndPacksAreKeptWithTheProduct) {
     ASSERT_TRUE(ReadProductPack(u"doos 6", P));
     EXPECT_EQ(P.Amount, 6 * kQuantityOne);
     EXPECT_TRUE(P.Unit.empty());
-    for (const char16_t *Bad : {u"pak", u"pak kg", u"1 kg @ duur", u""})
+    for (const char16_t *Bad : {u"pak", u"pak kg", u"1 kg @ duur", u"", u"pak 1e308 kg", u"pak 1 kg\u202E"})
         EXPECT_FALSE(ReadProductPack(Bad, P)) << U8(std::u16string_view(Bad));
+    EXPECT_FALSE(ReadProductPack(std::u16string(10000, u'z') + u" 1 kg", P));
+
+    // What one of a unit weighs: for a unit counted in; a weight or a volume unit weighs what it says.
+    TNamedWeight Clove;
+    ASSERT_TRUE(ReadUnitWeight(u"teen 5 g", Clove));
+    EXPECT_EQ(Clove.Grams, 5 * kQuantityOne);
+    for (const char16_t *Bad : {u"kg 5 g", u"l 900 g", u"teen\u202E 5 g", u"teen 1e308 kg"})
+        EXPECT_FALSE(ReadUnitWeight(Bad, Clove)) << U8(std::u16string_view(Bad));
 }
 
 } // namespace

@@ -197,4 +197,19 @@ TEST(Quantities, TypedAsACookWritesThem) {
     EXPECT_EQ(TypedQuantityText(5000), u"0,5");
 }
 
+// A unit as a person types it: a word of letters (the standard names among them), or nothing for pieces; what hides
+// or carries more (a control, a number, a sentence) is refused with a reason.
+TEST(Quantities, AUnitIsAWord) {
+    for (const char16_t *Good :
+         {u"", u"g", u" kg ", u"blikken", u"el.", u"théelepel", u"stuks", u"abcdefghijklmnopqrstuvwxyzabcdef"})
+        EXPECT_TRUE(IsTypedUnit(Good)) << U8(std::u16string_view(Good));
+    for (const char16_t *Bad : {u"g\u202E", u"\u2066g", u"e308 kg", u"kg 5 g", u"1/2", u"g\x01", u"blik!",
+                                u"abcdefghijklmnopqrstuvwxyzabcdefg", u"×"}) {
+        LastError.clear();
+        EXPECT_FALSE(IsTypedUnit(Bad)) << U8(std::u16string_view(Bad));
+        EXPECT_EQ(LastError.find(u"Eenheid niet begrepen"), 0u) << U8(std::u16string_view(Bad));
+        EXPECT_EQ(LastError.find(u'\u202E'), std::u16string::npos);
+    }
+}
+
 } // namespace

@@ -215,17 +215,16 @@ TEST(RecipeImport, DraftWithCatalogueNames) {
     TImportedRecipe R;
     R.Name = u"Soep";
     R.Source = u"https://koken.example/soep";
-    R.Lines = {{false, u"1 kg tomaten"},
-               {false, u"2 uien, gesnipperd"},
-               {true, u"Garnering"},
-               {false, u"1 bos peterselie"},
-               {false, u"(naar smaak)"}};
+    R.Lines = {{false, u"1 kg tomaten"},     {false, u"2 uien, gesnipperd"}, {true, u"Garnering"},
+               {false, u"1 bos peterselie"}, {false, u"(naar smaak)"},       {false, u"1 ui\u202E"}};
     const TImportResult D = DraftOfRecipe(R, TProductKeys());
     EXPECT_EQ(TextToUtf8(D.Draft.Persons), "4");
     EXPECT_TRUE(D.Draft.Description.empty()); // the persons word stays the usual one
     EXPECT_EQ(TextToUtf8(D.Draft.Text), "Bron: https://koken.example/soep");
     EXPECT_EQ(TextToUtf8(ImportAttention(D)), "nieuw product: peterselie\r\ngeen product gevonden: (naar smaak)");
-    ASSERT_EQ(D.Draft.Ings.size(), 5u);
+    ASSERT_EQ(D.Draft.Ings.size(), 6u);
+    // A bidirectional control would show the line as another: it is left out, and the line is the catalogue's Ui.
+    EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[5].c_str()), igName)), "Ui");
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igName)), "Tomaat");
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igUnit)), "kg");
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[1].c_str()), igName)), "Ui");

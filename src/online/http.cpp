@@ -36,8 +36,9 @@ std::atomic<uint32_t> TempCounter{0};
 // Pages from outside: where their transfers may connect (see HttpBeginOutside).
 struct TOutside {
     bool Active = false;
-    std::string Origin;  // the address of the first connection, once made
-    std::string Refused; // the address last refused
+    bool FirstMayBeLocal = true; // false for addresses a file names: a file has no host of its own
+    std::string Origin;          // the address of the first connection, once made
+    std::string Refused;         // the address last refused
 };
 thread_local TOutside Outside;
 
@@ -78,7 +79,7 @@ curl_socket_t OnOpenSocket(void *, curlsocktype Purpose, curl_sockaddr *Address)
     if (Outside.Active && Purpose == CURLSOCKTYPE_IPCXN) {
         const sockaddr *A = &Address->addr;
         const std::string Text = AddressText(A);
-        if (Outside.Origin.empty()) {
+        if (Outside.Origin.empty() && Outside.FirstMayBeLocal) {
             Outside.Origin = Text;
         } else if (LocalAddress(A) && Text != Outside.Origin) {
             Outside.Refused = Text;
@@ -209,9 +210,9 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
         curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
         const std::u16string Number = IntStrNZ(Status);
         LastError = Status == 404 || Status == 410 ? u"Pagina niet gevonden (" + Number + u")"
-                    : Status == 503 ? u"De server heeft het even te druk (503); probeer het zo opnieuw"
-                    : Status >= 500 ? u"De server heeft een storing (" + Number + u")"
-                                    : u"De server weigert de pagina (" + Number + u")";
+                    : Status == 503                ? u"De server heeft het even te druk (503); probeer het zo opnieuw"
+                    : Status >= 500                ? u"De server heeft een storing (" + Number + u")"
+                                                   : u"De server weigert de pagina (" + Number + u")";
     } else
         LastError = Utf8ToText(Error[0] ? Error : curl_easy_strerror(Code));
     return false;
@@ -412,9 +413,10 @@ void HttpUseAbortFlag(const std::atomic<bool> *Flag) {
     AbortFlag = Flag;
 }
 
-void HttpBeginOutside() {
+void HttpBeginOutside(bool FirstMayBeLocal) {
     Outside = TOutside();
     Outside.Active = true;
+    Outside.FirstMayBeLocal = FirstMayBeLocal;
 }
 
 void HttpEndOutside() {

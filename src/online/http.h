@@ -57,6 +57,7 @@ void HttpUseAbortFlag(const std::atomic<bool> *Flag);
 // Pages from outside (an import's page and its picture): from HttpBeginOutside on, a transfer may connect to a
 // loopback, link-local or private address only when it is the very address of the first connection made (a page of
 // the household's own may use its own host); a page on the internet may not lead there, by a redirect or its picture
-// ("Adres niet toegestaan: …"). HttpEndOutside ends it.
-void HttpBeginOutside();
+// ("Adres niet toegestaan: …"). Not even that one when FirstMayBeLocal is false: an address that a file names (a
+// picture in an export, a CSV or a saved page) has no host to be the household's own. HttpEndOutside ends it.
+void HttpBeginOutside(bool FirstMayBeLocal = true);
 void HttpEndOutside();

@@ -16,8 +16,8 @@
 #include "kitchen/web_recipe.h"
 #include "online/http.h"
 
-TRecipeFetch::TRecipeFetch() {
-    HttpBeginOutside();
+TRecipeFetch::TRecipeFetch(bool FromFile) {
+    HttpBeginOutside(!FromFile);
     HttpSetDeadline(ImportDeadlineMs());
 }
 
@@ -91,7 +91,7 @@ public:
             const bool Web = IsWebAddress(R.PictureUrl);
             if (Web && FOptions.BeforeNetwork) FOptions.BeforeNetwork();
             std::optional<TRecipeFetch> Fetch;
-            if (Web) Fetch.emplace();
+            if (Web) Fetch.emplace(true);
             std::u16string Why;
             if (!FetchPictureBytes(R, R.Picture, Why)) {
                 R.Picture.clear();

@@ -44,10 +44,12 @@ bool GatherRecipes(const std::vector<std::u16string> &Sources, const TGatherOpti
 // kImportFetchSeconds.
 int32_t ImportDeadlineMs();
 // Fetching one recipe page and its picture, while the object lives: within the import's deadline, and a page on the
-// internet may not lead to this machine or the private network (HttpBeginOutside). Both lifted at its end.
+// internet may not lead to this machine or the private network (HttpBeginOutside). Both lifted at its end. FromFile:
+// what is fetched is named by a file (a picture's address in an export or a saved page), which may lead to no address
+// of this machine or the private network at all.
 class TRecipeFetch {
 public:
-    TRecipeFetch();
+    explicit TRecipeFetch(bool FromFile = false);
     ~TRecipeFetch();
     TRecipeFetch(const TRecipeFetch &) = delete;
     TRecipeFetch &operator=(const TRecipeFetch &) = delete;

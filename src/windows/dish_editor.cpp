@@ -391,8 +391,9 @@ struct TfoDishEdit : QDialog {
         TImportResult Result;
         std::u16string Error, PictureNote;
         const bool Web = IsWebAddress(Source);
-        // The page and its picture within one deadline; a page from elsewhere may not lead to this machine.
-        const TRecipeFetch Fetch;
+        // The page and its picture within one deadline; a page from elsewhere may not lead to this machine, and a file
+        // (which has no host of its own) to no address of it.
+        const TRecipeFetch Fetch(!Web);
         XBuzzRun(
             [&] {
                 XBuzzLabel(Web ? u"Recept ophalen" : u"Recept lezen", 1);

@@ -515,9 +515,10 @@ TEST_F(Online, ABurstOfLargeMailsIsBoundedAsAWhole) {
                              "--GRENS\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"lijst.htm\"\r\n"
                              "Content-Type: text/html\r\n\r\n" +
                              std::string(15u << 20, 'x') + "\r\n--GRENS--\r\n";
-    const std::string Head = "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
-                             "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nContent-Length: " +
-                             std::to_string(Form.size()) + "\r\nConnection: close\r\n\r\n";
+    const std::string Head =
+        "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+        "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nContent-Length: " + std::to_string(Form.size()) +
+        "\r\nConnection: close\r\n\r\n";
     std::atomic<bool> Bursting{true};
     std::atomic<int> Asked{0}, Answered{0};
     std::thread Normal([&] {
@@ -697,6 +698,23 @@ TEST_F(Online, AnImportMayNotLeadToThisMachine) {
     EXPECT_EQ(D.PicType, u"png");
     std::string Body;
     EXPECT_TRUE(HttpGet(Elsewhere.Url("p.png"), Body));
+
+    // A file has no host of its own: a picture it names on this machine is refused, also the first address asked.
+    const int Before = Same.Accepted;
+    Write("recepten.csv", "name,ingredients,picture\nSoep,2 uien," + Same.Url8("p.png") + "\n");
+    Write("opgeslagen.htm", RecipePage(Same.Url8("p.png")));
+    struct TNotes : TRecipeSink {
+        std::vector<std::string> Notes;
+        bool Take(TFoundRecipe &&F) override {
+            Notes.push_back(U8(F.Note));
+            return true;
+        }
+    } Notes;
+    ASSERT_TRUE(GatherRecipes({Path("recepten.csv"), Path("opgeslagen.htm")}, {}, Notes));
+    ASSERT_EQ(Notes.Notes.size(), 2u);
+    for (const std::string &Note : Notes.Notes)
+        EXPECT_EQ(Note.rfind("afbeelding niet opgehaald: Adres niet toegestaan: 127.0.0.1", 0), 0u) << Note;
+    EXPECT_EQ(Same.Accepted, Before);
 }
 
 // A host that drips its page stays above the stall limit; the import's deadline ends it.

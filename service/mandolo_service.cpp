@@ -469,6 +469,8 @@ const char *TypeOf(const std::string &Name) {
 // The settings of service.conf in the root: "name=value" lines, "#" starts a comment.
 std::map<std::string, std::string> ReadConf(const fs::path &File) {
     std::map<std::string, std::string> Conf;
+    std::error_code E;
+    if (!fs::is_regular_file(File, E)) return Conf;
     std::istringstream In(ReadAll(File));
     std::string Line;
     while (std::getline(In, Line)) {
@@ -485,6 +487,14 @@ std::map<std::string, std::string> ReadConf(const fs::path &File) {
 
 // The TLS context of a certificate (chain) and its key; nullptr with the reason on stderr.
 SSL_CTX *TlsContext(const std::string &Cert, const std::string &Key) {
+    // A pipe or a device would keep the start waiting for what never comes.
+    for (const std::string &File : {Cert, Key}) {
+        std::error_code E;
+        if (!fs::is_regular_file(File, E)) {
+            std::fprintf(stderr, "mandolo-service: %s is no regular file\n", File.c_str());
+            return nullptr;
+        }
+    }
     SSL_CTX *Ctx = SSL_CTX_new(TLS_server_method());
     if (Ctx && SSL_CTX_set_min_proto_version(Ctx, TLS1_2_VERSION) == 1 &&
         SSL_CTX_use_certificate_chain_file(Ctx, Cert.c_str()) == 1 &&

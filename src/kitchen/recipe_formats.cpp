@@ -186,7 +186,7 @@ bool PictureName(std::string_view Name) {
 }
 
 // A Tandoor recipe: an inner zip of recipe.json and its picture.
-TFoundRecipe TandoorEntry(const std::string &Bytes, std::u16string_view Source) {
+TFoundRecipe TandoorEntry(const std::string &Bytes, std::u16string_view Source, uint64_t &Unpacked) {
     TFoundRecipe F;
     F.Recipe.Source = std::u16string(Source);
     TArchivePtr A = NewZipReader();
@@ -199,7 +199,9 @@ TFoundRecipe TandoorEntry(const std::string &Bytes, std::u16string_view Source) 
     for (size_t Count = 0; Count < 64 && archive_read_next_header(A.get(), &E) == ARCHIVE_OK; ++Count) {
         const std::string Name = EntryName(E);
         if (!EndsWith(Name, "recipe.json") && !(PictureName(Name) && Picture.empty())) continue;
-        if (!EntryData(A.get(), Data, kArchiveEntryMaxSize, F.Error)) return F;
+        const bool Read = EntryData(A.get(), Data, kArchiveEntryMaxSize, F.Error);
+        Unpacked += Data.size();
+        if (!Read) return F;
         (EndsWith(Name, ".json") ? Json : Picture) = std::move(Data);
     }
     if (Json.empty()) {
@@ -227,7 +229,12 @@ std::string FolderOf(const std::string &Name) {
     return Folder;
 }
 
-bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
+// Reads the recipes of an archive of Packed bytes. What its entries unpack to counts, in all: a few kilobytes of an
+// entry may unpack to its whole limit, and thousands of such entries would keep the import (and the data folder)
+// busy for half an hour.
+bool ReadArchive(archive *A, std::u16string_view Source, uint64_t Packed, TRecipeSink &Sink) {
+    const uint64_t Budget = kArchiveUnpackBase + kArchiveUnpackRatio * Packed;
+    uint64_t Unpacked = 0;
     archive_entry *E = nullptr;
     std::string Data;
     std::map<std::string, TMealieFolder> Mealie; // recipes waiting for their JSON or picture, by folder
@@ -262,6 +269,12 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
             return TellCut(Sink, Source,
                            u"Archief met meer dan " + RecipesFigure() + u" bestanden: de rest is niet gelezen");
         }
+        if (Unpacked > Budget) {
+            if (!FlushMealie("\x01")) return false;
+            return TellCut(Sink, Source,
+                           u"Archief pakt uit tot meer dan " + U(std::to_string(Budget >> 20)) +
+                               u" MB: de rest is niet gelezen");
+        }
         Any = true;
         if (archive_entry_filetype(E) != AE_IFREG) continue;
         const std::string Name = EntryName(E);
@@ -271,10 +284,16 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
             F.Recipe.Source = std::u16string(Source);
             F.Recipe.Name = CleanDishName(U(Name.substr(0, Name.size() - 14)));
             std::string Json;
-            if (!EntryData(A, Data, kArchiveEntryMaxSize, F.Error)) {
-            } else if (!Gunzip(Data, Json, kArchiveEntryMaxSize)) {
-                F.Error = u"geen Paprika-recept (geen gzip)";
-            } else if (!ReadPaprikaRecipe(Json, Source, F.Recipe)) {
+            bool TooLarge = false;
+            const bool Read = EntryData(A, Data, kArchiveEntryMaxSize, F.Error);
+            Unpacked += Data.size();
+            if (!Read) {
+            } else if (!Gunzip(Data, Json, kArchiveEntryMaxSize, &TooLarge)) {
+                Unpacked += kArchiveEntryMaxSize * TooLarge;
+                F.Error = TooLarge ? u"te groot in het archief (pakt uit tot meer dan " +
+                                         U(std::to_string(kArchiveEntryMaxSize >> 20)) + u" MB)"
+                                   : u"geen Paprika-recept (geen gzip)";
+            } else if (Unpacked += Json.size(); !ReadPaprikaRecipe(Json, Source, F.Recipe)) {
                 F.Error = LastError;
                 F.Recipe.Name = CleanDishName(U(Name.substr(0, Name.size() - 14)));
             }
@@ -284,7 +303,8 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
             F.Recipe.Source = std::u16string(Source);
             const std::u16string EntryTitle = CleanDishName(U(Name.substr(0, Name.size() - 4)));
             F.Recipe.Name = EntryTitle;
-            if (EntryData(A, Data, kArchiveEntryMaxSize, F.Error)) F = TandoorEntry(Data, Source);
+            if (EntryData(A, Data, kArchiveEntryMaxSize, F.Error)) F = TandoorEntry(Data, Source, Unpacked);
+            Unpacked += Data.size();
             if (!F.Error.empty() && F.Recipe.Name.empty()) F.Recipe.Name = EntryTitle;
             if (!Sink.Take(std::move(F))) return false;
         } else if (EndsWith(Name, ".json") || PictureName(Name)) {
@@ -299,8 +319,10 @@ bool ReadArchive(archive *A, std::u16string_view Source, TRecipeSink &Sink) {
             const bool Wanted =
                 Json ? M.Json.empty() : (M.Picture.empty() || Name.find("/original.") != std::string::npos);
             std::u16string Error;
-            if (Wanted && EntryData(A, Data, kArchiveEntryMaxSize, Error))
+            if (Wanted && EntryData(A, Data, kArchiveEntryMaxSize, Error)) {
+                Unpacked += Data.size();
                 (Json ? M.Json : M.Picture) = std::move(Data);
+            }
             if (Wanted && !Error.empty() && Json) {
                 TFoundRecipe F;
                 F.Recipe.Source = Where;
@@ -423,8 +445,9 @@ std::u16string HeaderKey(std::u16string_view S) {
 
 } // namespace
 
-bool Gunzip(std::string_view Data, std::string &Out, size_t Cap) {
+bool Gunzip(std::string_view Data, std::string &Out, size_t Cap, bool *TooLarge) {
     Out.clear();
+    if (TooLarge) *TooLarge = false;
     if (Data.size() < 2 || static_cast<unsigned char>(Data[0]) != 0x1F || static_cast<unsigned char>(Data[1]) != 0x8B)
         return false;
     z_stream Z{};
@@ -439,7 +462,10 @@ bool Gunzip(std::string_view Data, std::string &Out, size_t Cap) {
         Status = inflate(&Z, Z_NO_FLUSH);
         if (Status != Z_OK && Status != Z_STREAM_END) break;
         Out.append(Buf, sizeof Buf - Z.avail_out);
-        if (Out.size() > Cap) Status = Z_MEM_ERROR;
+        if (Out.size() > Cap) {
+            Status = Z_MEM_ERROR;
+            if (TooLarge) *TooLarge = true;
+        }
     }
     inflateEnd(&Z);
     if (Status != Z_STREAM_END) Out.clear();
@@ -695,7 +721,7 @@ bool ReadRecipeArchive(std::string_view Bytes, std::u16string_view Source, TReci
         LastError = u"Geen archief dat gelezen kan worden";
         return false;
     }
-    return ReadArchive(A.get(), Source, Sink);
+    return ReadArchive(A.get(), Source, Bytes.size(), Sink);
 }
 
 bool ReadAddressList(std::string_view Bytes, std::vector<std::u16string> &Addresses) {
@@ -844,8 +870,12 @@ bool ReadRecipeSource(std::u16string_view Path, const TCsvColumns &Columns, TRec
             TFoundRecipe F;
             std::string Json;
             if (!ReadRegularFile(Bytes, Path, kArchiveEntryMaxSize)) return false;
-            if (!Gunzip(Bytes, Json, kArchiveEntryMaxSize) || !ReadPaprikaRecipe(Json, Path, F.Recipe)) {
-                LastError = u"Geen Paprika-recept: " + std::u16string(Path);
+            bool TooLarge = false;
+            if (!Gunzip(Bytes, Json, kArchiveEntryMaxSize, &TooLarge) || !ReadPaprikaRecipe(Json, Path, F.Recipe)) {
+                LastError = (TooLarge ? u"Paprika-recept pakt uit tot meer dan " +
+                                            U(std::to_string(kArchiveEntryMaxSize >> 20)) + u" MB: "
+                                      : u"Geen Paprika-recept: ") +
+                            std::u16string(Path);
                 return false;
             }
             return Sink.Take(std::move(F));
@@ -857,7 +887,9 @@ bool ReadRecipeSource(std::u16string_view Path, const TCsvColumns &Columns, TRec
             if (LastError.empty()) LastError = u"Geen archief dat gelezen kan worden: " + std::u16string(Path);
             return false;
         }
-        return ReadArchive(A.get(), Path, Sink);
+        std::error_code E;
+        const uint64_t Size = fs::file_size(fs::path(TextToUtf8(Path)), E);
+        return ReadArchive(A.get(), Path, E ? 0 : Size, Sink);
     }
     case TRecipeFormat::Csv:
         return ReadRegularFile(Bytes, Path, kRecipeFileMaxSize) && ReadCsvRecipes(Bytes, Path, Columns, Sink);

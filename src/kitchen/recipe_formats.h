@@ -23,6 +23,11 @@
 // The most one entry of an archive may unpack to (a recipe with its photo), and the most entries read.
 inline constexpr size_t kArchiveEntryMaxSize = 32u << 20;
 inline constexpr size_t kArchiveMaxEntries = 100000;
+// What the entries of one archive may unpack to in all: kArchiveUnpackBase and kArchiveUnpackRatio times the
+// archive's size. Photos barely pack and recipes' JSON five to ten times; an entry made to unpack to its limit from a
+// few kilobytes does far more.
+inline constexpr uint64_t kArchiveUnpackBase = 256u << 20;
+inline constexpr uint64_t kArchiveUnpackRatio = 20;
 // The entries (recipes, files of an archive, folders) read of one source: kArchiveMaxEntries, lowered by tests. What
 // lies beyond is not read, and a failed entry says so.
 extern size_t RecipeSourceMaxEntries;
@@ -87,5 +92,5 @@ bool ReadRecipeArchive(std::string_view Bytes, std::u16string_view Source, TReci
 // The web addresses of a list (one a line; blank lines and lines that start with "#" skipped); false when a line
 // that is not blank holds no web address (the file is then no list of them).
 bool ReadAddressList(std::string_view Bytes, std::vector<std::u16string> &Addresses);
-// Gzip data unpacked, at most Cap bytes; false when it is no gzip data or unpacks to more.
-bool Gunzip(std::string_view Data, std::string &Out, size_t Cap);
+// Gzip data unpacked, at most Cap bytes; false when it is no gzip data or unpacks to more (*TooLarge then true).
+bool Gunzip(std::string_view Data, std::string &Out, size_t Cap, bool *TooLarge = nullptr);

@@ -143,18 +143,66 @@ std::u16string LastPart(std::u16string_view Url) {
     return std::u16string(Slash == std::u16string_view::npos ? Url : Url.substr(Slash + 1));
 }
 
+// The host (and port) of an address, as a message names it.
+std::u16string HostOf(std::u16string_view Url) {
+    size_t From = Url.find(u"://");
+    From = From == std::u16string_view::npos ? 0 : From + 3;
+    const size_t To = std::min(Url.find(u'/', From), Url.size());
+    std::u16string_view Host = Url.substr(From, To - From);
+    if (const size_t At = Host.rfind(u'@'); At != std::u16string_view::npos) Host.remove_prefix(At + 1);
+    return std::u16string(Host);
+}
+
+// What a transfer that libcurl ended with Code did not do, in the person's words, with the host it was for.
+std::u16string TransferFailure(CURLcode Code, std::u16string_view Url) {
+    const std::u16string Host = HostOf(Url);
+    switch (Code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return u"Server niet gevonden: " + Host + u" (klopt het adres, en is er een netwerk?)";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return u"Proxy niet gevonden bij het ophalen van " + Host;
+    case CURLE_COULDNT_CONNECT:
+        return u"Geen verbinding met " + Host + u": daar antwoordt geen server";
+    case CURLE_OPERATION_TIMEDOUT:
+        return u"Time-out: " + Host + u" antwoordde niet op tijd";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return u"De verbinding met " + Host + u" werd verbroken";
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_READ_ERROR:
+        return u"Versturen naar " + Host + u" mislukt";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return u"Het certificaat van " + Host + u" is niet te vertrouwen";
+    case CURLE_SSL_CONNECT_ERROR:
+        return u"Beveiligde verbinding met " + Host + u" mislukt";
+    case CURLE_TOO_MANY_REDIRECTS:
+        return u"Te veel doorverwijzingen vanaf " + Host;
+    case CURLE_URL_MALFORMAT:
+        return u"Ongeldig adres: " + std::u16string(Url);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return u"Adres wordt niet ondersteund (alleen http en https): " + std::u16string(Url);
+    case CURLE_OUT_OF_MEMORY:
+        return u"Onvoldoende geheugen voor het ophalen van " + Host;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return u"Onbegrijpelijk antwoord van " + Host;
+    default:
+        return u"Overdracht met " + Host + u" mislukt (fout " + IntStrNZ(Code) + u")";
+    }
+}
+
 // One request. Form nil: GET. Every failure sets LastError.
 bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token = true) {
     CURL *C = Client();
     if (!C) {
-        LastError = u"HTTP client not available";
+        LastError = u"Het programma kan geen verbindingen maken (libcurl start niet)";
         return false;
     }
     curl_easy_reset(C);
     const std::string Address = TextToUtf8(Url);
-    char Error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(C, CURLOPT_URL, Address.c_str());
-    curl_easy_setopt(C, CURLOPT_ERRORBUFFER, Error);
     curl_easy_setopt(C, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(C, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(C, CURLOPT_MAXREDIRS, 5L);
@@ -214,7 +262,7 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
                     : Status >= 500                ? u"De server heeft een storing (" + Number + u")"
                                                    : u"De server weigert de pagina (" + Number + u")";
     } else
-        LastError = Utf8ToText(Error[0] ? Error : curl_easy_strerror(Code));
+        LastError = TransferFailure(Code, Url);
     return false;
 }
 

@@ -282,6 +282,20 @@ TEST_F(RecipeSource, WhatLiesBeyondTheLimitIsToldNotDropped) {
     }
     RecipeSourceMaxEntries = kArchiveMaxEntries;
 
+    // Entries of a few kilobytes that unpack to their limit: each is told as too large (not as "no gzip"), and the
+    // archive as a whole unpacks to at most its budget.
+    const std::string Bomb = Gzip(std::string(kArchiveEntryMaxSize + 1, '\0'));
+    ASSERT_LT(Bomb.size(), 64u << 10);
+    std::vector<std::pair<std::string, std::string>> Bombs;
+    for (int K = 0; K < 40; ++K)
+        Bombs.push_back({"Bom " + std::to_string(K) + ".paprikarecipe", Bomb});
+    Write("bom.paprikarecipes", Zip(Bombs));
+    TCollect Bombed;
+    ASSERT_TRUE(ReadRecipeSource(Path("bom.paprikarecipes"), {}, Bombed));
+    ASSERT_LT(Bombed.Failed.size(), 12u);
+    EXPECT_EQ(U8(Bombed.Failed[0].Error), "te groot in het archief (pakt uit tot meer dan 32 MB)");
+    EXPECT_EQ(U8(Bombed.Failed.back().Error), "Archief pakt uit tot meer dan 256 MB: de rest is niet gelezen");
+
     // A CSV file of commas or of one endless field is no table of recipes: refused before it is held as fields.
     TCollect None;
     std::string Commas = "name,ingredients\n";

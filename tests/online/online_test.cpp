@@ -152,7 +152,15 @@ TEST_F(Online, HostsThatMisbehave) {
         const auto Start = std::chrono::steady_clock::now();
         EXPECT_FALSE(HttpGetLines(Silent.Url(), Lines, true));
         EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(8));
+        EXPECT_EQ(U8(LastError), "Time-out: 127.0.0.1:" + std::to_string(Silent.Port) + " antwoordde niet op tijd");
     }
+    // Every failure of a transfer is told in the person's words, with the host it was for.
+    const std::string Closed = getenv("MANDOLO_SERVICE");
+    EXPECT_FALSE(HttpGetLines(Utf8ToText(Closed + "wad.php"), Lines, true));
+    EXPECT_EQ(U8(LastError),
+              "Geen verbinding met " + Closed.substr(7, Closed.size() - 8) + ": daar antwoordt geen server");
+    EXPECT_FALSE(HttpGetLines(u"http://geen-server.invalid/x", Lines, true));
+    EXPECT_EQ(U8(LastError), "Server niet gevonden: geen-server.invalid (klopt het adres, en is er een netwerk?)");
     TRawServer Endless(TRawServer::Endless);
     EXPECT_FALSE(HttpGetLines(Endless.Url(), Lines, true));
     EXPECT_EQ(U8(LastError), "Antwoord te groot (meer dan 1024 KB)");
@@ -429,9 +437,16 @@ TEST_F(Online, OverHttpsUnfinishedHellosLeaveOthersServed) {
     EXPECT_EQ(std::system(("curl -sfk -m 3 '" + Url + "' | grep -q 'Aan de slag'").c_str()), 0);
     for (int S : Slow)
         close(S);
-    // A certificate without its key is refused at the start, with the reason.
+    // A certificate without its key is refused at the start, with the reason; so is a pipe in the place of either.
     TServiceProcess Halfway(Path8("root"), {"--cert", Cert});
     EXPECT_EQ(Halfway.Port, 0);
+    ASSERT_EQ(mkfifo(Path8("pijp.pem").c_str(), 0600), 0);
+    const int Status =
+        std::system(("timeout 20 '" MANDOLO_SERVICE "' --root '" + Path8("root") + "' --listen 127.0.0.1:0 --cert '" +
+                     Path8("pijp.pem") + "' --key '" + Key + "' 2>'" + Path8("start.txt") + "'")
+                        .c_str());
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+    EXPECT_EQ(Read("start.txt"), "mandolo-service: " + Path8("pijp.pem") + " is no regular file\n");
 }
 
 // The service's memory as the kernel counts it: its peak, in megabytes.

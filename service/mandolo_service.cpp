@@ -35,6 +35,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -326,6 +327,52 @@ std::string ListId(const std::string &T) {
 std::mutex TicksLock;
 constexpr size_t kMaxTickItems = 4000;
 constexpr size_t kMaxEarlierLists = 8;
+// Items a phone added to a list ("add:PHONE:TIME"), at most, beside the list's own lines.
+constexpr size_t kMaxAddedItems = 500;
+// How far ahead of the service's clock a phone's may be: a change stamped later would stay the newest for good.
+constexpr long long kTickSkewMs = 10 * 60 * 1000;
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The line ids of a list page (data-id="..."), read again only when the page changed; none for a page of a program
+// before ids, whose phones name lines by product and amount.
+struct TPageIds {
+    fs::file_time_type Stamp;
+    uintmax_t Size = 0;
+    std::set<std::string> Ids;
+};
+
+const std::set<std::string> &PageIds(const fs::path &Page) {
+    static std::map<std::string, TPageIds> Read; // under TicksLock
+    std::error_code E;
+    const auto Stamp = fs::last_write_time(Page, E);
+    const uintmax_t Size = E ? 0 : fs::file_size(Page, E);
+    TPageIds &P = Read[Page.string()];
+    if (P.Stamp == Stamp && P.Size == Size && !E) return P.Ids;
+    P = {Stamp, Size, {}};
+    const std::string Text = ReadAll(Page);
+    for (size_t At = 0; (At = Text.find("data-id=\"", At)) != std::string::npos;) {
+        const size_t From = At + 9, To = Text.find('"', From);
+        if (To == std::string::npos || To - From > 64) break;
+        P.Ids.insert(Text.substr(From, To - From));
+        At = To;
+    }
+    if (Read.size() > 1024) Read.clear(); // a cache, not a record of every list
+    return Read[Page.string()].Ids;
+}
+
+// Whether Key has the form of a line id ("p" and 16 hexadecimal digits, "-N" for a product's further lines).
+bool IdForm(std::string_view Key) {
+    if (Key.size() < 17 || Key[0] != 'p') return false;
+    for (size_t K = 1; K < 17; ++K)
+        if (!std::isxdigit(static_cast<unsigned char>(Key[K]))) return false;
+    const std::string_view Rest = Key.substr(17);
+    return Rest.empty() || (Rest.size() > 1 && Rest.size() < 8 && Rest[0] == '-' &&
+                            Rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos);
+}
 
 // The list version a phone page names (data-list="..."): letters, digits and dashes, as the program makes them;
 // empty when it names none or another text.
@@ -386,19 +433,51 @@ nlohmann::json NewListTicks(const nlohmann::json &Old, const std::string &Versio
             {"late", nlohmann::json::object()}};
 }
 
+// Why a phone's change may not be taken (nullptr when it may): Ids the lines of the list it is for (nullptr: an
+// earlier list, whose lines are not kept; its keys need only have the form of a line's), Legacy a page without ids.
+const char *Refusal(const nlohmann::json &C, const std::set<std::string> *Ids, bool Legacy) {
+    if (!ValidChange(C)) return "onleesbaar";
+    const long long Time = C["time"].get<long long>();
+    if (Time < 0 || Time > NowMs() + kTickSkewMs) return "tijd in de toekomst";
+    std::string_view Key = C["key"].get_ref<const std::string &>();
+    if (Key.starts_with("add:")) {
+        const std::string &Phone = C["phone"].get_ref<const std::string &>();
+        return Key.substr(4).starts_with(Phone + ":") ? nullptr : "toegevoegd door een andere telefoon";
+    }
+    if (Key.starts_with("m:")) Key.remove_prefix(2);
+    if (Legacy) return Key.find('|') != std::string_view::npos ? nullptr : "geen regel van de lijst";
+    if (!IdForm(Key)) return "geen regel van de lijst";
+    return !Ids || Ids->contains(std::string(Key)) ? nullptr : "geen regel van de lijst";
+}
+
 bool Newer(const nlohmann::json &A, const nlohmann::json &B) {
     const auto Ta = A["time"].get<long long>(), Tb = B["time"].get<long long>();
     return Ta > Tb || (Ta == Tb && A["phone"].get<std::string>() > B["phone"].get<std::string>());
 }
 
-// Takes the valid changes of Changes into Items where they are newer; whether any was taken.
-bool TakeChanges(nlohmann::json &Items, const nlohmann::json &Changes) {
+// Takes the changes of Changes that may be taken into Items where they are newer; whether any was taken. The keys of
+// those refused go to Refused: the phone is told, and sends them no more.
+bool TakeChanges(nlohmann::json &Items, const nlohmann::json &Changes, const std::set<std::string> *Ids, bool Legacy,
+                 nlohmann::json &Refused) {
     bool Changed = false;
+    size_t Added = 0;
+    for (const auto &[Key, Item] : Items.items())
+        Added += Key.starts_with("add:");
     for (const nlohmann::json &C : Changes) {
-        if (!ValidChange(C)) continue;
+        if (const char *Why = Refusal(C, Ids, Legacy)) {
+            Refused.push_back(
+                {{"key", C.is_object() && C.contains("key") ? C["key"] : nlohmann::json()}, {"why", Why}});
+            continue;
+        }
         const std::string &Key = C["key"].get_ref<const std::string &>();
         const auto Old = Items.find(Key);
-        if (Old == Items.end() ? Items.size() >= kMaxTickItems : !Newer(C, *Old)) continue;
+        if (Old == Items.end() &&
+            (Items.size() >= kMaxTickItems || (Key.starts_with("add:") && Added >= kMaxAddedItems))) {
+            Refused.push_back({{"key", Key}, {"why", "de lijst is vol"}});
+            continue;
+        }
+        if (Old != Items.end() && !Newer(C, *Old)) continue;
+        Added += Old == Items.end() && Key.starts_with("add:");
         nlohmann::json Kept = {{"key", Key}, {"done", C["done"]}, {"time", C["time"]}, {"phone", C["phone"]}};
         if (C.contains("text")) Kept["text"] = C["text"];
         Items[Key] = std::move(Kept);
@@ -416,18 +495,24 @@ std::optional<std::string> SyncTicks(const fs::path &Cloud, const std::string &B
     // A body that passes the caps is not parsed: a megabyte of "[" would take tens of megabytes of values.
     nlohmann::json In;
     std::u16string Why;
-    ReadJson(Body, In, Why, kTicksJsonCaps);
+    if (!ReadJson(Body, In, Why, kTicksJsonCaps) || !In.is_object() || !In.contains("list") ||
+        !In["list"].is_string() || !In.contains("changes") || !In["changes"].is_array())
+        return std::string();
     bool Booked = false;
-    if (In.is_object() && In.contains("list") && In["list"].is_string() && In.contains("changes") &&
-        In["changes"].is_array()) {
-        const nlohmann::json &Earlier = T["earlier"];
-        const bool Current = In["list"] == T["list"];
-        Booked = !Current && std::find(Earlier.begin(), Earlier.end(), In["list"]) != Earlier.end();
-        if ((Current || Booked) && TakeChanges(T[Current ? "items" : "late"], In["changes"]) && !WriteTicks(Cloud, T))
+    nlohmann::json Refused = nlohmann::json::array();
+    const nlohmann::json &Earlier = T["earlier"];
+    const bool Current = In["list"] == T["list"];
+    Booked = !Current && std::find(Earlier.begin(), Earlier.end(), In["list"]) != Earlier.end();
+    if (Current || Booked) {
+        const std::set<std::string> &Ids = PageIds(Cloud / "sldata.htm");
+        if (TakeChanges(T[Current ? "items" : "late"], In["changes"], Current ? &Ids : nullptr, Current && Ids.empty(),
+                        Refused) &&
+            !WriteTicks(Cloud, T))
             return std::nullopt;
     }
     nlohmann::json Answer = {{"list", T["list"]}, {"items", T["items"]}};
     if (Booked) Answer["booked"] = true;
+    if (!Refused.empty()) Answer["refused"] = std::move(Refused);
     return Answer.dump();
 }
 
@@ -660,6 +745,10 @@ int main(int Argc, char **Argv) {
         Res.set_header("Cache-Control", "no-store");
         const std::optional<std::string> Kept = SyncTicks(UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Req.body);
         if (!Kept) return void(Res.status = 503);
+        if (Kept->empty()) {
+            Res.status = 400;
+            return Reply(Res, "#13# Geen wijzigingen van een lijst");
+        }
         Res.set_content(*Kept, "application/json");
     });
     S.Get(R"(/cloud/([0-9a-f]{16})/([^/]+))", [](const httplib::Request &Req, httplib::Response &Res) {

@@ -70,6 +70,15 @@ check "a phone's tick is taken, an older one of another phone is not, one for an
     "test -n '$list' && test -n '$ui' && $(declare -f tick); sync='$sync'; ui='$ui';
      tick '$list' a true 20 | grep -q '\"done\":true' && tick '$list' b false 10 | grep -q '\"done\":true' &&
      ! tick oud c false 30 | grep -q booked && '$cli' ${m[*]} cloud ticks | grep -q '^Ui	'"
+# What no phone of the list can mean is refused and said so: a time far ahead of the clock would pin an item for good,
+# and keys that are no line of the list would fill it; a real tick after four thousand bogus ones is still taken.
+python3 -c "import json; print(json.dumps({'list': '$list', 'phone': 'x', 'changes': [{'key': 'p%016x' % k, 'done': True, 'time': 5, 'phone': 'x'} for k in range(4100)]}))" >"$work/bogus.json"
+check "a tick from the future or of no line of the list is refused, and the list stays open to real ones" sh -c \
+    "$(declare -f tick); sync='$sync'; ui='$ui';
+     tick '$list' z true 9223372036854775807 | grep -q '\"refused\":\[{\"key\":\"$ui\",\"why\":\"tijd in de toekomst\"}\]' &&
+     curl -sf -H 'Content-Type: application/json' -d '@$work/bogus.json' '$sync' | grep -c 'geen regel van de lijst' | grep -qx 1 &&
+     tick '$list' a true 19 | grep -q '\"$ui\":{\"done\":true' &&
+     test \"\$(curl -s -o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' -d '[[[[[[[[[[[' '$sync')\" = 400"
 ticks=$(ls "$work"/root/users/*/cloud/ticks.json)
 sed -i 's/}}}$/},"kapot":{"key":"kapot"}}}/' "$ticks"
 check "a damaged item of the kept ticks is left out, the rest kept" sh -c \

@@ -41,14 +41,16 @@ uintmax_t FolderBytes(const fs::path &Folder) {
 void BM_MailBurst(benchmark::State &State) {
     char Templ[] = "/tmp/mandolo-service-bench-XXXXXX";
     const std::string Root = mkdtemp(Templ);
-    const std::string Token(32, 'd');
+    std::string Token;
     const std::string Form = "--GRENS\r\nContent-Disposition: form-data; name=\"mailto\"\r\n\r\nthuis@example.nl\r\n"
                              "--GRENS\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"lijst.htm\"\r\n"
                              "Content-Type: text/html\r\n\r\n" +
                              std::string(15u << 20, 'x') + "\r\n--GRENS--\r\n";
-    const std::string Head = "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
-                             "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nContent-Length: " +
-                             std::to_string(Form.size()) + "\r\nConnection: close\r\n\r\n";
+    const auto Head = [&Form, &Token] {
+        return "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+               "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nContent-Length: " +
+               std::to_string(Form.size()) + "\r\nConnection: close\r\n\r\n";
+    };
     for (auto _ : State) {
         // A service of its own, started afresh for each burst.
         int Pipe[2];
@@ -68,15 +70,16 @@ void BM_MailBurst(benchmark::State &State) {
             Port = Colon ? std::atoi(Colon + 1) : 0;
         }
         if (Port == 0) return State.SkipWithError("the service did not start");
+        Token = IssueToken(Port);
         std::atomic<bool> Bursting{true};
         std::atomic<long long> Slowest{0};
         std::thread Normal([&] {
             while (Bursting) {
                 const auto Begin = std::chrono::steady_clock::now();
                 RawGet(Port, "/memo.php", Token);
-                const long long Ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - Begin)
-                                         .count();
+                const long long Ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin)
+                        .count();
                 if (Ms > Slowest) Slowest = Ms;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
@@ -87,7 +90,8 @@ void BM_MailBurst(benchmark::State &State) {
             Senders.emplace_back([&, K] {
                 const int S = ConnectTo(Port, ("127.0.38." + std::to_string(K + 1)).c_str());
                 if (S < 0) return;
-                send(S, Head.data(), Head.size(), MSG_NOSIGNAL);
+                const std::string H = Head();
+                send(S, H.data(), H.size(), MSG_NOSIGNAL);
                 send(S, Form.data(), Form.size(), MSG_NOSIGNAL);
                 shutdown(S, SHUT_WR);
                 char Buf[4096];

@@ -14,13 +14,16 @@
 //   lists/<listid>   the user behind a public cloud list address
 //   outbox/          mail posts, one folder each (nothing is sent out)
 //   spool/           request bodies on their way in (emptied at start)
-// Every request must carry the user's token (32 hexadecimal digits) in the X-Mandolo-User header.
+// Every request must carry the user's token in the X-Mandolo-User header: one this service handed out (POST
+// /token.php, a few an hour to one address), kept as users/<token>/, and not taken back (--revoke TOKEN writes
+// users/<token>/revoked). A token has quotas of its own: its lists, and its mails a day.
 // What the service holds is bounded as a whole, whatever the number of clients: request bodies beyond a small size go
 // to a file in spool/ as they arrive, and at most --inflight MB of them (48) are on their way in at once (past that a
 // request is refused with 503 and Retry-After); the mail queue (outbox/) and the lists (users/, lists/) each have a
 // disk quota (--mail-quota, --list-quota: 256 MB each) with a refusal that says so.
 #include <httplib.h>
 #include <malloc.h>
+#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,6 +106,48 @@ long long FolderSize(const fs::path &Folder) {
 bool ValidToken(const std::string &T) {
     return T.size() == 32 && T.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
+
+fs::path UserFolder(const std::string &T);
+
+// A token this service handed out and did not take back.
+bool KnownToken(const std::string &T) {
+    std::error_code E;
+    return ValidToken(T) && fs::is_directory(fs::symlink_status(UserFolder(T), E)) &&
+           !fs::exists(UserFolder(T) / "revoked", E);
+}
+
+// What one token may hold and send: its cloud lists (their two files are at most 2 MB each, their ticks far less),
+// and mails a day.
+constexpr long long kUserListBytes = 6 << 20;
+constexpr int kUserMailsADay = 100;
+// Tokens handed out to one address, and in all, within an hour.
+int TokensPerAddressAnHour = 10, TokensAnHour = 200;
+
+// Counts of things done within a span of time, per key (an address, a token).
+class TRate {
+public:
+    // True, and counted, when Key did fewer than Most within Span (and all keys fewer than All, when given).
+    bool Take(const std::string &Key, int Most, std::chrono::seconds Span, int All = 0) {
+        std::lock_guard<std::mutex> Hold(FLock);
+        const auto Now = std::chrono::steady_clock::now();
+        size_t Sum = 0;
+        for (auto It = FDone.begin(); It != FDone.end();) {
+            while (!It->second.empty() && Now - It->second.front() > Span)
+                It->second.pop_front();
+            Sum += It->second.size();
+            It = It->second.empty() ? FDone.erase(It) : std::next(It);
+        }
+        std::deque<std::chrono::steady_clock::time_point> &Mine = FDone[Key];
+        if (static_cast<int>(Mine.size()) >= Most || (All > 0 && static_cast<int>(Sum) >= All)) return false;
+        Mine.push_back(Now);
+        return true;
+    }
+
+private:
+    std::mutex FLock;
+    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> FDone;
+};
+TRate TokensGiven, MailsSent;
 
 bool PlainName(const std::string &Name) {
     return PlainFileName(Utf8ToText(Name));
@@ -543,6 +589,32 @@ public:
     }
 };
 
+// The content policy of a phone's list page: its own script and nothing else runs (whatever a page holds, only the
+// script of the program's own page, known by its hash), its worker and manifest come from the service, it talks to
+// the service alone.
+std::string PhonePagePolicy() {
+    static const std::string Policy = [] {
+        const TResource *R = FindResource(u"slist_cloud", TResourceType::String);
+        const std::string Page = R ? std::string(reinterpret_cast<const char *>(R->Data), R->Size) : std::string();
+        std::string Hashes;
+        for (size_t At = 0; (At = Page.find("<script>", At)) != std::string::npos;) {
+            const size_t From = At + 8, To = Page.find("</script>", From);
+            if (To == std::string::npos) break;
+            unsigned char Digest[EVP_MAX_MD_SIZE];
+            unsigned int Length = 0;
+            EVP_Digest(Page.data() + From, To - From, Digest, &Length, EVP_sha256(), nullptr);
+            unsigned char Base64[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+            EVP_EncodeBlock(Base64, Digest, static_cast<int>(Length));
+            Hashes += " 'sha256-" + std::string(reinterpret_cast<char *>(Base64)) + "'";
+            At = To;
+        }
+        return "default-src 'none'; script-src" + Hashes +
+               "; worker-src 'self'; manifest-src 'self'; connect-src 'self'; img-src 'self' data:; "
+               "style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+    }();
+    return Policy;
+}
+
 const char *TypeOf(const std::string &Name) {
     if (Name.ends_with(".htm") || Name.ends_with(".html")) return "text/html; charset=utf-8";
     if (Name.ends_with(".png")) return "image/png";
@@ -601,7 +673,7 @@ int main(int Argc, char **Argv) {
     // Thirty-odd workers each with an arena of their own keep what a burst left behind: a few arenas serve them as
     // well and give it back.
     mallopt(M_ARENA_MAX, 2);
-    std::string Listen, Public, Cert, Key, InFlightMb, MailMb, ListMb;
+    std::string Listen, Public, Cert, Key, InFlightMb, MailMb, ListMb, Revoke;
     for (int I = 1; I < Argc; ++I) {
         const std::string A = Argv[I];
         if (A == "--root" && I + 1 < Argc)
@@ -620,15 +692,33 @@ int main(int Argc, char **Argv) {
             Cert = Argv[++I];
         else if (A == "--key" && I + 1 < Argc)
             Key = Argv[++I];
+        else if (A == "--revoke" && I + 1 < Argc)
+            Revoke = Argv[++I];
+        else if (A == "--tokens-per-hour" && I + 1 < Argc)
+            TokensPerAddressAnHour = std::max(1, std::atoi(Argv[++I]));
         else {
             std::fprintf(stderr, "usage: mandolo-service --root DIR [--listen HOST:PORT] [--public URL] "
-                                 "[--cert FILE --key FILE] [--inflight MB] [--mail-quota MB] [--list-quota MB]\n");
+                                 "[--cert FILE --key FILE] [--inflight MB] [--mail-quota MB] [--list-quota MB] "
+                                 "[--tokens-per-hour N] | --root DIR --revoke TOKEN\n");
             return 2;
         }
     }
     if (Root.empty()) {
         std::fprintf(stderr, "mandolo-service: --root DIR is required\n");
         return 2;
+    }
+    if (!Revoke.empty()) {
+        // The user's lists stop being served and its requests are refused; what it stored stays for the keeper.
+        if (!KnownToken(Revoke)) {
+            std::fprintf(stderr, "mandolo-service: %s is no token of this service\n", Revoke.c_str());
+            return 1;
+        }
+        if (!WriteAll(UserFolder(Revoke) / "revoked", "\n")) {
+            std::fprintf(stderr, "mandolo-service: cannot write %s\n", (UserFolder(Revoke) / "revoked").c_str());
+            return 1;
+        }
+        std::printf("revoked %s\n", Revoke.c_str());
+        return 0;
     }
     std::map<std::string, std::string> Conf = ReadConf(Root / "service.conf");
     auto Setting = [&](std::string &Value, const char *Name, const char *Default) {
@@ -673,12 +763,29 @@ int main(int Argc, char **Argv) {
     S.set_payload_max_length(16 << 20);
     // Every request of the program names its user.
     S.set_pre_routing_handler([](const httplib::Request &Req, httplib::Response &Res) {
-        if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0 || Req.path.rfind("/site/", 0) == 0)
+        if (Req.path.rfind("/cloud/", 0) == 0 || Req.path.rfind("/help", 0) == 0 || Req.path.rfind("/site/", 0) == 0 ||
+            Req.path == "/token.php")
             return httplib::Server::HandlerResponse::Unhandled;
-        if (ValidToken(Token(Req))) return httplib::Server::HandlerResponse::Unhandled;
-        Res.status = Req.method == "POST" ? 200 : 403;
-        Reply(Res, "#9# Geen toegang");
+        if (KnownToken(Token(Req))) return httplib::Server::HandlerResponse::Unhandled;
+        // 401 tells the program to ask for a token of its own.
+        Res.status = 401;
+        Reply(Res, "#9# Geen toegang: deze gebruiker is de dienst onbekend");
         return httplib::Server::HandlerResponse::Handled;
+    });
+    // A new user: a token of its own, a few an hour to one address.
+    S.Post("/token.php", [](const httplib::Request &Req, httplib::Response &Res) {
+        if (!TokensGiven.Take(Req.remote_addr, TokensPerAddressAnHour, std::chrono::hours(1), TokensAnHour)) {
+            Res.status = 429;
+            Res.set_header("Retry-After", "3600");
+            return Reply(Res, "#14# Te veel nieuwe gebruikers van dit adres; probeer het over een uur opnieuw");
+        }
+        std::string T;
+        do
+            T = RandomHex(32);
+        while (fs::exists(UserFolder(T)));
+        if (!WriteAll(UserFolder(T) / "since", std::to_string(NowMs() / 1000) + "\n", &ListQuota))
+            return Reply(Res, "#10# De dienst kan geen nieuwe gebruiker bewaren");
+        Reply(Res, "#ok# " + T);
     });
     S.Get("/wad.php", [](const httplib::Request &, httplib::Response &Res) { Reply(Res, Params()); });
     S.Get("/memo.php", [](const httplib::Request &Req, httplib::Response &Res) {
@@ -709,11 +816,14 @@ int main(int Argc, char **Argv) {
         if (!ReadForm(Req, Read, "file1", Form))
             return Reply(Res, "#10# De lijst kon op de dienst niet bewaard worden");
         const std::string Name = Form.Field("fname1");
-        if (!PlainName(Name) || !(Name.ends_with(".rx") || Name.ends_with(".htm")))
-            return Reply(Res, "#3# Ongeldige naam");
+        // The list's data and its page, nothing else: a page of one's own choosing would run on every list's origin.
+        if (Name != "sldata.rx" && Name != "sldata.htm") return Reply(Res, "#3# Ongeldige naam");
         if (!Form.HasFile) return Reply(Res, "#4# Geen bestand");
         const std::string T = Token(Req);
         const fs::path Cloud = UserFolder(T) / "cloud";
+        if (FolderSize(UserFolder(T)) - SizeOf(Cloud / Name) + SizeOf(Form.Spooled) > kUserListBytes)
+            return Reply(Res, "#14# De ruimte voor deze gebruiker op de dienst is vol (" +
+                                  std::to_string(kUserListBytes >> 20) + " MB)");
         bool Kept;
         if (Name.ends_with(".htm")) {
             // A new list version starts without ticks: those of the old list stay on the phones that made them. The
@@ -741,7 +851,8 @@ int main(int Argc, char **Argv) {
     });
     S.Post(R"(/cloud/([0-9a-f]{16})/sync)", [](const httplib::Request &Req, httplib::Response &Res) {
         const std::string Id = Req.matches[1];
-        if (!fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
+        if (!fs::exists(Root / "lists" / Id) || !KnownToken(ReadAll(Root / "lists" / Id)))
+            return void(Res.status = 404);
         Res.set_header("Cache-Control", "no-store");
         const std::optional<std::string> Kept = SyncTicks(UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Req.body);
         if (!Kept) return void(Res.status = 503);
@@ -768,12 +879,19 @@ int main(int Argc, char **Argv) {
             return Res.set_content(std::string(reinterpret_cast<const char *>(R->Data), R->Size), It->second.second);
         }
         Res.set_header("Cache-Control", "no-cache");
-        if (!PlainName(Name) || !fs::exists(Root / "lists" / Id)) return void(Res.status = 404);
-        ServeFile(Res, UserFolder(ReadAll(Root / "lists" / Id)) / "cloud", Name, TypeOf(Name));
+        const std::string User = fs::exists(Root / "lists" / Id) ? ReadAll(Root / "lists" / Id) : std::string();
+        if ((Name != "sldata.htm" && Name != "sldata.rx") || !KnownToken(User)) return void(Res.status = 404);
+        Res.set_header("X-Content-Type-Options", "nosniff");
+        if (Name == "sldata.htm") Res.set_header("Content-Security-Policy", PhonePagePolicy());
+        ServeFile(Res, UserFolder(User) / "cloud", Name,
+                  Name == "sldata.htm" ? "text/html; charset=utf-8" : "application/octet-stream");
     });
     S.Post("/mail.php", [](const httplib::Request &Req, httplib::Response &Res, const httplib::ContentReader &Read) {
         TForm Form;
         if (!ReadForm(Req, Read, "file1", Form)) return Reply(Res, "#10# De mail kon op de dienst niet bewaard worden");
+        if (!MailsSent.Take(Token(Req), kUserMailsADay, std::chrono::hours(24)))
+            return Reply(Res, "#14# Deze gebruiker heeft vandaag al " + std::to_string(kUserMailsADay) +
+                                  " mails verstuurd; probeer het morgen opnieuw");
         const std::string To = Form.Field("mailto"), Kind = Form.Field("mailtype");
         if (To.find('@') == std::string::npos || To.find_first_of("\r\n") != std::string::npos)
             return Reply(Res, "#5# Ongeldig adres");

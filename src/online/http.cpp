@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "foundation/fields.h"
 #include "foundation/files.h"
@@ -17,7 +19,9 @@
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
+#include "foundation/text_utils.h"
 #include "foundation/xbuzz.h"
+#include "online/service.h"
 #include "records/rx_files.h"
 #include "records/rx_search.h"
 
@@ -193,8 +197,23 @@ std::u16string TransferFailure(CURLcode Code, std::u16string_view Url) {
     }
 }
 
-// One request. Form nil: GET. Every failure sets LastError.
-bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token = true) {
+// The user's token, and where a new one is asked: the service's own address as the settings name it, read on the
+// thread that keeps the settings (the token is asked on any).
+struct TUser {
+    std::mutex Lock;
+    std::string Token;      // empty: none yet
+    std::string Stored;     // as the settings hold it
+    std::u16string Ask;     // the service's token.php
+    std::thread::id Keeper; // the thread that reads and writes the settings
+};
+TUser User;
+
+enum TMethod { mtGet, mtPostEmpty };
+
+// One request. Form nil: GET (or an empty POST). Every failure sets LastError; Status receives the HTTP status.
+bool TransferOnce(std::u16string_view Url, curl_mime *Form, TSink &Sink, const std::string *Token, long &Status,
+                  TMethod Method = mtGet) {
+    Status = 0;
     CURL *C = Client();
     if (!C) {
         LastError = u"Het programma kan geen verbindingen maken (libcurl start niet)";
@@ -235,14 +254,16 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
     curl_easy_setopt(C, CURLOPT_XFERINFODATA, &Sink);
     curl_easy_setopt(C, CURLOPT_FAILONERROR, 1L);
     // The token is for the service alone: another site's page is fetched without it.
-    const std::string Header = Token ? std::string(kUserHeader) + ": " + UserToken() : std::string();
+    const std::string Header = Token ? std::string(kUserHeader) + ": " + *Token : std::string();
     curl_slist *Headers = Token ? curl_slist_append(nullptr, Header.c_str()) : nullptr;
     curl_easy_setopt(C, CURLOPT_HTTPHEADER, Headers);
     if (Form) curl_easy_setopt(C, CURLOPT_MIMEPOST, Form);
+    if (!Form && Method == mtPostEmpty) curl_easy_setopt(C, CURLOPT_POSTFIELDS, "");
     Sink.Label = LastPart(Url);
     const CURLcode Code = curl_easy_perform(C);
     curl_slist_free_all(Headers);
     curl_easy_setopt(C, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
     if (Code == CURLE_OK) return true;
     if (Sink.TooBig || Code == CURLE_FILESIZE_EXCEEDED)
         LastError = u"Antwoord te groot (meer dan " + IntStrNZ(static_cast<int64_t>(Sink.Cap >> 10)) + u" KB)";
@@ -254,13 +275,14 @@ bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token 
         LastError = u"Adres niet toegestaan: " + Utf8ToText(Outside.Refused) +
                     u" (een pagina van elders mag niet naar deze computer of het eigen netwerk leiden)";
     else if (Code == CURLE_HTTP_RETURNED_ERROR) {
-        long Status = 0;
-        curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
         const std::u16string Number = IntStrNZ(Status);
-        LastError = Status == 404 || Status == 410 ? u"Pagina niet gevonden (" + Number + u")"
-                    : Status == 503                ? u"De server heeft het even te druk (503); probeer het zo opnieuw"
-                    : Status >= 500                ? u"De server heeft een storing (" + Number + u")"
-                                                   : u"De server weigert de pagina (" + Number + u")";
+        LastError = Status == 401 ? u"Geen toegang tot de dienst: deze gebruiker is de dienst onbekend"
+                    : Status == 429
+                        ? u"De dienst geeft dit adres even geen nieuwe gebruiker; probeer het over een uur opnieuw"
+                    : Status == 404 || Status == 410 ? u"Pagina niet gevonden (" + Number + u")"
+                    : Status == 503                  ? u"De server heeft het even te druk (503); probeer het zo opnieuw"
+                    : Status >= 500                  ? u"De server heeft een storing (" + Number + u")"
+                                                     : u"De server weigert de pagina (" + Number + u")";
     } else
         LastError = TransferFailure(Code, Url);
     return false;
@@ -286,22 +308,85 @@ std::string ContentType(std::u16string_view FileName) {
     return "application/octet-stream";
 }
 
+bool ValidToken(const std::string &T) {
+    return T.size() == 32 && T.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Asks the service for a token of this user's own and keeps it (in the settings when this thread keeps them, else
+// until KeepUserToken); false with LastError.
+bool NewUserToken() {
+    std::u16string Ask;
+    {
+        std::lock_guard<std::mutex> Hold(User.Lock);
+        Ask = User.Ask;
+    }
+    if (Ask.empty()) {
+        LastError = u"Geen adres van de dienst om een gebruiker te vragen";
+        return false;
+    }
+    std::string Reply;
+    TSink S;
+    S.Memory = &Reply;
+    S.Cap = 4096;
+    long Status = 0;
+    if (!TransferOnce(Ask, nullptr, S, nullptr, Status, mtPostEmpty)) return false;
+    const std::string Token =
+        Reply.starts_with("#ok# ") ? TextToUtf8(TrimText(Utf8ToText(Reply.substr(5)), u" \r\n")) : std::string();
+    if (!ValidToken(Token)) {
+        CheckReply(Utf8ToText(Reply));
+        if (LastError.empty()) LastError = u"De dienst gaf geen gebruiker";
+        return false;
+    }
+    std::lock_guard<std::mutex> Hold(User.Lock);
+    User.Token = Token;
+    if (std::this_thread::get_id() == User.Keeper) {
+        SetSettingText(Utf8ToText(Token), kTokenSetting, 0);
+        User.Stored = Token;
+    }
+    return true;
+}
+
+// A request with the user's token: asked first when there is none, and once more when the service does not know
+// the one there is (made before the service handed tokens out, or taken back).
+bool Transfer(std::u16string_view Url, curl_mime *Form, TSink &Sink, bool Token = true) {
+    long Status = 0;
+    if (!Token) return TransferOnce(Url, Form, Sink, nullptr, Status);
+    std::string T = UserToken();
+    if (T.empty() && NewUserToken()) T = UserToken();
+    if (TransferOnce(Url, Form, Sink, &T, Status)) return true;
+    if (Status != 401 || Sink.Received > 0) return false;
+    const std::u16string Refused = LastError;
+    if (!NewUserToken()) {
+        LastError = Refused + u" (" + LastError + u")";
+        return false;
+    }
+    T = UserToken();
+    return TransferOnce(Url, Form, Sink, &T, Status);
+}
+
 } // namespace
 
 std::string UserToken() {
-    static std::string Token;
-    if (!Token.empty()) return Token;
-    Token = TextToUtf8(TextStr(GetSettingText(kTokenSetting, 0)));
-    const bool Valid = Token.size() == 32 && Token.find_first_not_of("0123456789abcdef") == std::string::npos;
-    if (!Valid) {
-        std::random_device Random;
-        static constexpr char Hex[] = "0123456789abcdef";
-        Token.clear();
-        for (int K = 0; K < 32; ++K)
-            Token.push_back(Hex[Random() & 15]);
-        SetSettingText(Utf8ToText(Token), kTokenSetting, 0);
+    std::lock_guard<std::mutex> Hold(User.Lock);
+    // The thread that asks first keeps the settings (the program's own): it reads them here.
+    if (User.Keeper == std::thread::id()) User.Keeper = std::this_thread::get_id();
+    if (std::this_thread::get_id() == User.Keeper) {
+        User.Ask = UrlDir(ServiceUrl()) + u"token.php";
+        const std::string Stored = TextToUtf8(TextStr(GetSettingText(kTokenSetting, 0)));
+        // Another data folder's settings, or the first read: what they hold is the token.
+        if (Stored != User.Stored) {
+            User.Stored = Stored;
+            User.Token = ValidToken(Stored) ? Stored : std::string();
+        }
     }
-    return Token;
+    return User.Token;
+}
+
+void KeepUserToken() {
+    std::lock_guard<std::mutex> Hold(User.Lock);
+    if (User.Token.empty() || User.Token == User.Stored) return;
+    SetSettingText(Utf8ToText(User.Token), kTokenSetting, 0);
+    User.Stored = User.Token;
 }
 
 bool HttpGet(std::u16string_view Url, std::string &Body, size_t Cap) {

@@ -41,9 +41,12 @@ bool HttpPostForm(std::u16string_view Url, std::u16string_view FileName, std::u1
 bool HttpPostNamed(std::u16string_view Url, std::u16string_view FileName, std::u16string_view Name);
 // True when Reply holds "#ok#"; else LastError (and LastErrorCode for "#N# text") tells why.
 bool CheckReply(std::u16string_view Reply);
-// The user's token for the service: made at the first use (128 random bits, hexadecimal) and kept in the per-user
-// settings.
+// The user's token for the service: one the service hands out (POST token.php beside the service's script), asked
+// at the first request that needs it and again when the service no longer knows the one kept; kept in the per-user
+// settings. Empty while there is none. The thread that first calls it keeps the settings: a token that another thread
+// was given is written by KeepUserToken, on that thread.
 std::string UserToken();
+void KeepUserToken();
 // The time-outs of this thread's requests: a connection must be made within ConnectSeconds (10), and a transfer
 // stalled below 32 bytes a second for StallSeconds (30) is given up.
 void HttpSetTimeouts(long ConnectSeconds, long StallSeconds);

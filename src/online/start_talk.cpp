@@ -44,6 +44,7 @@ void StartTalkFetch(TStartTalk &T) {
 }
 
 bool StartTalkTake(TStartTalk &T) {
+    KeepUserToken();
     TakeServiceParams(T.Reached, T.Answer, false);
     bool Books = T.Deployed > 0;
     // The list as it is on disk, with the books that came; what the person changed in it meanwhile is stored first.

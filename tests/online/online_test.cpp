@@ -131,6 +131,7 @@ TEST_F(Online, GetFileReplacesOnlyOnSuccess) {
 }
 
 TEST_F(Online, FormStopsAtAnEmptyFieldName) {
+    Start(Standard()); // the service that hands out the user's token
     TRawServer Echo(TRawServer::Echo);
     Write("data/list.htm", "<p>lijst</p>");
     std::u16string Reply;
@@ -139,6 +140,7 @@ TEST_F(Online, FormStopsAtAnEmptyFieldName) {
     EXPECT_EQ(Echo.Received.find("verborgen"), std::string::npos);
     EXPECT_EQ(Echo.Received.find("subject"), std::string::npos);
     EXPECT_NE(Echo.Received.find("name=\"file1\"; filename=\"list.htm\""), std::string::npos);
+    ASSERT_EQ(UserToken().size(), 32u);
     EXPECT_NE(Echo.Received.find(std::string(kUserHeader) + ": " + UserToken()), std::string::npos);
     EXPECT_FALSE(HttpPostForm(Echo.Url(), Path("data/geen.htm"), u"", Reply));
     EXPECT_EQ(U8(LastError), "Post file not found: " + Path8("data/geen.htm"));
@@ -493,10 +495,10 @@ std::string Upload(int Port, const std::string &Head, size_t Total, bool Chunked
 }
 
 // A body larger than its request may bring is refused while it arrives, chunked or not, and the service never holds
-// it: a mail of 100 MB, a cloud list of 10 MB under a made-up token.
+// it: a mail of 100 MB, a cloud list of 10 MB.
 TEST_F(Online, BodiesAreRefusedAtTheirLimitWhileTheyArrive) {
     Start(Standard());
-    const std::string Token(32, 'a');
+    const std::string Token = IssueToken(Service->Port);
     const std::string Form = "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
                              "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\n";
     const std::string Chunked = Form + "Transfer-Encoding: chunked\r\n\r\n";
@@ -524,7 +526,7 @@ TEST_F(Online, ABurstOfLargeMailsIsBoundedAsAWhole) {
     Write("root/params.txt", Standard());
     TServiceProcess Busy(Path8("root"), {"--inflight", "48", "--mail-quota", "100"});
     ASSERT_GT(Busy.Port, 0);
-    const std::string Token(32, 'c');
+    const std::string Token = IssueToken(Busy.Port);
     const std::string Form = "--GRENS\r\nContent-Disposition: form-data; name=\"mailto\"\r\n\r\nthuis@example.nl\r\n"
                              "--GRENS\r\nContent-Disposition: form-data; name=\"subject\"\r\n\r\nLijst\r\n"
                              "--GRENS\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"lijst.htm\"\r\n"
@@ -594,7 +596,7 @@ TEST_F(Online, ABurstOfLargeMailsIsBoundedAsAWhole) {
 // share of the workers: another address's requests are all answered within a second meanwhile.
 TEST_F(Online, SlowBodiesCostOnlyTheirOwnAddress) {
     Start(Standard());
-    const std::string Token(32, 'b');
+    const std::string Token = IssueToken(Service->Port);
     std::vector<int> Slow;
     for (int I = 0; I < 40; ++I) {
         Slow.push_back(ConnectTo(Service->Port));
@@ -670,7 +672,7 @@ TEST_F(Online, OnlyFilesInsideTheirFolderAreServed) {
     fs::create_symlink("/etc/passwd", Path8("root/pub/passwd.htm"));
     fs::create_symlink(Path8("root/site/soep.htm"), Path8("root/site/ook.htm"));
     Start(Standard());
-    const std::string Token(32, 'c');
+    const std::string Token = IssueToken(Service->Port);
     EXPECT_EQ(RawGet(Service->Port, "/site/geheim.htm", Token).rfind("HTTP/1.1 404", 0), 0u);
     EXPECT_EQ(RawGet(Service->Port, "/pub/passwd.htm", Token).rfind("HTTP/1.1 404", 0), 0u);
     const std::string Ok = RawGet(Service->Port, "/site/ook.htm", Token);
@@ -875,7 +877,7 @@ TEST_F(Online, AnImportReadsOnlyRegularFilesInTheirPlace) {
 TEST_F(Online, TheWebBookListIsWholeForEveryRequest) {
     Book("root/books/Kookboek.brx", 46000);
     Start(Standard());
-    const std::string Token = UserToken();
+    const std::string Token = IssueToken(Service->Port);
     auto List = [&] {
         const std::string Answer = RawGet(Service->Port, "/books/booklist.rx", Token);
         const size_t Body = Answer.find("\r\n\r\n");
@@ -911,7 +913,8 @@ TEST_F(Online, TheWebBookListIsWholeForEveryRequest) {
 TEST_F(Online, TheOutboxKeepsEveryMailsRecordAsSent) {
     Start(Standard());
     Write("mail.txt", "the attachment");
-    const std::string Post = "curl -s -H 'X-Mandolo-User: " + UserToken() + "' -F mailto=kok@example.nl -F mailtype=3 ";
+    const std::string Post =
+        "curl -s -H 'X-Mandolo-User: " + IssueToken(Service->Port) + "' -F mailto=kok@example.nl -F mailtype=3 ";
     const std::string Url = " http://127.0.0.1:" + std::to_string(Service->Port) + "/mail.php";
     auto Run = [](const std::string &Cmd) {
         std::string Out;
@@ -938,20 +941,77 @@ TEST_F(Online, TheOutboxKeepsEveryMailsRecordAsSent) {
     EXPECT_EQ(Read(fs::relative(Boxes[0] / "files" / "mail.txt", Dir8).string()), "the attachment");
 }
 
+// A request of a user the service did not hand its token out to is refused: a made-up token, none, or one taken
+// back. The program asks a token of its own (also in place of one it made itself before) and goes on. The list files
+// of a token are the list's data and page, served as such and with a policy that lets no other script run; a token's
+// lists have a quota of their own; tokens are handed out a few an hour to one address.
 TEST_F(Online, TheServiceWantsItsUser) {
     Start(Standard());
+    const std::string Base = "http://127.0.0.1:" + std::to_string(Service->Port) + "/";
+    const auto Run = [](const std::string &Cmd) {
+        std::string Out;
+        if (FILE *P = popen(Cmd.c_str(), "r")) {
+            char Buf[4096];
+            while (std::fgets(Buf, sizeof Buf, P))
+                Out += Buf;
+            pclose(P);
+        }
+        return Out;
+    };
+    const auto Code = [&](const std::string &Args) { return Run("curl -s -o /dev/null -w '%{http_code}' " + Args); };
+    EXPECT_EQ(Code(Base + "wad.php"), "401");
+    EXPECT_EQ(Code("-H 'X-Mandolo-User: " + std::string(32, 'a') + "' " + Base + "wad.php"), "401");
+    EXPECT_EQ(Code("-H 'X-Mandolo-User: " + std::string(32, 'a') + "' -F fname1=sldata.htm -F file1=@/dev/null " +
+                   Base + "cloud.php"),
+              "401");
+    // A token the program made itself, as it did before the service handed them out: replaced, and the request made.
+    SetSettingText(Utf8ToText(std::string(32, 'e')), 140, 0);
     std::string Body;
-    // curl without the token header: the stand-in refuses.
-    const std::string Cmd =
-        "curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:" + std::to_string(Service->Port) + "/wad.php";
-    FILE *P = popen(Cmd.c_str(), "r");
-    char Code[8] = {};
-    if (P) {
-        std::fgets(Code, sizeof Code, P);
-        pclose(P);
-    }
-    EXPECT_STREQ(Code, "403");
-    EXPECT_TRUE(HttpGet(Service->Url("wad.php"), Body));
+    EXPECT_TRUE(HttpGet(Service->Url("wad.php"), Body)) << U8(LastError);
+    const std::string Mine = UserToken();
+    ASSERT_EQ(Mine.size(), 32u);
+    EXPECT_NE(Mine, std::string(32, 'e'));
+    EXPECT_EQ(TextToUtf8(TextStr(GetSettingText(140, 0))), Mine);
+    EXPECT_TRUE(fs::is_directory(Path8("root/users/" + Mine)));
+
+    // The list's own files only, served with the types the phone needs and a policy of its own script alone.
+    const std::string User = "-H 'X-Mandolo-User: " + Mine + "' ";
+    Write("eigen.htm", "<html><script>alert(1)</script></html>");
+    EXPECT_EQ(Run("curl -s " + User + "-F fname1=x.htm -F file1=@" + Path8("eigen.htm") + " " + Base + "cloud.php"),
+              "#3# Ongeldige naam");
+    const std::string Stored =
+        Run("curl -s " + User + "-F fname1=sldata.htm -F file1=@" + Path8("eigen.htm") + " " + Base + "cloud.php");
+    ASSERT_EQ(Stored.rfind("#ok# ", 0), 0u) << Stored;
+    const std::string Page = Stored.substr(5);
+    const std::string Head = Run("curl -s -D - -o /dev/null '" + Page + "'");
+    EXPECT_NE(Head.find("Content-Type: text/html; charset=utf-8"), std::string::npos) << Head;
+    EXPECT_NE(Head.find("X-Content-Type-Options: nosniff"), std::string::npos) << Head;
+    EXPECT_NE(Head.find("Content-Security-Policy: default-src 'none'; script-src 'sha256-"), std::string::npos) << Head;
+    EXPECT_EQ(Code("'" + Page.substr(0, Page.rfind('/') + 1) + "x.htm'"), "404");
+
+    // A token sends a hundred mails a day; the next is refused, saying so.
+    Write("data/lijst.htm", "<p>lijst</p>");
+    std::u16string Reply;
+    int Sent = 0;
+    for (int K = 0; K < 101; ++K)
+        Sent += HttpPostForm(Service->Url("mail.php"), Path("data/lijst.htm"), T("mailto²kok@example.nl"), Reply) &&
+                CheckReply(Reply);
+    EXPECT_EQ(Sent, 100);
+    EXPECT_EQ(U8(Reply), "#14# Deze gebruiker heeft vandaag al 100 mails verstuurd; probeer het morgen opnieuw");
+
+    // Taken back: refused, and its list no longer served.
+    ASSERT_EQ(
+        std::system(("'" MANDOLO_SERVICE "' --root '" + Path8("root") + "' --revoke " + Mine + " >/dev/null").c_str()),
+        0);
+    EXPECT_EQ(Code(User + Base + "wad.php"), "401");
+    EXPECT_EQ(Code("'" + Page + "'"), "404");
+
+    // Ten new users an hour from one address; another address is not held up by it.
+    int Given = 0;
+    for (int K = 0; K < 12; ++K)
+        Given += !IssueToken(Service->Port, "127.0.41.1").empty();
+    EXPECT_EQ(Given, 10);
+    EXPECT_EQ(IssueToken(Service->Port, "127.0.41.2").size(), 32u);
 }
 
 } // namespace

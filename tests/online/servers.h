@@ -101,6 +101,23 @@ inline std::string RawGet(int Port, const std::string &Path, const std::string &
     return Answer;
 }
 
+// A token the service on Port hands out to a new user (asked from the address From of the loopback net); empty when
+// it hands out none.
+inline std::string IssueToken(int Port, const char *From = nullptr) {
+    const int S = ConnectTo(Port, From);
+    if (S < 0) return {};
+    const std::string Request = "POST /token.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
+                                "Connection: close\r\n\r\n";
+    send(S, Request.data(), Request.size(), MSG_NOSIGNAL);
+    std::string Answer;
+    char Buf[4096];
+    for (ssize_t N; (N = recv(S, Buf, sizeof Buf, 0)) > 0;)
+        Answer.append(Buf, static_cast<size_t>(N));
+    close(S);
+    const size_t At = Answer.find("\r\n\r\n#ok# ");
+    return At == std::string::npos ? std::string() : Answer.substr(At + 9, 32);
+}
+
 // A server on Address (of the loopback net) that answers every request in one way: Silent never answers, Endless
 // sends a body without end, Drip sends a body a byte every 100 ms, Fixed answers Status, the header lines Head and
 // Body, Echo answers 200 with the request it received.

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,8 @@ struct TWaiting {
     std::string Address;
     TClock::time_point Accepted, Deadline;
     std::string Received;
+    SSL *Tls = nullptr;      // over TLS: the session
+    bool Handshaken = false; // its handshake made
 };
 
 // The connections whose headers are complete, waiting for a worker; a worker takes the first one whose address has
@@ -55,7 +58,9 @@ struct TQueue {
     std::mutex Lock;
     std::condition_variable Ready;
     std::deque<TAdmitted> Waiting;
-    std::map<std::string, int> Serving; // workers busy per address
+    std::map<std::string, int> Serving;      // workers busy per address
+    std::map<std::string, int> HeavyServing; // of which with heavy requests
+    int Heavy = 0;                           // heavy requests served in all
     bool Stopping = false;
 };
 
@@ -72,28 +77,12 @@ std::string PeerAddress(int Fd) {
     return Text;
 }
 
-bool SendAll(int Fd, const char *Data, size_t Size) {
-    while (Size > 0) {
-        const ssize_t N = send(Fd, Data, Size, MSG_NOSIGNAL);
-        if (N < 0 && errno == EINTR) continue;
-        if (N <= 0) return false;
-        Data += N;
-        Size -= static_cast<size_t>(N);
-    }
-    return true;
-}
-
 long long MsUntil(TGateClock::time_point T) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(T - TGateClock::now()).count();
 }
 
 bool HeadersComplete(const std::string &S) {
     return S.find("\r\n\r\n") != std::string::npos || S.find("\n\n") != std::string::npos;
-}
-
-// Whether the first TLS record of what arrived is complete: its five-byte header says how long it is.
-bool TlsRecordComplete(const unsigned char *B, size_t Size) {
-    return Size >= 5 && Size >= 5 + ((size_t(B[3]) << 8) | B[4]);
 }
 
 void SetReceiveLimit(int Fd, long long Ms) {
@@ -133,26 +122,6 @@ bool TConnectionGate::Listen(const std::string &Host, int Port) {
     return pipe2(FWake, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
-bool TConnectionGate::TlsHandshake(TAdmitted &C) {
-    // From the time a worker takes it: a hello that waited in the queue still gets its full time.
-    const auto Deadline = TClock::now() + std::chrono::milliseconds(FLimits.HeaderMs);
-    C.Tls = SSL_new(FTls);
-    if (!C.Tls || SSL_set_fd(C.Tls, C.Fd) != 1) return false;
-    SetReceiveLimit(C.Fd, MsUntil(Deadline));
-    if (SSL_accept(C.Tls) != 1) return false;
-    char Buf[4096];
-    while (!HeadersComplete(C.Received)) {
-        if (C.Received.size() > FLimits.HeaderBytes || MsUntil(Deadline) <= 0) return false;
-        SetReceiveLimit(C.Fd, MsUntil(Deadline));
-        const int N = SSL_read(C.Tls, Buf, sizeof Buf);
-        if (N <= 0) return false;
-        C.Received.append(Buf, static_cast<size_t>(N));
-    }
-    C.HeadersDone = TClock::now();
-    SetReceiveLimit(C.Fd, FLimits.IdleMs);
-    return true;
-}
-
 void TConnectionGate::Stop() {
     FStop = true;
     if (FWake[1] >= 0) [[maybe_unused]]
@@ -161,11 +130,11 @@ void TConnectionGate::Stop() {
 
 void TConnectionGate::Run(const TServe &Serve) {
     const int Ep = epoll_create1(EPOLL_CLOEXEC);
-    auto Watch = [Ep](int Fd, uint32_t More = 0) {
+    auto Watch = [Ep](int Fd, uint32_t More = 0, int Op = EPOLL_CTL_ADD) {
         epoll_event E{};
         E.events = EPOLLIN | EPOLLRDHUP | More;
         E.data.fd = Fd;
-        epoll_ctl(Ep, EPOLL_CTL_ADD, Fd, &E);
+        epoll_ctl(Ep, Op, Fd, &E);
     };
     Watch(FListen);
     Watch(FWake[0]);
@@ -180,11 +149,16 @@ void TConnectionGate::Run(const TServe &Serve) {
                 {
                     std::unique_lock<std::mutex> Hold(Queue.Lock);
                     std::deque<TAdmitted>::iterator It;
+                    const auto Count = [](const std::map<std::string, int> &M, const std::string &A) {
+                        const auto S = M.find(A);
+                        return S == M.end() ? 0 : S->second;
+                    };
                     Queue.Ready.wait(Hold, [&] {
                         if (Queue.Stopping) return true;
                         It = std::find_if(Queue.Waiting.begin(), Queue.Waiting.end(), [&](const TAdmitted &A) {
-                            const auto S = Queue.Serving.find(A.Address);
-                            return S == Queue.Serving.end() || S->second < FLimits.WorkersPerAddress;
+                            return Count(Queue.Serving, A.Address) < FLimits.WorkersPerAddress &&
+                                   (!A.Heavy || (Queue.Heavy < FLimits.HeavyWorkers &&
+                                                 Count(Queue.HeavyServing, A.Address) < FLimits.HeavyPerAddress));
                         });
                         return It != Queue.Waiting.end();
                     });
@@ -192,13 +166,15 @@ void TConnectionGate::Run(const TServe &Serve) {
                     C = std::move(*It);
                     Queue.Waiting.erase(It);
                     ++Queue.Serving[C.Address];
+                    if (C.Heavy) ++Queue.Heavy, ++Queue.HeavyServing[C.Address];
                 }
                 // A connection that waited past its request's deadline is not served.
                 if (MsUntil(C.Accepted + std::chrono::milliseconds(FLimits.RequestMs)) > 0) {
                     fcntl(C.Fd, F_SETFL, fcntl(C.Fd, F_GETFL) & ~O_NONBLOCK);
                     const timeval Limit{FLimits.IdleMs / 1000, (FLimits.IdleMs % 1000) * 1000};
                     setsockopt(C.Fd, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof Limit);
-                    if (!FTls || TlsHandshake(C)) Serve(C);
+                    SetReceiveLimit(C.Fd, FLimits.IdleMs);
+                    Serve(C);
                 }
                 if (C.Tls) {
                     SSL_shutdown(C.Tls);
@@ -209,6 +185,10 @@ void TConnectionGate::Run(const TServe &Serve) {
                 {
                     std::lock_guard<std::mutex> Hold(Queue.Lock);
                     if (--Queue.Serving[C.Address] <= 0) Queue.Serving.erase(C.Address);
+                    if (C.Heavy) {
+                        --Queue.Heavy;
+                        if (--Queue.HeavyServing[C.Address] <= 0) Queue.HeavyServing.erase(C.Address);
+                    }
                 }
                 Queue.Ready.notify_all();
             }
@@ -216,6 +196,7 @@ void TConnectionGate::Run(const TServe &Serve) {
     std::map<int, TWaiting> Waiting;
     auto Drop = [&](int Fd) {
         epoll_ctl(Ep, EPOLL_CTL_DEL, Fd, nullptr);
+        SSL_free(Waiting[Fd].Tls);
         close(Fd);
         Counts->Release(Waiting[Fd].Address);
         Waiting.erase(Fd);
@@ -253,34 +234,65 @@ void TConnectionGate::Run(const TServe &Serve) {
                 ++Counts->Total;
             }
             const TClock::time_point Now = TClock::now();
-            Waiting[Fd] = {Address, Now, Now + std::chrono::milliseconds(FLimits.HeaderMs), {}};
-            // Over TLS the hello is looked at, not taken: edge-triggered, so that it is looked at again only when more
-            // came.
-            Watch(Fd, FTls ? static_cast<uint32_t>(EPOLLET) : 0u);
+            TWaiting &W = Waiting[Fd] = {Address, Now, Now + std::chrono::milliseconds(FLimits.HeaderMs), {}};
+            if (FTls) {
+                W.Tls = SSL_new(FTls);
+                if (!W.Tls || SSL_set_fd(W.Tls, Fd) != 1) {
+                    Drop(Fd);
+                    continue;
+                }
+                SSL_set_accept_state(W.Tls);
+            }
+            Watch(Fd);
         }
     };
     auto Admit = [&](int Fd, TWaiting &W) {
         epoll_ctl(Ep, EPOLL_CTL_DEL, Fd, nullptr);
         {
             std::lock_guard<std::mutex> Hold(Queue.Lock);
-            Queue.Waiting.push_back({Fd, std::move(W.Received), W.Address, W.Accepted, TClock::now()});
+            const bool Heavy = HeavyRequest(W.Received);
+            Queue.Waiting.push_back({Fd, std::move(W.Received), W.Address, W.Accepted, TClock::now(),
+                                     std::exchange(W.Tls, nullptr), Heavy});
         }
         Queue.Ready.notify_all();
         Waiting.erase(Fd);
     };
-    std::vector<unsigned char> Hello(FTls ? FLimits.HeaderBytes + 1 : 0); // what a peek at a hello sees
-    auto PeekHello = [&](int Fd) {
-        ssize_t N;
-        do
-            N = recv(Fd, Hello.data(), Hello.size(), MSG_PEEK);
-        while (N < 0 && errno == EINTR);
-        if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (N <= 0 || static_cast<size_t>(N) > FLimits.HeaderBytes) return Drop(Fd);
-        if (TlsRecordComplete(Hello.data(), static_cast<size_t>(N))) Admit(Fd, Waiting[Fd]);
+    // Over TLS: the handshake and then the request headers, each step as far as what came allows; the connection is
+    // watched for what the session waits for.
+    auto ReadTls = [&](int Fd, TWaiting &W) {
+        const auto WaitFor = [&](int Error) {
+            if (Error != SSL_ERROR_WANT_READ && Error != SSL_ERROR_WANT_WRITE) return false;
+            Watch(Fd, Error == SSL_ERROR_WANT_WRITE ? static_cast<uint32_t>(EPOLLOUT) : 0u, EPOLL_CTL_MOD);
+            return true;
+        };
+        if (!W.Handshaken) {
+            const int R = SSL_accept(W.Tls);
+            if (R != 1) {
+                if (!WaitFor(SSL_get_error(W.Tls, R))) Drop(Fd);
+                return;
+            }
+            W.Handshaken = true;
+            Watch(Fd, 0, EPOLL_CTL_MOD);
+        }
+        char Buf[16384];
+        while (W.Received.size() <= FLimits.HeaderBytes && !HeadersComplete(W.Received)) {
+            const int N = SSL_read(W.Tls, Buf, sizeof Buf);
+            if (N > 0) {
+                W.Received.append(Buf, static_cast<size_t>(N));
+                continue;
+            }
+            if (!WaitFor(SSL_get_error(W.Tls, N))) return Drop(Fd);
+            break;
+        }
+        if (HeadersComplete(W.Received)) {
+            Admit(Fd, W);
+        } else if (W.Received.size() > FLimits.HeaderBytes) {
+            Drop(Fd);
+        }
     };
     auto Read = [&](int Fd) {
-        if (FTls) return PeekHello(Fd);
         TWaiting &W = Waiting[Fd];
+        if (FTls) return ReadTls(Fd, W);
         char Buf[16384];
         for (;;) {
             const ssize_t N = recv(Fd, Buf, sizeof Buf, 0);
@@ -327,6 +339,7 @@ void TConnectionGate::Run(const TServe &Serve) {
         std::lock_guard<std::mutex> Hold(Queue.Lock);
         Queue.Stopping = true;
         for (TAdmitted &C : Queue.Waiting) {
+            SSL_free(C.Tls);
             close(C.Fd);
             Counts->Release(C.Address);
         }
@@ -339,6 +352,25 @@ void TConnectionGate::Run(const TServe &Serve) {
 }
 
 // --- The gated stream --------------------------------------------------------------------------------------------
+
+bool HeavyRequest(const std::string &Received) {
+    std::string Method, Path;
+    RequestTarget(Received, Method, Path);
+    if ((Method == "GET" || Method == "HEAD") && ((Path.starts_with("/books/") && Path != "/books/booklist.rx") ||
+                                                  Path.starts_with("/pub/") || Path.starts_with("/site/")))
+        return true;
+    size_t End = Received.find("\r\n\r\n"), Skip = 4;
+    if (End == std::string::npos) End = Received.find("\n\n"), Skip = 2;
+    if (End == std::string::npos) return true;
+    std::string Head(Received, 0, End);
+    std::transform(Head.begin(), Head.end(), Head.begin(), [](unsigned char C) { return std::tolower(C); });
+    const size_t Came = Received.size() - End - Skip;
+    if (const size_t At = Head.find("\ncontent-length:"); At != std::string::npos)
+        return std::strtoull(Head.c_str() + At + 16, nullptr, 10) > Came;
+    // A body in chunks has all come with its last, empty chunk.
+    return Head.find("\ntransfer-encoding:") != std::string::npos &&
+           Received.find("\r\n0\r\n\r\n", End) == std::string::npos;
+}
 
 void RequestTarget(const std::string &Received, std::string &Method, std::string &Path) {
     Method.clear(), Path.clear();
@@ -434,12 +466,36 @@ ssize_t TGatedStream::Receive(char *Ptr, size_t Size) {
 }
 
 bool TGatedStream::Send(const char *Data, size_t Size) {
-    if (!FConn.Tls) return SendAll(FConn.Fd, Data, Size);
+    if (FSent == 0) FFirstSend = TGateClock::now();
     while (Size > 0) {
-        const int N = SSL_write(FConn.Tls, Data, static_cast<int>(std::min<size_t>(Size, 1 << 30)));
+        // A reader that takes the answer too slowly is given up: it would keep its worker as long as it liked.
+        const long long Ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(TGateClock::now() - FFirstSend).count();
+        if (Ms > FLimits.RateGraceMs && FSent * 1000 / static_cast<size_t>(Ms) < FLimits.MinRate) return false;
+        ssize_t N;
+        if (FConn.Tls) {
+            // In pieces, so that the rate is looked at between them; each waits at most the idle time.
+            const int W = SSL_write(FConn.Tls, Data, static_cast<int>(std::min<size_t>(Size, 65536)));
+            N = W > 0 ? W : -1;
+        } else {
+            pollfd P{FConn.Fd, POLLOUT, 0};
+            const int Ready = poll(&P, 1, std::min(FLimits.IdleMs, FLimits.RateGraceMs));
+            if (Ready < 0 && errno == EINTR) continue;
+            if (Ready < 0) return false;
+            if (Ready == 0) {
+                if (std::chrono::duration_cast<std::chrono::milliseconds>(TGateClock::now() - FFirstSend).count() >
+                        FLimits.IdleMs &&
+                    FSent == 0)
+                    return false;
+                continue;
+            }
+            N = send(FConn.Fd, Data, Size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (N < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        }
         if (N <= 0) return false;
         Data += N;
         Size -= static_cast<size_t>(N);
+        FSent += static_cast<size_t>(N);
     }
     return true;
 }
@@ -467,9 +523,10 @@ void TGatedStream::Refuse(int Status, const char *Text) {
 void TGatedStream::RefuseBusy(int RetryAfterSeconds, const char *Text) {
     if (FRefused) return;
     const std::string Body = std::string(Text) + "\n";
-    const std::string Head = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: " + std::to_string(RetryAfterSeconds) +
-                             "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                             std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n";
+    const std::string Head =
+        "HTTP/1.1 503 Service Unavailable\r\nRetry-After: " + std::to_string(RetryAfterSeconds) +
+        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(Body.size()) +
+        "\r\nConnection: close\r\n\r\n";
     Send(Head.data(), Head.size());
     Send(Body.data(), Body.size());
     FRefused = true;

@@ -5,10 +5,14 @@
 //                   --> a queue --> a fixed set of workers, at most WorkersPerAddress of them for one address
 //                   --> the worker reads the request through a TGatedStream (deadline, minimum rate, body limit) and
 //                       answers it in-process: there is no second listening socket to reach around the gate.
-// Over TLS the gate admits a connection once its first TLS record (the client's hello) is complete, without taking it
-// from the socket; the worker then makes the handshake and reads the request headers within the same header deadline.
+// Over TLS the gate makes the handshake itself, without blocking (a client that stops halfway holds no worker), and
+// reads the request headers through the session, all within the same header deadline.
 // An address at its limit loses its oldest connection still waiting for headers, so a slow client from the same
 // address as a normal one (a household behind one router) costs only its own connections.
+// A request that may keep its worker long (a body still to come, or an answer that may be large: a book, a page) is
+// heavy: at most a quarter of the workers serve heavy requests, two of them for one address, so slow senders and slow
+// readers from a few addresses leave the rest of the workers to everyone else. A worker sends its answer within the
+// request's deadline and at the minimum rate, or gives the connection up.
 #pragma once
 
 #include <httplib.h>
@@ -33,6 +37,8 @@ struct TGateLimits {
     int RateGraceMs = 5000;     // from the end of the headers
     int Workers = 32;           // requests served at once
     int WorkersPerAddress = 8;  // of which one client address may hold
+    int HeavyWorkers = 8;       // of which heavy requests may hold
+    int HeavyPerAddress = 2;    // and one client address's heavy requests
 };
 
 // A connection whose headers are complete, handed to a worker: its socket, what arrived so far, who sent it.
@@ -42,7 +48,12 @@ struct TAdmitted {
     std::string Address;
     TGateClock::time_point Accepted, HeadersDone;
     SSL *Tls = nullptr; // over TLS: the session, its handshake made
+    bool Heavy = false; // it may keep its worker long (see above)
 };
+
+// Whether the request whose head (and what came of its body) is Received may keep a worker long: its body has not all
+// come, or it asks for a file.
+bool HeavyRequest(const std::string &Received);
 
 class TConnectionGate {
 public:
@@ -66,9 +77,6 @@ public:
     void Stop();
 
 private:
-    // Over TLS: the handshake and the request headers of C, within the header deadline; false when they fail.
-    bool TlsHandshake(TAdmitted &C);
-
     TGateLimits FLimits;
     SSL_CTX *FTls = nullptr;
     int FListen = -1, FWake[2] = {-1, -1}, FPort = 0;
@@ -77,8 +85,8 @@ private:
 
 // The request of an admitted connection as the HTTP server reads it: first what the gate received, then the socket.
 // Reading ends (fails) past the request's deadline, when the body falls below the minimum rate, and past BodyLimit
-// bytes of body (counted as they arrive, chunked or not): the last answers "413" itself. Writing is plain, with the
-// idle time as its limit.
+// bytes of body (counted as they arrive, chunked or not): the last answers "413" itself. Writing ends (fails) past the
+// request's deadline, after the idle time without progress, and when the answer goes out below the minimum rate.
 class TGatedStream : public httplib::Stream {
 public:
     TGatedStream(TAdmitted &Connection, const TGateLimits &Limits, size_t BodyLimit);
@@ -107,7 +115,8 @@ private:
 
     TAdmitted &FConn;
     const TGateLimits &FLimits;
-    size_t FBodyLimit, FHeaderEnd = 0, FOffset = 0, FBody = 0;
+    size_t FBodyLimit, FHeaderEnd = 0, FOffset = 0, FBody = 0, FSent = 0;
+    TGateClock::time_point FFirstSend;
     long long FAnnounced = 0;
     bool FRefused = false;
 };

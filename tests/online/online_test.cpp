@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <openssl/ssl.h>
 #include <sys/stat.h>
 
 #include "foundation/fields.h"
@@ -449,6 +450,145 @@ TEST_F(Online, OverHttpsUnfinishedHellosLeaveOthersServed) {
                         .c_str());
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
     EXPECT_EQ(Read("start.txt"), "mandolo-service: " + Path8("pijp.pem") + " is no regular file\n");
+}
+
+// How long the slowest of Count requests of a normal client at From (GET Path with Token, or over HTTPS when Tls) took
+// to be answered 200, each a quarter second after the last; 99999 when one was not.
+long SlowestAnswerMs(int Port, const std::string &Path, const std::string &Token, const char *From, bool Tls,
+                     int Count = 8) {
+    long Slowest = 0;
+    for (int K = 0; K < Count; ++K) {
+        const auto Begin = std::chrono::steady_clock::now();
+        bool Ok = false;
+        if (Tls) {
+            const std::string Cmd = "curl -sk -o /dev/null -w '%{http_code}' -m 20 --interface " + std::string(From) +
+                                    " -H 'X-Mandolo-User: " + Token + "' https://127.0.0.1:" + std::to_string(Port) +
+                                    Path;
+            FILE *P = popen(Cmd.c_str(), "r");
+            char Code[8] = {};
+            if (P) {
+                Ok = std::fgets(Code, sizeof Code, P) && std::string(Code) == "200";
+                pclose(P);
+            }
+        } else {
+            const int S = ConnectTo(Port, From);
+            const std::string Get =
+                "GET " + Path + " HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token + "\r\nConnection: close\r\n\r\n";
+            timeval Wait{20, 0};
+            setsockopt(S, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
+            send(S, Get.data(), Get.size(), MSG_NOSIGNAL);
+            char Buf[64] = {};
+            Ok = S >= 0 && recv(S, Buf, sizeof Buf - 1, 0) > 0 && std::strncmp(Buf, "HTTP/1.1 200", 12) == 0;
+            close(S);
+        }
+        const long Ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin).count();
+        Slowest = std::max(Slowest, Ok ? Ms : 99999L);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return Slowest;
+}
+
+// Clients of a few addresses that hold what they can: bodies sent just above the minimum rate, a large book read
+// slowly, TLS handshakes that never end (begun again as soon as they are dropped). However many workers one address
+// may have, a few addresses together hold no more than the heavy share, and a handshake holds none: a normal client
+// of another address is answered throughout.
+TEST_F(Online, AFewAddressesCannotHoldTheService) {
+    const std::string Key = Path8("key.pem"), Cert = Path8("cert.pem");
+    if (std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + Key +
+                     "' -out '" + Cert + "' >/dev/null 2>&1")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "openssl is not installed";
+    Write("root/params.txt", Standard());
+    Write("root/books/Groot.brx", std::string(12u << 20, 'x'));
+    std::atomic<bool> Attacking{true};
+    std::vector<std::thread> Attackers;
+    const auto Stop = [&] {
+        Attacking = false;
+        for (std::thread &T : Attackers)
+            T.join();
+        Attackers.clear();
+        Attacking = true;
+    };
+    const auto From = [](int Address, int K) { return "127.0.43." + std::to_string(Address * 16 + K % 16 + 1); };
+
+    TServiceProcess Plain(Path8("root"));
+    ASSERT_GT(Plain.Port, 0);
+    const std::string Token = IssueToken(Plain.Port);
+    // Forty bodies over five addresses (as many workers as each may have), each just small enough to be read into
+    // memory and sent just above the minimum rate (10 KB a second); begun again when done.
+    for (int K = 0; K < 40; ++K)
+        Attackers.emplace_back([&, K] {
+            while (Attacking) {
+                const int S = ConnectTo(Plain.Port, ("127.0.42." + std::to_string(K % 5 + 1)).c_str());
+                const std::string Head =
+                    "POST /mail.php HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+                    "\r\nContent-Type: multipart/form-data; boundary=GRENS\r\nContent-Length: 64000\r\n\r\n"
+                    "--GRENS\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"lijst.htm\"\r\n\r\n";
+                send(S, Head.data(), Head.size(), MSG_NOSIGNAL);
+                const std::string Piece(1000, 'x');
+                for (int Sent = 0; Attacking && Sent < 63 && send(S, Piece.data(), Piece.size(), MSG_NOSIGNAL) > 0;
+                     ++Sent)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                close(S);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long SlowBodies = SlowestAnswerMs(Plain.Port, "/wad.php", Token, "127.0.44.1", false);
+    Stop();
+    // 32 readers of a 12 MB book over four addresses, each taking a kilobyte a second.
+    for (int K = 0; K < 32; ++K)
+        Attackers.emplace_back([&, K] {
+            while (Attacking) {
+                const int S = ConnectTo(Plain.Port, ("127.0.45." + std::to_string(K % 4 + 1)).c_str());
+                const int Small = 4096;
+                setsockopt(S, SOL_SOCKET, SO_RCVBUF, &Small, sizeof Small);
+                const std::string Get = "GET /books/Groot.brx HTTP/1.1\r\nHost: x\r\nX-Mandolo-User: " + Token +
+                                        "\r\nConnection: close\r\n\r\n";
+                send(S, Get.data(), Get.size(), MSG_NOSIGNAL);
+                char Buf[1024];
+                while (Attacking && recv(S, Buf, sizeof Buf, 0) > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                close(S);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long SlowReaders = SlowestAnswerMs(Plain.Port, "/wad.php", Token, "127.0.44.2", false);
+    Stop();
+
+    TServiceProcess Tls(Path8("root"), {"--cert", Cert, "--key", Key});
+    ASSERT_GT(Tls.Port, 0);
+    const std::string TlsToken = IssueToken(Plain.Port) /* any known token of the same root */;
+    // 32 handshakes over four addresses: a whole hello, then nothing; begun again when dropped.
+    for (int K = 0; K < 32; ++K)
+        Attackers.emplace_back([&, K] {
+            SSL_CTX *Ctx = SSL_CTX_new(TLS_client_method());
+            while (Attacking) {
+                const int S = ConnectTo(Tls.Port, From(K % 4, K).c_str());
+                fcntl(S, F_SETFL, fcntl(S, F_GETFL) | O_NONBLOCK);
+                SSL *Ssl = SSL_new(Ctx);
+                SSL_set_fd(Ssl, S);
+                SSL_set_connect_state(Ssl);
+                SSL_do_handshake(Ssl); // the hello goes out; the rest never comes
+                char Buf[64];
+                while (Attacking && recv(S, Buf, sizeof Buf, MSG_PEEK) != 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                SSL_free(Ssl);
+                close(S);
+            }
+            SSL_CTX_free(Ctx);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long Handshakes = SlowestAnswerMs(Tls.Port, "/wad.php", TlsToken, "127.0.44.3", true);
+    Stop();
+
+    // Well within the seconds that the attacks held a normal client before (27 s, and failed requests); the
+    // benchmark measures the figures that a quiet machine gives.
+    EXPECT_LT(SlowBodies, 3000);
+    EXPECT_LT(SlowReaders, 3000);
+    EXPECT_LT(Handshakes, 3000);
+    std::printf("slowest normal answer: slow bodies %ld ms, slow readers %ld ms, endless handshakes %ld ms\n",
+                SlowBodies, SlowReaders, Handshakes);
 }
 
 // The service's memory as the kernel counts it: its peak, in megabytes.

@@ -117,15 +117,20 @@ bool Refuse(std::u16string_view Text) {
     return false;
 }
 
+// Text without the blanks and tabs at either end.
+std::u16string_view Trimmed(std::u16string_view Text) {
+    size_t B = 0, E = Text.size();
+    while (B < E && (Text[B] == u' ' || Text[B] == u'\t'))
+        ++B;
+    while (E > B && (Text[E - 1] == u' ' || Text[E - 1] == u'\t'))
+        --E;
+    return Text.substr(B, E - B);
+}
+
 } // namespace
 
 bool IsTypedUnit(std::u16string_view Unit) {
-    size_t B = 0, E = Unit.size();
-    while (B < E && (Unit[B] == u' ' || Unit[B] == u'\t'))
-        ++B;
-    while (E > B && (Unit[E - 1] == u' ' || Unit[E - 1] == u'\t'))
-        --E;
-    const std::u16string_view W = Unit.substr(B, E - B);
+    const std::u16string_view W = Trimmed(Unit);
     const std::u16string_view Letters = W.ends_with(u'.') ? W.substr(0, W.size() - 1) : W;
     // Letters of the Latin alphabets (with their accents); × and ÷ lie among them but are none.
     const auto Letter = [](char16_t C) {
@@ -141,12 +146,7 @@ bool IsTypedUnit(std::u16string_view Unit) {
 }
 
 bool ReadTypedQuantity(std::u16string_view Text, Quantity &Q) {
-    size_t B = 0, E = Text.size();
-    while (B < E && (Text[B] == u' ' || Text[B] == u'\t'))
-        ++B;
-    while (E > B && (Text[E - 1] == u' ' || Text[E - 1] == u'\t'))
-        --E;
-    const std::u16string_view S = Text.substr(B, E - B);
+    const std::u16string_view S = Trimmed(Text);
     Q = 0;
     if (S.empty()) return true;
     constexpr int kMaxWhole = 9; // a billion of anything is no kitchen amount, and stays far from overflow

@@ -86,12 +86,11 @@ inline int ConnectTo(int Port, const char *From = nullptr) {
     return -1;
 }
 
-// The whole answer (head and body) of a GET of Path with the user header Token, read until the server closes.
-inline std::string RawGet(int Port, const std::string &Path, const std::string &Token) {
-    const int S = ConnectTo(Port);
+// The whole answer (head and body) to Request, sent from the address From of the loopback net, read until the
+// server closes; empty when no connection could be made.
+inline std::string RawRequest(int Port, const std::string &Request, const char *From = nullptr) {
+    const int S = ConnectTo(Port, From);
     if (S < 0) return {};
-    const std::string Request =
-        "GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Mandolo-User: " + Token + "\r\nConnection: close\r\n\r\n";
     send(S, Request.data(), Request.size(), MSG_NOSIGNAL);
     std::string Answer;
     char Buf[16384];
@@ -101,19 +100,17 @@ inline std::string RawGet(int Port, const std::string &Path, const std::string &
     return Answer;
 }
 
+// The whole answer (head and body) of a GET of Path with the user header Token.
+inline std::string RawGet(int Port, const std::string &Path, const std::string &Token) {
+    return RawRequest(Port, "GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Mandolo-User: " + Token +
+                                "\r\nConnection: close\r\n\r\n");
+}
+
 // A token the service on Port hands out to a new user (asked from the address From of the loopback net); empty when
 // it hands out none.
 inline std::string IssueToken(int Port, const char *From = nullptr) {
-    const int S = ConnectTo(Port, From);
-    if (S < 0) return {};
-    const std::string Request = "POST /token.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
-                                "Connection: close\r\n\r\n";
-    send(S, Request.data(), Request.size(), MSG_NOSIGNAL);
-    std::string Answer;
-    char Buf[4096];
-    for (ssize_t N; (N = recv(S, Buf, sizeof Buf, 0)) > 0;)
-        Answer.append(Buf, static_cast<size_t>(N));
-    close(S);
+    const std::string Answer = RawRequest(
+        Port, "POST /token.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", From);
     const size_t At = Answer.find("\r\n\r\n#ok# ");
     return At == std::string::npos ? std::string() : Answer.substr(At + 9, 32);
 }

@@ -1,5 +1,7 @@
 #include "kitchen/import_run.h"
 
+#include <algorithm>
+
 #include "documents/html.h"
 #include "foundation/fields.h"
 #include "foundation/numbers.h"
@@ -260,6 +262,11 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
     NewProducts += Result.Unknown;
     std::u16string Attention = ImportAttention(Result);
     if (!Found.Note.empty()) Attention += (Attention.empty() ? u"" : u"\r\n") + Found.Note;
+    // A recipe that came without a single ingredient is no recipe yet: whatever its name, the person looks at it.
+    if (std::none_of(Result.Lines.begin(), Result.Lines.end(), [](const TImportLine &L) { return !L.IsText; })) {
+        ++Empty;
+        Attention += (Attention.empty() ? u"" : u"\r\n") + std::u16string(u"geen ingrediënten gevonden");
+    }
     if (!R.Picture.empty()) {
         std::u16string Why;
         if (!PictureForDish(std::move(R.Picture), Result.Draft, Why))
@@ -302,5 +309,5 @@ int32_t TImportRun::Count(TImportState State) const {
 int TImportRun::ExitStatus() const {
     const int32_t Failed = Count(TImportState::Failed);
     const int32_t Done = static_cast<int32_t>(FOutcomes.size()) - Failed;
-    return Done == 0 ? 1 : Failed > 0 ? 2 : 0;
+    return Done == 0 ? 1 : Failed > 0 || Empty > 0 ? 2 : 0;
 }

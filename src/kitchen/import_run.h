@@ -67,10 +67,12 @@ public:
     const std::vector<TImportOutcome> &Outcomes() const { return FOutcomes; }
     // How many recipes came to each state.
     int32_t Count(TImportState State) const;
-    // 0: every recipe imported (or found unchanged); 2: some failed; 1: none imported (or there was none).
+    // 0: every recipe imported (or found unchanged); 2: some failed, or came without ingredients; 1: none imported
+    // (or there was none).
     int ExitStatus() const;
-    // Ingredient lines seen, understood, naming products new to the catalogue, kept as text.
-    int32_t Lines = 0, Understood = 0, NewProducts = 0, TextLines = 0;
+    // Ingredient lines seen, understood, naming products new to the catalogue, kept as text; recipes stored without
+    // an ingredient (to be looked at).
+    int32_t Lines = 0, Understood = 0, NewProducts = 0, TextLines = 0, Empty = 0;
 
 private:
     struct TSourced {

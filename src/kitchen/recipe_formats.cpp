@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -118,6 +120,228 @@ void Steps(TImportedRecipe &R, std::string_view Text) {
         AddRecipeStep(R, Step, u"\r\n");
 }
 
+// --- Mealie ---------------------------------------------------------------------------------------------------------
+
+// A member of a Mealie recipe by its name in the API (camelCase) or in the export and the backup, which write the
+// models without their aliases (snake_case); nullptr when it has neither.
+const json *Either(const json &V, const char *Camel, const char *Snake) {
+    if (!V.is_object()) return nullptr;
+    for (const char *Key : {Camel, Snake})
+        if (const auto It = V.find(Key); It != V.end() && !It->is_null()) return &*It;
+    return nullptr;
+}
+
+std::string EitherText(const json &V, const char *Camel, const char *Snake) {
+    const json *M = Either(V, Camel, Snake);
+    return M ? Str(*M) : std::string();
+}
+
+// One ingredient of a Mealie recipe as a line. A parsed one (a food, its amount not disabled) is made of its
+// quantity, unit, food and note; an unparsed one is its note, as Mealie shows it ("display"), or the text it was
+// parsed from.
+std::string MealieLine(const json &Ing) {
+    const json *Food = Either(Ing, "food", "food");
+    const json *Disabled = Either(Ing, "disableAmount", "disable_amount");
+    const bool Parsed = Food && (Food->is_object() || Food->is_string()) &&
+                        !(Disabled && Disabled->is_boolean() && Disabled->get<bool>());
+    const std::string Note = Member(Ing, "note");
+    if (Parsed) {
+        std::string Line;
+        const std::string Quantity = Member(Ing, "quantity");
+        for (const std::string &Part :
+             {Quantity == "0" ? std::string() : Quantity, NameOf(Ing, "unit"), NameOf(Ing, "food")})
+            if (!Part.empty()) Line += (Line.empty() ? "" : " ") + Part;
+        if (!Note.empty()) Line += (Line.empty() ? "" : ", ") + Note;
+        if (!Line.empty()) return Line;
+    }
+    for (const std::string &Line : {Member(Ing, "display"), EitherText(Ing, "originalText", "original_text"), Note})
+        if (!Line.empty()) return Line;
+    return {};
+}
+
+// A Mealie recipe as its export, its API or (assembled from the tables) its backup gives it.
+bool FromMealie(const json &J, std::u16string_view Source, TImportedRecipe &R) {
+    if (!J.is_object() || Member(J, "name").empty()) {
+        LastError = u"geen Mealie-recept";
+        return false;
+    }
+    R = TImportedRecipe();
+    R.Source = std::u16string(Source);
+    R.Name = PlainText(Member(J, "name"));
+    if (const json *Servings = Either(J, "recipeServings", "recipe_servings");
+        Servings && Servings->is_number() && Servings->get<double>() >= 1 && Servings->get<double>() < 1000)
+        R.Persons = QuantityFromFloat(Servings->get<double>());
+    if (!R.Persons) R.Persons = PersonsOfYield(U(EitherText(J, "recipeYield", "recipe_yield")));
+    if (const json *I = Either(J, "recipeIngredient", "recipe_ingredient"); I && I->is_array()) {
+        for (const json &Ing : *I) {
+            if (Ing.is_string()) {
+                AddRecipeLine(R, {false, PlainText(Ing.get<std::string>())});
+                continue;
+            }
+            if (!Ing.is_object()) continue;
+            if (const std::string Title = Member(Ing, "title"); !Title.empty())
+                AddRecipeLine(R, {true, PlainText(Title)});
+            if (std::u16string P = PlainText(MealieLine(Ing)); !P.empty()) AddRecipeLine(R, {false, std::move(P)});
+        }
+    }
+    for (const json *Steps : {Either(J, "recipeInstructions", "recipe_instructions"), Either(J, "notes", "notes")}) {
+        if (!Steps || !Steps->is_array()) continue;
+        for (const json &Step : *Steps) {
+            if (Step.is_string()) {
+                AddRecipeStep(R, PlainText(Step.get<std::string>()), u"\r\n");
+            } else if (Step.is_object()) {
+                if (const std::string Title = Member(Step, "title"); !Title.empty())
+                    AddRecipeStep(R, PlainText(Title), u"\r\n");
+                AddRecipeStep(R, PlainText(Member(Step, "text")), u"\r\n");
+            }
+        }
+    }
+    for (const json *C : {Either(J, "recipeCategory", "recipe_category"), Either(J, "tags", "tags")})
+        if (C && C->is_array())
+            for (const json &Category : *C) {
+                const std::string N = Category.is_string() ? Category.get<std::string>() : Member(Category, "name");
+                if (!N.empty() && R.Categories.size() < kDishMaxCategories) R.Categories.push_back(U(N));
+            }
+    const std::string Url = EitherText(J, "orgURL", "org_url");
+    if (IsWebAddress(U(Url))) R.Source = U(Url);
+    std::string Id = Member(J, "id");
+    if (Id.empty()) Id = Member(J, "slug");
+    R.Key = KeyOf(u"mealie", Id, Source, R.Name);
+    LimitRecipe(R);
+    return true;
+}
+
+// A Mealie admin backup: database.json holds every table of the server (a list of rows per table name), the pictures
+// lie under data/recipes/<recipe id>/images/. The recipes are assembled from the rows of their tables into the shape
+// of Mealie's export and read as that. Only the tables of recipes are kept as the file is parsed: a server's backup
+// holds much else (users, plans, shopping lists).
+const char *const kMealieTables[] = {"recipes",
+                                     "recipes_ingredients",
+                                     "ingredient_units",
+                                     "ingredient_foods",
+                                     "recipe_instructions",
+                                     "categories",
+                                     "recipes_to_categories",
+                                     "tags",
+                                     "recipes_to_tags",
+                                     "notes",
+                                     "recipe_settings"};
+constexpr size_t kMealieBackupMaxSize = 128u << 20;
+
+// An id as the tables write it, compared without its dashes and case (a GUID may be written either way).
+std::string MealieId(const json &V) {
+    std::string Id;
+    for (const char C : Str(V))
+        if (C != '-') Id += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return Id;
+}
+
+// The recipes of a backup's database.json, in their order, each with its id; false with LastError when it is none.
+bool MealieBackupRecipes(std::string_view Text, std::vector<std::pair<std::string, json>> &Out) {
+    Out.clear();
+    std::u16string Why;
+    if (!JsonWithinCaps(Text, {16, 4000000, 16000000, 16u << 20, kMealieBackupMaxSize}, Why)) {
+        LastError = u"Mealie-back-up kan niet gelezen worden: " + Why;
+        return false;
+    }
+    const auto Keep = [](int Depth, json::parse_event_t Event, json &Parsed) {
+        if (Depth != 1 || Event != json::parse_event_t::key) return true;
+        const std::string Key = Parsed.is_string() ? Parsed.get<std::string>() : std::string();
+        return std::any_of(std::begin(kMealieTables), std::end(kMealieTables), [&](const char *T) { return Key == T; });
+    };
+    const json D = json::parse(Text, Keep, false);
+    if (!D.is_object() || !D.contains("recipes") || !D["recipes"].is_array()) {
+        LastError = u"geen Mealie-back-up (database.json zonder recepten)";
+        return false;
+    }
+    const auto Rows = [&D](const char *Table) -> const json & {
+        static const json None = json::array();
+        const auto It = D.find(Table);
+        return It != D.end() && It->is_array() ? *It : None;
+    };
+    // Rows of a table by the recipe they belong to, in their position.
+    const auto ByRecipe = [&](const char *Table) {
+        std::map<std::string, std::vector<const json *>> By;
+        for (const json &R : Rows(Table))
+            if (R.is_object())
+                By[MealieId(R.contains("recipe_id") ? R["recipe_id"] : R.value("parent_id", json()))].push_back(&R);
+        for (auto &[Id, List] : By)
+            std::stable_sort(List.begin(), List.end(), [](const json *A, const json *B) {
+                const auto Position = [](const json *R) {
+                    const auto It = R->find("position");
+                    return It != R->end() && It->is_number() ? It->get<double>() : 0.0;
+                };
+                return Position(A) < Position(B);
+            });
+        return By;
+    };
+    const auto Names = [&](const char *Table) {
+        std::map<std::string, json> By;
+        for (const json &R : Rows(Table))
+            if (R.is_object() && R.contains("id")) By[MealieId(R["id"])] = {{"name", R.value("name", json(""))}};
+        return By;
+    };
+    const auto Ingredients = ByRecipe("recipes_ingredients"), Steps = ByRecipe("recipe_instructions"),
+               Notes = ByRecipe("notes"), Settings = ByRecipe("recipe_settings");
+    const auto Units = Names("ingredient_units"), Foods = Names("ingredient_foods"), Categories = Names("categories"),
+               Tags = Names("tags");
+    const auto Linked = [&](const char *Table, const char *Column, const std::map<std::string, json> &Named) {
+        std::map<std::string, json> By;
+        for (const json &L : Rows(Table)) {
+            if (!L.is_object() || !L.contains("recipe_id") || !L.contains(Column)) continue;
+            if (const auto It = Named.find(MealieId(L[Column])); It != Named.end())
+                By[MealieId(L["recipe_id"])].push_back(It->second);
+        }
+        return By;
+    };
+    const auto RecipeCategories = Linked("recipes_to_categories", "category_id", Categories),
+               RecipeTags = Linked("recipes_to_tags", "tag_id", Tags);
+    for (const json &Row : Rows("recipes")) {
+        if (!Row.is_object() || !Row.contains("id")) continue;
+        const std::string Id = MealieId(Row["id"]);
+        json J = {{"id", Row["id"]}};
+        for (const char *Field : {"name", "slug", "recipe_yield", "recipe_servings", "org_url", "description"})
+            if (Row.contains(Field)) J[Field] = Row[Field];
+        bool Disabled = false;
+        if (const auto S = Settings.find(Id); S != Settings.end() && !S->second.empty())
+            Disabled = Flag(*S->second[0], "disable_amount");
+        json &Lines = J["recipe_ingredient"] = json::array();
+        if (const auto I = Ingredients.find(Id); I != Ingredients.end())
+            for (const json *Ing : I->second) {
+                json L = {{"disable_amount", Disabled}};
+                for (const char *Field : {"title", "note", "quantity", "original_text"})
+                    if (Ing->contains(Field)) L[Field] = (*Ing)[Field];
+                if (const auto U = Units.find(MealieId(Ing->value("unit_id", json()))); U != Units.end())
+                    L["unit"] = U->second;
+                if (const auto F = Foods.find(MealieId(Ing->value("food_id", json()))); F != Foods.end())
+                    L["food"] = F->second;
+                Lines.push_back(std::move(L));
+            }
+        for (const auto &[Key, From] : {std::pair{"recipe_instructions", &Steps}, {"notes", &Notes}}) {
+            json &List = J[Key] = json::array();
+            if (const auto It = From->find(Id); It != From->end())
+                for (const json *Step : It->second)
+                    List.push_back(
+                        {{"title", Step->value("title", json(""))}, {"text", Step->value("text", json(""))}});
+        }
+        if (const auto C = RecipeCategories.find(Id); C != RecipeCategories.end()) J["recipe_category"] = C->second;
+        if (const auto T = RecipeTags.find(Id); T != RecipeTags.end()) J["tags"] = T->second;
+        Out.emplace_back(Id, std::move(J));
+    }
+    return true;
+}
+
+// The recipe id of a picture's place in a backup's data ("data/recipes/<id>/images/original.webp"); empty when it is
+// no recipe's own picture.
+std::string MealieBackupPictureOf(std::string_view Name) {
+    if (Name.starts_with("data/")) Name.remove_prefix(5);
+    if (!Name.starts_with("recipes/")) return {};
+    Name.remove_prefix(8);
+    const size_t Slash = Name.find('/');
+    if (Slash == std::string_view::npos || Name.substr(Slash).find("/images/original.") != 0) return {};
+    return MealieId(std::string(Name.substr(0, Slash)));
+}
+
 // What a source held beyond a limit: handed on as a failed entry, so that the cut is told and the import's status
 // says so.
 bool TellCut(TRecipeSink &Sink, std::u16string_view Source, std::u16string Why) {
@@ -229,10 +453,32 @@ std::string FolderOf(const std::string &Name) {
     return Folder;
 }
 
+// While it lives, this thread's character set is UTF-8: libarchive gives an entry whose name is flagged UTF-8 no name
+// at all when it cannot convert the name to the program's locale ("C" unless the program chose one), and an
+// archive's recipes are named with accents ("Crème brûlée.paprikarecipe").
+class TUtf8Names {
+public:
+    TUtf8Names() : FLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (FLocale) FOld = uselocale(FLocale);
+    }
+    ~TUtf8Names() {
+        if (!FLocale) return;
+        uselocale(FOld);
+        freelocale(FLocale);
+    }
+    TUtf8Names(const TUtf8Names &) = delete;
+    TUtf8Names &operator=(const TUtf8Names &) = delete;
+
+private:
+    locale_t FLocale;
+    locale_t FOld = LC_GLOBAL_LOCALE;
+};
+
 // Reads the recipes of an archive of Packed bytes. What its entries unpack to counts, in all: a few kilobytes of an
 // entry may unpack to its whole limit, and thousands of such entries would keep the import (and the data folder)
 // busy for half an hour.
 bool ReadArchive(archive *A, std::u16string_view Source, uint64_t Packed, TRecipeSink &Sink) {
+    const TUtf8Names Names;
     const uint64_t Budget = kArchiveUnpackBase + kArchiveUnpackRatio * Packed;
     uint64_t Unpacked = 0;
     archive_entry *E = nullptr;
@@ -260,10 +506,24 @@ bool ReadArchive(archive *A, std::u16string_view Source, uint64_t Packed, TRecip
         }
         return true;
     };
+    // A Mealie backup's recipes, read from its database.json and handed on as their pictures come (or at the end).
+    std::vector<std::pair<std::string, json>> Backup;
+    std::map<std::string, size_t> BackupAt;
+    std::vector<bool> BackupDone;
+    const auto TakeBackup = [&](size_t K, std::string Picture) {
+        BackupDone[K] = true;
+        TFoundRecipe F;
+        if (!FromMealie(Backup[K].second, Source, F.Recipe))
+            F.Error = LastError, F.Recipe.Source = std::u16string(Source);
+        else
+            F.Recipe.Picture = std::move(Picture);
+        Backup[K].second = json();
+        return Sink.Take(std::move(F));
+    };
     bool Any = false;
     size_t Count = 0;
     int Status = ARCHIVE_OK;
-    while ((Status = archive_read_next_header(A, &E)) == ARCHIVE_OK) {
+    while ((Status = archive_read_next_header(A, &E)) == ARCHIVE_OK || Status == ARCHIVE_WARN) {
         if (++Count > RecipeSourceMaxEntries) {
             if (!FlushMealie("\x01")) return false;
             return TellCut(Sink, Source,
@@ -279,6 +539,30 @@ bool ReadArchive(archive *A, std::u16string_view Source, uint64_t Packed, TRecip
         if (archive_entry_filetype(E) != AE_IFREG) continue;
         const std::string Name = EntryName(E);
         const std::u16string Where = std::u16string(Source) + u" > " + U(Name);
+        if (Name == "database.json" && Backup.empty()) {
+            std::u16string Error;
+            const bool Read = EntryData(A, Data, kMealieBackupMaxSize, Error);
+            Unpacked += Data.size();
+            if (!Read || !MealieBackupRecipes(Data, Backup)) {
+                TFoundRecipe F;
+                F.Recipe.Source = Where;
+                F.Error = Read ? LastError : Error;
+                if (!Sink.Take(std::move(F))) return false;
+                continue;
+            }
+            for (size_t K = 0; K < Backup.size(); ++K)
+                BackupAt.emplace(Backup[K].first, K);
+            BackupDone.assign(Backup.size(), false);
+            continue;
+        }
+        if (const auto It = BackupAt.find(MealieBackupPictureOf(Name)); It != BackupAt.end()) {
+            if (BackupDone[It->second]) continue;
+            std::u16string Error;
+            std::string Picture;
+            if (EntryData(A, Picture, kArchiveEntryMaxSize, Error)) Unpacked += Picture.size();
+            if (!TakeBackup(It->second, std::move(Picture))) return false;
+            continue;
+        }
         if (EndsWith(Name, ".paprikarecipe")) {
             TFoundRecipe F;
             F.Recipe.Source = std::u16string(Source);
@@ -333,6 +617,8 @@ bool ReadArchive(archive *A, std::u16string_view Source, uint64_t Packed, TRecip
         }
     }
     if (!FlushMealie("\x01")) return false;
+    for (size_t K = 0; K < Backup.size(); ++K)
+        if (!BackupDone[K] && !TakeBackup(K, {})) return false;
     if (Status != ARCHIVE_EOF) {
         if (!Any) {
             LastError = u"Geen archief dat gelezen kan worden";
@@ -523,66 +809,7 @@ bool ReadPaprikaRecipe(std::string_view Text, std::u16string_view Source, TImpor
 bool ReadMealieRecipe(std::string_view Text, std::u16string_view Source, TImportedRecipe &R) {
     json J;
     if (!ParseObject(Text, J, u"geen Mealie-recept")) return false;
-    if (!J.contains("name")) {
-        LastError = u"geen Mealie-recept";
-        return false;
-    }
-    R = TImportedRecipe();
-    R.Source = std::u16string(Source);
-    R.Name = PlainText(Member(J, "name"));
-    R.Persons = PersonsOfYield(U(Member(J, "recipeYield")));
-    if (!R.Persons) R.Persons = PersonsOfYield(U(Member(J, "recipeServings")));
-    if (const auto I = J.find("recipeIngredient"); I != J.end() && I->is_array()) {
-        for (const json &Ing : *I) {
-            if (Ing.is_string()) {
-                AddRecipeLine(R, {false, PlainText(Ing.get<std::string>())});
-                continue;
-            }
-            if (!Ing.is_object()) continue;
-            if (const std::string Title = Member(Ing, "title"); !Title.empty())
-                AddRecipeLine(R, {true, PlainText(Title)});
-            std::string Line = Member(Ing, "originalText");
-            if (Line.empty()) {
-                const bool NoAmount = Flag(Ing, "disableAmount") && !Ing.contains("food");
-                const std::string Note = Member(Ing, "note");
-                if (NoAmount) {
-                    Line = Note;
-                } else {
-                    for (const std::string &Part :
-                         {Member(Ing, "quantity") == "0" ? std::string() : Member(Ing, "quantity"), NameOf(Ing, "unit"),
-                          NameOf(Ing, "food")})
-                        if (!Part.empty()) Line += (Line.empty() ? "" : " ") + Part;
-                    if (!Note.empty()) Line += (Line.empty() ? "" : ", ") + Note;
-                    if (Line.empty()) Line = Member(Ing, "display");
-                }
-            }
-            if (std::u16string P = PlainText(Line); !P.empty()) AddRecipeLine(R, {false, std::move(P)});
-        }
-    }
-    if (const auto I = J.find("recipeInstructions"); I != J.end() && I->is_array()) {
-        for (const json &Step : *I) {
-            if (Step.is_string()) {
-                AddRecipeStep(R, PlainText(Step.get<std::string>()), u"\r\n");
-            } else if (Step.is_object()) {
-                if (const std::string Title = Member(Step, "title"); !Title.empty())
-                    AddRecipeStep(R, PlainText(Title), u"\r\n");
-                AddRecipeStep(R, PlainText(Member(Step, "text")), u"\r\n");
-            }
-        }
-    }
-    for (const char *Key : {"recipeCategory", "tags"})
-        if (const auto C = J.find(Key); C != J.end() && C->is_array())
-            for (const json &Category : *C) {
-                const std::string N = Category.is_string() ? Category.get<std::string>() : Member(Category, "name");
-                if (!N.empty() && R.Categories.size() < kDishMaxCategories) R.Categories.push_back(U(N));
-            }
-    const std::string Url = Member(J, "orgURL");
-    if (IsWebAddress(U(Url))) R.Source = U(Url);
-    std::string Id = Member(J, "id");
-    if (Id.empty()) Id = Member(J, "slug");
-    R.Key = KeyOf(u"mealie", Id, Source, R.Name);
-    LimitRecipe(R);
-    return true;
+    return FromMealie(J, Source, R);
 }
 
 bool ReadTandoorRecipe(std::string_view Text, std::u16string_view Source, TImportedRecipe &R) {
@@ -595,20 +822,26 @@ bool ReadTandoorRecipe(std::string_view Text, std::u16string_view Source, TImpor
     R = TImportedRecipe();
     R.Source = std::u16string(Source);
     R.Name = PlainText(Member(J, "name"));
-    R.Persons = PersonsOfYield(U(Member(J, "servings")));
+    // "servings": 8 with "servings_text": "stuks" makes eight pieces, not a dish for eight.
+    R.Persons = PersonsOfYield(U(Member(J, "servings") + " " + Member(J, "servings_text")));
     if (const auto S = J.find("steps"); S != J.end() && S->is_array()) {
         for (const json &Step : *S) {
             if (!Step.is_object()) continue;
-            const std::string StepName = Member(Step, "name");
+            const std::u16string StepName = PlainText(Member(Step, "name"));
             if (const auto I = Step.find("ingredients"); I != Step.end() && I->is_array()) {
-                if (!StepName.empty() && !I->empty()) AddRecipeLine(R, {true, PlainText(StepName)});
+                if (!StepName.empty() && !I->empty()) AddRecipeLine(R, {true, StepName});
+                bool First = true;
                 for (const json &Ing : *I) {
                     if (!Ing.is_object()) continue;
                     const std::string Note = Member(Ing, "note");
                     if (Flag(Ing, "is_header")) {
-                        AddRecipeLine(R, {true, PlainText(Note.empty() ? NameOf(Ing, "food") : Note)});
+                        // A heading that names the step again, right under the step's own, is the same heading.
+                        const std::u16string Heading = PlainText(Note.empty() ? NameOf(Ing, "food") : Note);
+                        if (!(First && LowerText(Heading) == LowerText(StepName))) AddRecipeLine(R, {true, Heading});
+                        First = false;
                         continue;
                     }
+                    First = false;
                     std::string Line = Member(Ing, "original_text");
                     if (Line.empty()) {
                         std::string Amount = Flag(Ing, "no_amount") ? std::string() : Member(Ing, "amount");
@@ -627,7 +860,7 @@ bool ReadTandoorRecipe(std::string_view Text, std::u16string_view Source, TImpor
                     if (std::u16string P = PlainText(Line); !P.empty()) AddRecipeLine(R, {false, std::move(P)});
                 }
             }
-            if (!StepName.empty()) AddRecipeStep(R, PlainText(StepName), u"\r\n");
+            if (!StepName.empty()) AddRecipeStep(R, StepName, u"\r\n");
             Steps(R, Member(Step, "instruction"));
         }
     }
@@ -780,9 +1013,44 @@ bool HandOn(std::vector<TImportedRecipe> &Recipes, std::u16string_view Program, 
     return true;
 }
 
+// An unpacked Mealie backup: database.json beside data/, whose recipes' pictures lie in
+// data/recipes/<recipe id>/images/ (the folder named as Mealie writes the id).
+bool ReadMealieBackupFolder(const fs::path &Folder, TRecipeSink &Sink) {
+    std::string Bytes;
+    std::vector<std::pair<std::string, json>> Backup;
+    if (!ReadRegularFile(Bytes, U((Folder / "database.json").string()), kMealieBackupMaxSize) ||
+        !MealieBackupRecipes(Bytes, Backup))
+        return false;
+    Bytes.clear();
+    std::map<std::string, fs::path> Pictures;
+    std::error_code E;
+    for (fs::directory_iterator It(Folder / "data" / "recipes", E), End; !E && It != End; It.increment(E)) {
+        if (!fs::is_directory(It->symlink_status(E))) continue;
+        for (const char *Name : {"original.webp", "original.jpg", "original.jpeg", "original.png"})
+            if (fs::is_regular_file(fs::symlink_status(It->path() / "images" / Name, E))) {
+                Pictures.emplace(MealieId(It->path().filename().string()), It->path() / "images" / Name);
+                break;
+            }
+    }
+    const std::u16string Source = U(Folder.string());
+    for (auto &[Id, J] : Backup) {
+        TFoundRecipe F;
+        if (!FromMealie(J, Source, F.Recipe)) {
+            F.Error = LastError, F.Recipe.Source = Source;
+        } else if (const auto P = Pictures.find(Id); P != Pictures.end()) {
+            ReadRegularFile(F.Recipe.Picture, U(P->second.string()), kArchiveEntryMaxSize);
+        }
+        J = json();
+        if (!Sink.Take(std::move(F))) return false;
+    }
+    return true;
+}
+
 // A folder of recipes: Nextcloud's folders of recipe.json and full.jpg, and JSON files of schema.org recipes.
 bool ReadFolder(const fs::path &Folder, TRecipeSink &Sink) {
     std::error_code E;
+    if (fs::is_regular_file(fs::symlink_status(Folder / "database.json", E)))
+        return ReadMealieBackupFolder(Folder, Sink);
     std::vector<fs::path> Entries;
     bool Cut = false;
     for (fs::directory_iterator It(Folder, E), End; !E && It != End && !Cut; It.increment(E)) {
@@ -816,12 +1084,15 @@ bool ReadFolder(const fs::path &Folder, TRecipeSink &Sink) {
                 F.Recipe = std::move(Recipes[0]);
                 if (!IsWebAddress(F.Recipe.Key))
                     F.Recipe.Key = KeyOf(u"nextcloud", TextToUtf8(F.Recipe.Key), U(Entry.string()), F.Recipe.Name);
-                // The folder's own picture rather than an address elsewhere.
+                // The folder's own picture rather than an address elsewhere: the recipe's "image" may be a path in
+                // the person's cloud files, which is no address at all.
                 for (const char *Picture : {"full.jpg", "full.png", "full.webp"}) {
                     const fs::path P = Entry / Picture;
                     if (fs::is_regular_file(fs::symlink_status(P, E)) &&
                         ReadRegularFile(F.Recipe.Picture, U(P.string()), kArchiveEntryMaxSize)) {
                         F.Recipe.PictureUrl.clear();
+                        std::erase_if(F.Recipe.Cuts,
+                                      [](const std::u16string &C) { return C.starts_with(kPictureRefused); });
                         break;
                     }
                 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "foundation/fields.h"
+#include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 #include "kitchen/containers.h"
 #include "kitchen/cookbooks.h"
@@ -40,10 +42,28 @@ std::u16string Clean(std::u16string_view S) {
 Quantity PersonsOfYield(std::u16string_view Yield) {
     size_t P = Yield.find_first_of(u"0123456789");
     if (P == std::u16string_view::npos) return 0;
+    const std::u16string Before = LowerText(TrimText(Yield.substr(0, P), u" \t:"));
     int64_t N = 0;
     for (int Digits = 0; P < Yield.size() && Yield[P] >= u'0' && Yield[P] <= u'9' && Digits < 6; ++P, ++Digits)
         N = N * 10 + (Yield[P] - u'0');
-    return N * kQuantityOne;
+    // "4 personen", "Serves 6", "4", "4-6 personen": persons; "8 stuks", "1 taart", "12 koekjes": what the recipe
+    // makes, no persons.
+    static const std::u16string_view kPersons =
+        u"|persoon|personen|pers|pers.|porties|portie|porsies|mensen|eters|couverts|people|persons|person|servings|"
+        u"serving|portions|portion|";
+    static const std::u16string_view kBefore = u"|serves|serving|servings|voor|porties|personen|aantal personen|";
+    std::u16string_view Rest = Yield.substr(P);
+    // A range ("4-6", "4 à 6", "4 tot 6") says the same of what follows.
+    const std::u16string R = LowerText(Rest);
+    size_t W = R.find_first_not_of(u" \t-–/");
+    for (const std::u16string_view Range : {u"tot ", u"à ", u"a ", u"of ", u"to ", u"or "})
+        if (W != std::u16string::npos && R.compare(W, Range.size(), Range) == 0) W += Range.size();
+    if (W != std::u16string::npos && R[W] >= u'0' && R[W] <= u'9') W = R.find_first_not_of(u"0123456789 \t", W);
+    const std::u16string Word = W == std::u16string::npos ? u"" : R.substr(W, R.find_first_of(u" \t,;)(", W) - W);
+    const auto In = [](std::u16string_view List, const std::u16string &Text) {
+        return !Text.empty() && List.find(u"|" + Text + u"|") != std::u16string_view::npos;
+    };
+    return Word.empty() || In(kPersons, Word) || In(kBefore, Before) ? N * kQuantityOne : 0;
 }
 
 TProductKeys::TProductKeys() {
@@ -201,7 +221,9 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) 
         if (D.Categories.size() < kDishMaxCategories) D.Categories.push_back(CleanDishName(C));
     // The source goes with the preparation: the description field is the word of the persons number.
     D.Text = Clean(R.Text);
-    if (!R.Source.empty()) D.Text += (D.Text.empty() ? u"" : u"\r\n\r\n") + (u"Bron: " + Clean(R.Source));
+    // The recipe's web address, else its file's name: a path on this machine means nothing in a book sent elsewhere.
+    const std::u16string Source = IsWebAddress(R.Source) ? R.Source : ExtractFileName(R.Source);
+    if (!Source.empty()) D.Text += (D.Text.empty() ? u"" : u"\r\n\r\n") + (u"Bron: " + Clean(Source));
     for (const TImportedLine &L : R.Lines) {
         TImportLine Line;
         Line.Source = Clean(L.Text);

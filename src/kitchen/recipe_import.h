@@ -77,8 +77,9 @@ struct TImportResult {
     int32_t Unsplit = 0;              // lines kept as text because no product was found in them
 };
 
-// The persons of a recipe's yield text: its first whole number of at most six digits ("4 porties", "Serves 6",
-// "Yield: 12 servings"); 0 when it has none.
+// The persons of a recipe's yield text: its first whole number of at most six digits when it counts persons ("4
+// porties", "Serves 6", "Yield: 12 servings", "4"); 0 when it has none or counts what the recipe makes ("8 stuks",
+// "1 taart").
 Quantity PersonsOfYield(std::u16string_view Yield);
 // The catalogue's products by their ProductKey, made once for the recipes of one import: a lookup per line stays
 // cheap when the catalogue has thousands of products.

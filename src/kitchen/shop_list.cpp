@@ -463,7 +463,8 @@ void BuildListView() {
         void Product(int32_t, int32_t Index) override {
             const TTextPtr Line = RxLineAt(rxShopList, Index);
             RxAddLine(rxListView,
-                      RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText), PhoneLineId(Index)}, kFieldSep), 0);
+                      RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText), PhoneLineId(Index)}, kFieldSep),
+                      0);
             ShopPrice += ItemQuantity(Line, slPrice);
         }
     } View;
@@ -479,8 +480,8 @@ void BuildListView() {
             RxAddLine(rxListView, RxMakeLine({2, u"In huis: niet kopen"}, kFieldSep), 0); // pages without shop headings
             Heading = false;
         }
-        RxAddLine(rxListView, RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText), PhoneLineId(I)}, kFieldSep),
-                  0);
+        RxAddLine(rxListView,
+                  RxMakeLine({3, FieldStr(Line, slName), FieldStr(Line, slText), PhoneLineId(I)}, kFieldSep), 0);
     }
 }
 

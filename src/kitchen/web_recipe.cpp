@@ -262,7 +262,7 @@ void TakePicture(TImportedRecipe &R, const std::u16string &Url, std::u16string_v
     if (Url.empty()) return;
     R.PictureUrl = Absolute(Url, Page);
     if (R.PictureUrl.empty())
-        R.Cuts.push_back(u"afbeelding niet genomen: " + Url.substr(0, 200) + u" ligt buiten de map van de pagina");
+        R.Cuts.push_back(std::u16string(kPictureRefused) + Url.substr(0, 200) + u" ligt buiten de map van de pagina");
 }
 
 // The page's categories, then its keywords to fill the rest: a category past the limit is one more for the limit to
@@ -292,9 +292,11 @@ bool FromJson(const json &V, std::u16string_view Address, TImportedRecipe &R) {
     if (const auto K = V.find("keywords"); K != V.end()) AddCategories(R.Categories, Strings(*K, true), true);
     if (const auto Img = V.find("image"); Img != V.end()) TakePicture(R, U(ImageOf(*Img, 0)), Address);
     R.Source = std::u16string(Address);
-    // The recipe's own address or id, for a second import of it.
+    // The recipe's own address or id, for a second import of it; its own web address is also where it came from (a
+    // recipe a cloud kept, read from its file).
     for (const char *Id : {"url", "@id", "id"})
         if (const auto It = V.find(Id); It != V.end() && R.Key.empty()) R.Key = U(Str(*It));
+    if (const auto Url = V.find("url"); Url != V.end() && IsWebAddress(U(Str(*Url)))) R.Source = U(Str(*Url));
     return !R.Name.empty() || !R.Lines.empty();
 }
 

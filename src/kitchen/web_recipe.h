@@ -19,6 +19,9 @@ inline constexpr int kJsonMaxDepth = 64;
 // see (and say) what they cut, while a script of a million steps is not held in memory.
 inline constexpr size_t kJsonMaxItems = 1000;
 
+// How a picture address that is not taken is told in the recipe's cuts: this, the address, and why.
+inline constexpr std::u16string_view kPictureRefused = u"afbeelding niet genomen: ";
+
 // Recipes taken from one page at most: a page of more is cut there.
 inline constexpr size_t kPageMaxRecipes = 100;
 

@@ -28,11 +28,12 @@ inline std::string Gzip(std::string_view S) {
     return Out;
 }
 
-// A zip of the entries (name, data), as written by the programs: deflated.
+// A zip of the entries (name, data), as written by the programs: deflated, names in UTF-8 and flagged so.
 inline std::string Zip(const std::vector<std::pair<std::string, std::string>> &Entries) {
     std::string Out;
     archive *A = archive_write_new();
     archive_write_set_format_zip(A);
+    archive_write_set_options(A, "hdrcharset=UTF-8");
     archive_write_open(
         A, &Out, nullptr,
         [](archive *, void *Data, const void *Buffer, size_t Size) -> la_ssize_t {
@@ -42,7 +43,7 @@ inline std::string Zip(const std::vector<std::pair<std::string, std::string>> &E
         nullptr);
     for (const auto &[Name, Data] : Entries) {
         archive_entry *E = archive_entry_new();
-        archive_entry_set_pathname(E, Name.c_str());
+        archive_entry_set_pathname_utf8(E, Name.c_str());
         archive_entry_set_filetype(E, AE_IFREG);
         archive_entry_set_perm(E, 0644);
         archive_entry_set_size(E, static_cast<la_int64_t>(Data.size()));

@@ -51,6 +51,8 @@ struct FormatCase {
     double persons;
     size_t pictureBytes;
     const char *columns = "";
+    const char *source = nullptr; // the recipe's source, when it has one of its own
+    int headings = -1;            // heading lines among the ingredients
 };
 
 std::vector<FormatCase> FormatCases() {
@@ -84,6 +86,92 @@ std::vector<FormatCase> FormatCases() {
                             {"recipeYield", 4},
                             {"recipeIngredient", {"1 kg winterpeen", "500 g uien"}},
                             {"recipeInstructions", {"Kook de groenten.", "Stamp ze fijn."}}};
+    // As Mealie's exporter writes a recipe: its model without aliases (snake_case), a parsed ingredient, an unparsed
+    // one (its amount disabled: the line is its note) and one whose display holds Mealie's fractions.
+    const json MealieExport = {{"id", "9b2e4f60-1c2d-4e5f-8a9b-0c1d2e3f4a5b"},
+                               {"name", "Erwtensoep"},
+                               {"slug", "erwtensoep"},
+                               {"recipe_yield", "6 porties"},
+                               {"recipe_servings", 6.0},
+                               {"org_url", "https://koken.example/erwtensoep"},
+                               {"recipe_category", {{{"id", "c1"}, {"name", "Soep"}, {"slug", "soep"}}}},
+                               {"tags", {{{"id", "t1"}, {"name", "Winter"}, {"slug", "winter"}}}},
+                               {"recipe_ingredient",
+                                {{{"quantity", 500.0},
+                                  {"unit", {{"name", "gram"}, {"abbreviation", "g"}}},
+                                  {"food", {{"name", "spliterwten"}}},
+                                  {"note", ""},
+                                  {"disable_amount", false},
+                                  {"display", "500 gram spliterwten"},
+                                  {"title", nullptr},
+                                  {"original_text", "500 g spliterwten"}},
+                                 {{"quantity", 1.0},
+                                  {"unit", nullptr},
+                                  {"food", nullptr},
+                                  {"note", "2 uien, gesnipperd"},
+                                  {"disable_amount", true},
+                                  {"display", "2 uien, gesnipperd"},
+                                  {"title", "Groenten"}}}},
+                               {"recipe_instructions", {{{"id", "s1"}, {"title", ""}, {"text", "Week de erwten."}}}},
+                               {"notes", {{{"title", "Tip"}, {"text", "Lekker met roggebrood."}}}},
+                               {"settings", {{"disable_amount", false}}}};
+    // A Mealie admin backup: every table of the server in database.json, the pictures under data/.
+    const std::string Id = "5f6e2a0c-1b2c-4d3e-9f40-a1b2c3d4e5f6";
+    const json Database = {
+        {"alembic_version", {{{"version_num", "1"}}}},
+        {"users", {{{"id", "u1"}, {"username", "kok"}}}},
+        {"recipes",
+         {{{"id", Id},
+           {"name", "Erwtensoep"},
+           {"slug", "erwtensoep"},
+           {"recipe_yield", "4 personen"},
+           {"recipe_servings", 0},
+           {"org_url", "https://koken.example/erwtensoep"}},
+          {{"id", "7a7a7a7a-0000-0000-0000-000000000001"}, {"name", "Appeltaart"}, {"recipe_yield", "1 taart"}}}},
+        {"recipes_ingredients",
+         {{{"id", 1},
+           {"position", 1},
+           {"recipe_id", Id},
+           {"title", nullptr},
+           {"note", ""},
+           {"unit_id", "un1"},
+           {"food_id", "fo1"},
+           {"quantity", 2.0}},
+          {{"id", 2},
+           {"position", 0},
+           {"recipe_id", Id},
+           {"title", "Soep"},
+           {"note", ""},
+           {"unit_id", "un2"},
+           {"food_id", "fo2"},
+           {"quantity", 500.0}}}},
+        {"ingredient_units", {{{"id", "un1"}, {"name", "stuks"}}, {{"id", "un2"}, {"name", "g"}}}},
+        {"ingredient_foods", {{{"id", "fo1"}, {"name", "prei"}}, {{"id", "fo2"}, {"name", "spliterwten"}}}},
+        {"recipe_instructions", {{{"id", "i1"}, {"recipe_id", Id}, {"position", 0}, {"text", "Week de erwten."}}}},
+        {"categories", {{{"id", "c1"}, {"name", "Soep"}}}},
+        {"recipes_to_categories", {{{"recipe_id", Id}, {"category_id", "c1"}}}},
+        {"recipe_settings", {{{"id", 1}, {"recipe_id", Id}, {"disable_amount", nullptr}}}}};
+    // Nextcloud's recipe of a page: its address in "url", its picture a path in the person's cloud files (full.jpg
+    // beside it is that picture).
+    const json NextcloudCloud = {{"@type", "Recipe"},
+                                 {"id", "1204"},
+                                 {"name", "Stamppot"},
+                                 {"url", "https://koken.example/stamppot"},
+                                 {"image", "/Recepten/Stamppot/full.jpg"},
+                                 {"recipeYield", 4},
+                                 {"recipeIngredient", {"1 kg aardappelen"}},
+                                 {"recipeInstructions", {"Kook en stamp."}}};
+    // Tandoor: a step whose first ingredient is a heading of the step's own name; eight pieces, not persons.
+    const json TandoorSteps = {
+        {"name", "Koekjes"},
+        {"servings", 8},
+        {"servings_text", "stuks"},
+        {"steps",
+         {{{"name", "Deeg"},
+           {"instruction", "Kneed het deeg."},
+           {"ingredients",
+            {{{"is_header", true}, {"note", "Deeg"}},
+             {{"food", {{"name", "bloem"}}}, {"unit", {{"name", "g"}}}, {"amount", "250.000"}}}}}}}};
     const std::string Csv = "Naam;Ingrediënten;Bereiding;Personen;Foto\n"
                             "Tomatensoep;\"1 kg tomaten\n1 ui\";\"Kook alles; pureer.\";4;\n"
                             "Linzensoep;250 g linzen;Kook ze.;2;\n";
@@ -122,6 +210,83 @@ std::vector<FormatCase> FormatCases() {
          "mealie:4f1c",
          6,
          Png.size()},
+        {"MealieExport",
+         "mealie-export.zip",
+         {{"", Zip({{"recipes/erwtensoep/erwtensoep.json", MealieExport.dump()},
+                    {"recipes/erwtensoep/images/original.webp", Png}})}},
+         1,
+         "Erwtensoep",
+         "500 gram spliterwten",
+         "roggebrood",
+         "mealie:9b2e4f60",
+         6,
+         Png.size(),
+         "",
+         "https://koken.example/erwtensoep",
+         1},
+        {"MealieBackup",
+         "mealie_2026.12.18.zip",
+         {{"", Zip({{"database.json", Database.dump()},
+                    {"data/recipes/" + Id + "/images/original.webp", Png},
+                    {"data/users/u1/profile.webp", "RIFF"}})}},
+         2,
+         "Erwtensoep",
+         "500 g spliterwten",
+         "Week",
+         "mealie:5f6e2a0c",
+         4,
+         Png.size(),
+         "",
+         "https://koken.example/erwtensoep",
+         1},
+        {"MealieBackupFolder",
+         "backup/",
+         {{"database.json", Database.dump()}, {"data/recipes/" + Id + "/images/original.webp", Png}},
+         2,
+         "Erwtensoep",
+         "500 g spliterwten",
+         "Week",
+         "mealie:5f6e2a0c",
+         4,
+         Png.size()},
+        {"PaprikaAccentedNames",
+         "accenten.paprikarecipes",
+         {{"", Zip({{"Crème brûlée.paprikarecipe",
+                     Gzip(PaprikaJson("C1", "Crème brûlée", "4 eidooiers\n500 ml room", "Verwarm de room."))},
+                    {"Erwtensoep.paprikarecipe", Gzip(Paprika1)},
+                    {"Pâté.paprikarecipe", Gzip(PaprikaJson("P1", "Pâté", "500 g lever", "Bak."))}})}},
+         3,
+         "Crème brûlée",
+         "4 eidooiers",
+         "Verwarm",
+         "paprika:C1",
+         4,
+         0},
+        {"NextcloudCloudPicture",
+         "Recepten/",
+         {{"Stamppot/recipe.json", NextcloudCloud.dump()}, {"Stamppot/full.jpg", Png}},
+         1,
+         "Stamppot",
+         "1 kg aardappelen",
+         "stamp",
+         "https://koken.example/stamppot",
+         4,
+         Png.size(),
+         "",
+         "https://koken.example/stamppot"},
+        {"TandoorStepHeading",
+         "koekjes.zip",
+         {{"", Zip({{"1.zip", Zip({{"recipe.json", TandoorSteps.dump()}})}})}},
+         1,
+         "Koekjes",
+         "250 g bloem",
+         "Kneed",
+         "tandoor:",
+         0,
+         0,
+         "",
+         nullptr,
+         1},
         {"Tandoor",
          "tandoor.zip",
          {{"", Zip({{"1.zip", Zip({{"recipe.json", Tandoor.dump()}, {"image.png", Png}})}})}},
@@ -205,6 +370,14 @@ TEST_P(RecipeFormats, EachProgramsExportIsRead) {
     EXPECT_TRUE(U8(R.Key).starts_with(C.keyStart)) << U8(R.Key);
     EXPECT_EQ(R.Persons, QuantityFromFloat(C.persons));
     EXPECT_EQ(R.Picture.size(), C.pictureBytes);
+    EXPECT_TRUE(R.Cuts.empty()) << U8(R.Cuts[0]);
+    if (C.source) {
+        EXPECT_EQ(U8(R.Source), C.source);
+    }
+    if (C.headings >= 0) {
+        EXPECT_EQ(std::count_if(R.Lines.begin(), R.Lines.end(), [](const TImportedLine &L) { return L.IsText; }),
+                  C.headings);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecipeFormats, testing::ValuesIn(FormatCases()),
@@ -499,6 +672,23 @@ TEST_F(ImportRun, RecipesOfOneNameStayTwo) {
         EXPECT_EQ(States(S.SecondChanged), (std::vector{Unchanged, Unchanged}));
         EXPECT_EQ(DishesInBook(), Before + 2);
     }
+}
+
+// A recipe that comes in with a name and nothing to buy is stored for the person to look at, and the import's
+// status says not all went well; the source of a recipe from a file is the file's name, not a path of this machine.
+TEST_F(ImportRun, ARecipeWithoutIngredientsIsNoSuccess) {
+    Write("mijn_recepten.paprikarecipes",
+          Zip({{"Leeg.paprikarecipe", Gzip(PaprikaJson("L1", "Alleen een naam", "", "Kook iets."))},
+               {"Soep.paprikarecipe", Gzip(PaprikaJson("S1", "Soep", "1 ui", "Kook."))}}));
+    const TImportRun R = Run("mijn_recepten.paprikarecipes");
+    ASSERT_EQ(R.Outcomes().size(), 2u);
+    EXPECT_EQ(R.Outcomes()[0].State, TImportState::Review);
+    EXPECT_EQ(U8(R.Outcomes()[0].Detail), "geen ingrediënten gevonden");
+    EXPECT_EQ(R.Empty, 1);
+    EXPECT_EQ(R.ExitStatus(), 2);
+    TDishDraft D;
+    DishDraftOf(R.Outcomes()[1].DishId, D);
+    EXPECT_NE(U8(D.Text).find("Bron: mijn_recepten.paprikarecipes"), std::string::npos) << U8(D.Text);
 }
 
 TEST_F(ImportRun, TheSourceSurvivesSavingAndReading) {

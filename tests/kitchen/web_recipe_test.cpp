@@ -207,6 +207,28 @@ TEST(RecipeLimits, ARefusedPictureAddressIsTold) {
     EXPECT_EQ(TextToUtf8(R.Cuts[0]), "afbeelding niet genomen: ../geheim.jpg ligt buiten de map van de pagina");
 }
 
+// A yield counts persons when it says persons (or only a number); what a recipe makes is no number of persons.
+TEST(RecipeImport, PersonsOfAYield) {
+    const std::pair<const char16_t *, int> Cases[] = {
+        {u"4 personen", 4},
+        {u"Serves 6", 6},
+        {u"4", 4},
+        {u"4-6 personen", 4},
+        {u"4 tot 5 personen", 4},
+        {u"8 stuks", 0},
+        {u"1 taart", 0},
+        {u"12 koekjes", 0},
+        {u"Yield: 12 servings", 12},
+        {u"Voor 4", 4},
+        {u"6 porties", 6},
+        {u"Servings: 2", 2},
+        {u"", 0},
+        {u"Recept voor circa 12 American pancakes", 0},
+    };
+    for (const auto &[Yield, Persons] : Cases)
+        EXPECT_EQ(PersonsOfYield(Yield), Persons * kQuantityOne) << TextToUtf8(Yield);
+}
+
 // The dish made of a recipe: products the catalogue has under another form take its name; the rest is told.
 TEST(RecipeImport, DraftWithCatalogueNames) {
     RxClear(rxProducts, 0);

@@ -214,6 +214,7 @@ void LimitDraft(TDishDraft &D, std::vector<std::u16string> &Cuts) {
 TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) {
     TImportResult Out;
     Out.Cuts = R.Cuts;
+    Out.Remarks = R.Remarks;
     TDishDraft &D = Out.Draft;
     D.Name = CleanDishName(R.Name);
     D.Persons = QuantityStr(R.Persons > 0 ? R.Persons : 4 * kQuantityOne);
@@ -264,6 +265,10 @@ std::u16string ImportAttention(const TImportResult &Result) {
         if (L.IsText || L.Known) continue;
         if (!Out.empty()) Out += u"\r\n";
         Out += L.Split.Understood ? u"nieuw product: " + L.Split.Product : u"geen product gevonden: " + L.Source;
+    }
+    for (const std::u16string &Remark : Result.Remarks) {
+        if (!Out.empty()) Out += u"\r\n";
+        Out += Remark;
     }
     for (const std::u16string &C : Result.Cuts) {
         if (!Out.empty()) Out += u"\r\n";

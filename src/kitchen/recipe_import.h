@@ -42,6 +42,7 @@ struct TImportedRecipe {
     size_t Steps = 0;    // steps of Text so far
     std::u16string Key;  // what identifies it at its source for a second run ("paprika:UID", an address); may be empty
     std::string Picture; // the picture's bytes when the source carries them (an export's photo)
+    std::vector<std::u16string> Remarks; // what the person should look at besides ("gelezen zonder receptgegevens")
 };
 
 // A name as a dish may carry it: control and bidirectional formatting characters out (they can make a name read
@@ -72,9 +73,10 @@ struct TImportLine {
 struct TImportResult {
     TDishDraft Draft;
     std::vector<TImportLine> Lines;
-    std::vector<std::u16string> Cuts; // the recipe's, as read
-    int32_t Unknown = 0;              // products the catalogue lacks
-    int32_t Unsplit = 0;              // lines kept as text because no product was found in them
+    std::vector<std::u16string> Cuts;    // the recipe's, as read
+    std::vector<std::u16string> Remarks; // the recipe's, as read
+    int32_t Unknown = 0;                 // products the catalogue lacks
+    int32_t Unsplit = 0;                 // lines kept as text because no product was found in them
 };
 
 // The persons of a recipe's yield text: its first whole number of at most six digits when it counts persons ("4

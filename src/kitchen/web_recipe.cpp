@@ -12,6 +12,7 @@
 #include "foundation/json_read.h"
 #include "foundation/last_error.h"
 #include "foundation/text.h"
+#include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 
 namespace {
@@ -367,7 +368,8 @@ std::string PropValue(xmlNode *N) {
     return Content(N);
 }
 
-void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int Depth) {
+void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int Depth,
+               std::vector<std::u16string> &MetaLines) {
     for (; N && Depth < 256; N = N->next) {
         if (N->type != XML_ELEMENT_NODE) continue;
         const std::string Prop = Attr(N, "itemprop");
@@ -375,7 +377,14 @@ void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int 
         if (Prop == "name" && R.Name.empty()) {
             R.Name = Plain(Value);
         } else if (Prop == "recipeIngredient" || Prop == "ingredients") {
-            if (std::u16string P = Plain(Value); !P.empty()) AddRecipeLine(R, {false, std::move(P)});
+            // A <meta> that holds every line in one, beside the lines themselves, is no line of its own: kept aside,
+            // taken only when the page has no other.
+            if (std::u16string P = Plain(Value); P.empty()) {
+            } else if (xmlStrcasecmp(N->name, reinterpret_cast<const xmlChar *>("meta")) == 0) {
+                MetaLines.push_back(std::move(P));
+            } else {
+                AddRecipeLine(R, {false, std::move(P)});
+            }
         } else if (Prop == "recipeInstructions") {
             AddStep(R, Plain(Value));
         } else if (Prop == "recipeYield" && !R.Persons) {
@@ -387,8 +396,372 @@ void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int 
         }
         // Inside a property its parts are not read again; another item's properties are not this recipe's.
         if (Prop.empty() && !xmlHasProp(N, reinterpret_cast<const xmlChar *>("itemscope")))
-            Microdata(N->children, Address, R, Depth + 1);
+            Microdata(N->children, Address, R, Depth + 1, MetaLines);
     }
+}
+
+// --- Pages without recipe data: the markup of recipe plugins, and the lists under a page's headings ----------------
+
+bool IsTag(xmlNode *N, const char *Tag) {
+    return N && N->type == XML_ELEMENT_NODE && xmlStrcasecmp(N->name, reinterpret_cast<const xmlChar *>(Tag)) == 0;
+}
+
+bool IsTagOf(xmlNode *N, std::initializer_list<const char *> Tags) {
+    return std::any_of(Tags.begin(), Tags.end(), [N](const char *T) { return IsTag(N, T); });
+}
+
+bool HasClass(xmlNode *N, std::string_view Class) {
+    if (!N || N->type != XML_ELEMENT_NODE || Class.empty()) return false;
+    const std::string C = Attr(N, "class");
+    for (size_t B = 0; B < C.size();) {
+        const size_t E = std::min(C.find_first_of(" \t\r\n", B), C.size());
+        if (std::string_view(C).substr(B, E - B) == Class) return true;
+        B = E + 1;
+    }
+    return false;
+}
+
+// What a page shows of no recipe: its scripts, styles and drawings.
+bool Hidden(xmlNode *N) {
+    return IsTagOf(N, {"script", "style", "svg", "noscript", "template", "iframe"});
+}
+
+// The text of N's children as a person reads it, at most Cap bytes (false when there is more): the text of block
+// elements apart from their neighbours'.
+bool AppendText(xmlNode *N, std::string &Out, size_t Cap, int Depth) {
+    for (; N && Depth < 256; N = N->next) {
+        if (Out.size() > Cap) return false;
+        if (N->type == XML_TEXT_NODE || N->type == XML_CDATA_SECTION_NODE) {
+            if (N->content) Out += reinterpret_cast<const char *>(N->content);
+        } else if (N->type == XML_ELEMENT_NODE && !Hidden(N)) {
+            const bool Block = IsTagOf(N, {"p",  "div", "li", "ul", "ol", "br", "h1", "h2",      "h3",      "h4",
+                                           "h5", "h6",  "tr", "td", "th", "dt", "dd", "section", "article", "table"});
+            if (Block) Out += ' ';
+            if (!AppendText(N->children, Out, Cap, Depth + 1)) return false;
+            if (Block) Out += ' ';
+        }
+    }
+    return Out.size() <= Cap;
+}
+
+// N's text, blanks single and trimmed; empty when it holds more than Cap bytes.
+std::u16string NodeText(xmlNode *N, size_t Cap = 1u << 16) {
+    std::string S;
+    if (!N || !AppendText(N->children, S, Cap, 0)) return {};
+    std::u16string Out;
+    for (const char16_t C : U(S)) {
+        const bool Blank = C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0;
+        if (!Blank)
+            Out += C;
+        else if (!Out.empty() && Out.back() != u' ')
+            Out += u' ';
+    }
+    while (!Out.empty() && Out.back() == u' ')
+        Out.pop_back();
+    return Out;
+}
+
+// The node after N in the page's order; past N's own children when Skip.
+xmlNode *Following(xmlNode *N, bool Skip) {
+    if (!Skip && N->children && !Hidden(N)) return N->children;
+    for (; N; N = N->parent)
+        if (N->next) return N->next;
+    return nullptr;
+}
+
+// The list items of a list element (those of lists inside them too, in order): each a line.
+void ListItems(xmlNode *List, std::vector<xmlNode *> &Out, int Depth = 0) {
+    for (xmlNode *C = List->children; C && Depth < 16; C = C->next) {
+        if (IsTag(C, "li")) {
+            Out.push_back(C);
+        } else if (C->type == XML_ELEMENT_NODE && !Hidden(C)) {
+            ListItems(C, Out, Depth + 1);
+        }
+    }
+}
+
+bool HasDescendant(xmlNode *N, std::initializer_list<const char *> Tags, int Depth = 0) {
+    for (xmlNode *C = N ? N->children : nullptr; C && Depth < 64; C = C->next)
+        if (IsTagOf(C, Tags) || HasDescendant(C, Tags, Depth + 1)) return true;
+    return false;
+}
+
+// The markup of recipe plugins that food blogs use where a page carries no schema.org data. An element of the
+// ingredients' (or instructions') class is a line itself, or holds its lines as list items.
+struct TRecipeMarkup {
+    const char *Container, *Name, *Ingredients, *Group, *Instructions, *Yield;
+};
+// clang-format off
+const TRecipeMarkup kRecipeMarkups[] = {
+    // container         name                   ingredients                  group                     instructions                     yield
+    {"wprm-recipe",      "wprm-recipe-name",    "wprm-recipe-ingredient",    "wprm-recipe-group-name", "wprm-recipe-instruction-text",  "wprm-recipe-servings"},
+    {"tasty-recipes",    "tasty-recipes-title", "tasty-recipes-ingredients", "",                       "tasty-recipes-instructions",    "tasty-recipes-yield"},
+    {"h-recipe",         "p-name",              "p-ingredient",              "",                       "e-instructions",                "p-yield"},
+};
+// clang-format on
+
+// Adds the lines of an ingredients element: its list items with the headings between them, or itself.
+void MarkupIngredients(xmlNode *N, TImportedRecipe &R, int Depth = 0) {
+    if (Depth == 0 && !HasDescendant(N, {"li"})) {
+        AddRecipeLine(R, {false, NodeText(N)});
+        return;
+    }
+    for (xmlNode *C = N->children; C && Depth < 32; C = C->next) {
+        if (IsTag(C, "li"))
+            AddRecipeLine(R, {false, NodeText(C)});
+        else if (IsTagOf(C, {"h2", "h3", "h4", "h5", "h6"}))
+            AddRecipeLine(R, {true, NodeText(C)});
+        else if (C->type == XML_ELEMENT_NODE && !Hidden(C))
+            MarkupIngredients(C, R, Depth + 1);
+    }
+}
+
+void MarkupSteps(xmlNode *N, TImportedRecipe &R) {
+    std::vector<xmlNode *> Items;
+    ListItems(N, Items);
+    if (Items.empty())
+        for (xmlNode *C = N->children; C; C = C->next)
+            if (IsTag(C, "p")) Items.push_back(C);
+    if (Items.empty()) Items.push_back(N);
+    for (xmlNode *I : Items)
+        if (std::u16string T = NodeText(I); !T.empty()) AddStep(R, T);
+}
+
+bool ReadMarkup(xmlNode *Container, const TRecipeMarkup &M, TImportedRecipe &R) {
+    const xmlNode *End = Following(Container, true);
+    for (xmlNode *N = Following(Container, false); N && N != End;) {
+        bool Skip = false;
+        if (HasClass(N, M.Name) && R.Name.empty()) {
+            R.Name = NodeText(N);
+            Skip = true;
+        } else if (HasClass(N, M.Yield) && !R.Persons) {
+            R.Persons = PersonsOfYield(NodeText(N));
+            Skip = true;
+        } else if (HasClass(N, M.Group)) {
+            // A group's name heads the ingredients, or the steps, of its group.
+            bool Steps = false;
+            for (xmlNode *P = N->parent; P && P != Container; P = P->parent)
+                Steps = Steps || Attr(P, "class").find("instruction") != std::string::npos;
+            if (Steps)
+                AddStep(R, NodeText(N));
+            else
+                AddRecipeLine(R, {true, NodeText(N)});
+            Skip = true;
+        } else if (HasClass(N, M.Ingredients)) {
+            MarkupIngredients(N, R);
+            Skip = true;
+        } else if (HasClass(N, M.Instructions)) {
+            MarkupSteps(N, R);
+            Skip = true;
+        }
+        N = Following(N, Skip);
+    }
+    return !R.Lines.empty();
+}
+
+// Words that head a recipe's ingredients, and its preparation, as Dutch (and English) pages write them.
+const std::u16string_view kIngredientHeads =
+    u"|ingrediënten|ingredienten|ingrediënt|benodigdheden|wat heb je nodig|wat heb je nodig?|boodschappen|"
+    u"boodschappenlijst|ingredients|";
+const std::u16string_view kStepHeads = u"|bereiding|bereidingswijze|werkwijze|instructies|aan de slag|zo maak je het|"
+                                       u"zo maak je het:|bereiden|preparation|instructions|method|directions|";
+
+// The head word a short element's text is (lower case, a closing colon and what stands in brackets after it left
+// off: "Ingrediënten (4 personen):"); empty for a longer text or another one.
+std::u16string HeadOf(xmlNode *N) {
+    if (!IsTagOf(N, {"h1", "h2", "h3", "h4", "h5", "h6", "p", "strong", "b", "dt", "th", "div", "span", "summary",
+                     "label", "header"}))
+        return {};
+    std::u16string T = LowerText(NodeText(N, 80));
+    if (T.empty() || T.size() > 40) return {};
+    if (const size_t Bracket = T.find(u" ("); Bracket != std::u16string::npos) T.resize(Bracket);
+    for (const std::u16string_view Voor : {u" voor ", u" for "})
+        if (const size_t At = T.find(Voor); At != std::u16string::npos) T.resize(At);
+    while (!T.empty() && (T.back() == u':' || T.back() == u' '))
+        T.pop_back();
+    return T;
+}
+
+bool InHeads(std::u16string_view List, const std::u16string &Word) {
+    return !Word.empty() && List.find(u"|" + Word + u"|") != std::u16string_view::npos;
+}
+
+// A block of items that is no list: the element's own children, two or more of one tag, each a short text ("rode
+// paprika 1 stuk" in cards of a grid). Empty when N is no such block.
+std::vector<xmlNode *> GridItems(xmlNode *N) {
+    std::vector<xmlNode *> Items;
+    if (!IsTagOf(N, {"div", "section"})) return Items;
+    const xmlChar *Tag = nullptr;
+    for (xmlNode *C = N->children; C; C = C->next) {
+        if (C->type == XML_TEXT_NODE && C->content &&
+            std::any_of(C->content, C->content + xmlStrlen(C->content), [](xmlChar X) { return !std::isspace(X); }))
+            return {};
+        if (C->type != XML_ELEMENT_NODE || Hidden(C)) continue;
+        const std::u16string T = NodeText(C, 160);
+        if (T.empty() || T.size() > 120 || HasDescendant(C, {"ul", "ol", "p", "h1", "h2", "h3", "h4"})) return {};
+        if (Tag && xmlStrcmp(Tag, C->name) != 0) return {};
+        Tag = C->name;
+        Items.push_back(C);
+    }
+    if (Items.size() < 2) Items.clear();
+    return Items;
+}
+
+// The recipe of a page that carries no recipe data: the lists (or the block of items) under its first heading that
+// says "Ingrediënten" (or "Benodigdheden"), with the headings between them; the lists or paragraphs under the heading
+// that says "Bereiding" (or "Werkwijze") as its steps. Headings of both side by side (tabs) come before both parts.
+bool ReadByHeadings(xmlNode *Root, TImportedRecipe &R) {
+    constexpr int kMaxNodes = 400000;
+    xmlNode *Head = nullptr;
+    int Seen = 0;
+    for (xmlNode *N = Root; N && ++Seen < kMaxNodes; N = Following(N, false))
+        if (InHeads(kIngredientHeads, HeadOf(N))) {
+            Head = N;
+            break;
+        }
+    if (!Head) return false;
+    enum { stIngredients, stBetween, stSteps } State = stIngredients;
+    bool StepsAhead = false, Content = false;
+    std::u16string Heading; // a group's heading, added before its first line
+    const auto AddLine = [&](const std::u16string &T) {
+        if (T.empty()) return;
+        if (!Heading.empty()) AddRecipeLine(R, {true, std::exchange(Heading, std::u16string())});
+        AddRecipeLine(R, {false, T});
+    };
+    size_t Steps = 0;
+    for (xmlNode *N = Following(Head, true); N && ++Seen < kMaxNodes;) {
+        if (N->type != XML_ELEMENT_NODE || Hidden(N)) {
+            if (N->type == XML_TEXT_NODE && N->content &&
+                std::any_of(N->content, N->content + xmlStrlen(N->content), [](xmlChar X) { return !std::isspace(X); }))
+                Content = true;
+            N = Following(N, true);
+            continue;
+        }
+        if (IsTagOf(N, {"ul", "ol"})) {
+            std::vector<xmlNode *> Items;
+            ListItems(N, Items);
+            for (xmlNode *I : Items)
+                if (State == stIngredients)
+                    AddLine(NodeText(I));
+                else if (State == stSteps && !NodeText(I).empty())
+                    AddStep(R, NodeText(I)), ++Steps;
+            Content = true;
+            if (State == stIngredients && !R.Lines.empty() && StepsAhead) State = stSteps;
+            N = Following(N, true);
+            continue;
+        }
+        const std::u16string H = HeadOf(N);
+        if (InHeads(kStepHeads, H)) {
+            // A heading of the steps right beside that of the ingredients is a tab: the ingredients come first.
+            if (State == stIngredients && R.Lines.empty() && !Content)
+                StepsAhead = true;
+            else if (State != stSteps)
+                State = stSteps;
+            N = Following(N, true);
+            continue;
+        }
+        if (InHeads(kIngredientHeads, H)) {
+            N = Following(N, true);
+            continue;
+        }
+        const bool Major = IsTagOf(N, {"h1", "h2", "h3"});
+        if (State == stSteps && Steps > 0 && (Major || IsTagOf(N, {"h4", "footer", "form", "aside"}))) break;
+        if (State == stIngredients && !R.Lines.empty() && Major) {
+            State = stBetween;
+            N = Following(N, true);
+            continue;
+        }
+        if (!H.empty() && State != stBetween && IsTagOf(N, {"h4", "h5", "h6", "strong", "b", "p", "dt"}) &&
+            !HasDescendant(N, {"ul", "ol"})) {
+            // A group's heading ("Sausmix", "Voor de saus:"), or a step's.
+            if (State == stIngredients)
+                Heading = NodeText(N);
+            else if (State == stSteps)
+                AddStep(R, NodeText(N));
+            Content = true;
+            N = Following(N, true);
+            continue;
+        }
+        if (State == stIngredients && R.Lines.empty()) {
+            if (const std::vector<xmlNode *> Items = GridItems(N); !Items.empty()) {
+                for (xmlNode *I : Items)
+                    AddLine(NodeText(I));
+                if (StepsAhead) State = stSteps;
+                N = Following(N, true);
+                continue;
+            }
+        }
+        if (IsTag(N, "p")) {
+            const std::u16string T = NodeText(N);
+            if (State == stSteps && !T.empty())
+                AddStep(R, T), ++Steps;
+            else if (State == stIngredients && !R.Lines.empty() && T.size() > 80)
+                State = stBetween; // the ingredients' list is over: the page's story goes on
+            if (!T.empty()) Content = true;
+            N = Following(N, true);
+            continue;
+        }
+        N = Following(N, false);
+    }
+    return !R.Lines.empty();
+}
+
+// The name of a page read from its markup: its first <h1>, else its title without the site's name after it.
+std::u16string PageTitle(xmlNode *Root) {
+    int Seen = 0;
+    std::u16string Title;
+    for (xmlNode *N = Root; N && ++Seen < 400000; N = Following(N, false)) {
+        if (IsTag(N, "h1")) {
+            if (std::u16string T = NodeText(N, 400); !T.empty()) return T;
+        } else if (IsTag(N, "title") && Title.empty()) {
+            Title = NodeText(N, 400);
+        }
+    }
+    for (const std::u16string_view Sep : {u" | ", u" - ", u" – ", u" — "})
+        if (const size_t At = Title.rfind(Sep); At != std::u16string::npos && At > 0) Title.resize(At);
+    return Title;
+}
+
+// The persons a page read from its markup says, in a short text before its ingredients ("4 personen").
+Quantity PagePersons(xmlNode *Root) {
+    int Seen = 0;
+    for (xmlNode *N = Root; N && ++Seen < 400000; N = Following(N, false)) {
+        if (N->type != XML_TEXT_NODE || !N->content) continue;
+        const std::u16string T = LowerText(Plain(reinterpret_cast<const char *>(N->content)));
+        if (T.size() > 60) continue;
+        for (const std::u16string_view Word : {u"person", u"portie", u"pers."})
+            if (T.find(Word) != std::u16string::npos)
+                if (const Quantity Q = PersonsOfYield(T.substr(0, T.find(Word) + Word.size() + 3)); Q) return Q;
+    }
+    return 0;
+}
+
+// The recipe of a page without recipe data, from its markup; told as read so, for the person to look at.
+bool ReadPageMarkup(xmlNode *Root, std::u16string_view Address, TImportedRecipe &R) {
+    R = TImportedRecipe();
+    bool Read = false;
+    int Seen = 0;
+    for (xmlNode *N = Root; N && !Read && ++Seen < 400000; N = Following(N, false))
+        for (const TRecipeMarkup &M : kRecipeMarkups)
+            if (HasClass(N, M.Container) && ReadMarkup(N, M, R)) {
+                Read = true;
+                break;
+            } else if (HasClass(N, M.Container)) {
+                R = TImportedRecipe();
+            }
+    if (!Read && !ReadByHeadings(Root, R)) return false;
+    if (R.Name.empty()) R.Name = PageTitle(Root);
+    if (!R.Persons) R.Persons = PagePersons(Root);
+    Seen = 0;
+    for (xmlNode *N = Root; N && ++Seen < 400000; N = Following(N, false))
+        if (IsTag(N, "meta") && Attr(N, "property") == "og:image") {
+            TakePicture(R, Plain(Attr(N, "content")), Address);
+            break;
+        }
+    R.Source = std::u16string(Address);
+    R.Remarks.push_back(u"gelezen zonder receptgegevens: nakijken");
+    LimitRecipe(R);
+    return true;
 }
 
 // The JSON-LD scripts of a page, found in its text: a script's content is raw text up to "</script", so no tree of
@@ -444,12 +817,21 @@ bool ReadWebRecipes(std::string_view Html, std::u16string_view Address, std::vec
         FindScopes(Doc ? xmlDocGetRootElement(Doc.get()) : nullptr, 0, Scopes);
         for (xmlNode *Scope : Scopes) {
             TImportedRecipe R;
-            Microdata(Scope->children, Address, R, 0);
+            std::vector<std::u16string> MetaLines;
+            Microdata(Scope->children, Address, R, 0, MetaLines);
+            if (R.Lines.empty())
+                for (std::u16string &L : MetaLines)
+                    AddRecipeLine(R, {false, std::move(L)});
             R.Source = std::u16string(Address);
             LimitRecipe(R);
             if (!R.Name.empty() || !R.Lines.empty()) Recipes.push_back(std::move(R));
         }
         if (!Recipes.empty()) return true;
+        // No recipe data at all: the markup of a recipe plugin, or the lists under the page's headings.
+        if (TImportedRecipe R; ReadPageMarkup(Doc ? xmlDocGetRootElement(Doc.get()) : nullptr, Address, R)) {
+            Recipes.push_back(std::move(R));
+            return true;
+        }
     }
     LastError = u"Geen recept gevonden op deze pagina";
     return false;

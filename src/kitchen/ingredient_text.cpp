@@ -58,7 +58,7 @@ const std::u16string_view kCountWords =
     u"klontjes|druppel|druppels|drupje|drupjes|vel|vellen|velletje|velletjes|struik|struiken|struikje|struikjes|"
     u"stronk|stronken|schijf|schijven|schijfje|schijfjes|part|parten|partje|partjes|tak|takken|takje|takjes|blad|"
     u"bladen|bladeren|blaadje|blaadjes|kuip|kuipen|kuipje|kuipjes|stukje|stukjes|stukken|bakje|bakjes|"
-    u"blok|blokken|blokje|blokjes|";
+    u"blok|blokken|blokje|blokjes|snuifje|snuifjes|dop|doppen|dopje|dopjes|recept|recepten|";
 // clang-format on
 
 // Every word list below is "|"-separated and lower case, with "|" at both ends.
@@ -71,8 +71,9 @@ bool InList(std::u16string_view List, std::u16string_view Word) {
 }
 
 // Words that say how much only roughly, or that it may be left out: the amount counts, the word is a note.
-const std::u16string_view kApprox = u"|ca.|ca|circa|±|+/-|ongeveer|plm.|plm|pl.m.|ruim|krap|zo'n|evt.|evt|eventueel|"
-                                    u"optioneel|optional|about|approx.|approximately|around|max.|maximaal|minimaal|";
+const std::u16string_view kApprox =
+    u"|ca.|ca|circa|±|+/-|ongeveer|plm.|plm|pl.m.|ruim|krap|zo'n|evt.|evt|eventueel|extra|"
+    u"optioneel|optional|about|approx.|approximately|around|max.|maximaal|minimaal|";
 // Words of a vague amount: no amount, the words a note ("wat peterselie", "een paar takjes").
 const std::u16string_view kVague = u"|wat|enkele|paar|beetje|some|few|";
 // Amounts written as words.
@@ -89,7 +90,8 @@ const TNumberWord kNumberWords[] = {
     {u"four", 40000},
 };
 // "sap van 1 citroen", "geraspte schil van een sinaasappel": the part goes to the note, the fruit is bought.
-const std::u16string_view kParts = u"|sap|schil|rasp|zeste|zestes|vruchtvlees|juice|zest|rind|geraspte|geraspt|"
+const std::u16string_view kParts = u"|sap|schil|rasp|zeste|zestes|vruchtvlees|pitjes|pitten|zaadjes|partjes|parten|"
+                                   u"juice|zest|rind|geraspte|geraspt|"
                                    u"fijngeraspte|uitgeperst|uitgeperste|het|de|the|of|en|and|";
 // Words of size, kept out of the product ("3 large eggs": eggs).
 const std::u16string_view kSizes =
@@ -106,7 +108,18 @@ const std::u16string_view kBought =
 // Words that start what is said of the product: the rest of the line is a note ("in blokjes", "om in te bakken").
 const std::u16string_view kStarters =
     u"|in|zonder|met|om|voor|van|uit|op|naar|aangelengd|opgelost|+|of|à|ter|als|tot|plus|for|or|with|without|to|"
-    u"at|cut|into|en/of|";
+    u"at|cut|into|en/of|bijv.|bijv|bijvoorbeeld|bv.|b.v.|e.g.|";
+// Kitchen tools that pages list among the ingredients: no product to buy, a line of text.
+const std::u16string_view kTools =
+    u"|bbq|barbecue|keukenmachine|foodprocessor|blender|staafmixer|mixer|handmixer|airfryer|pizzasteen|pizzaschep|"
+    u"bakvorm|springvorm|taartvorm|cakevorm|tulbandvorm|muffinvorm|ovenschaal|ovenplaat|bakplaat|bakblik|wok|"
+    u"koekenpan|braadpan|hapjespan|grillpan|vijzel|deegroller|spuitzak|rasp|weegschaal|thermometer|kookthermometer|"
+    u"slowcooker|snelkookpan|ijsmachine|wafelijzer|tosti-ijzer|mandoline|zeef|vergiet|garde|spatel|satéprikkers|"
+    u"prikkers|cocktailprikkers|";
+// Products bought by weight: a number of them without a unit, ten or more, is grams ("50 geraspte kaas").
+const std::u16string_view kWeighedEnds[] = {u"kaas",  u"gehakt",  u"vlees",     u"bloem",     u"meel",     u"suiker",
+                                            u"boter", u"rijst",   u"pasta",     u"spaghetti", u"macaroni", u"chocolade",
+                                            u"spek",  u"spekjes", u"havermout", u"couscous",  u"quinoa",   u"linzen"};
 
 // Takes the product's participles of preparation: "fijngehakte", "gesnipperd", "losgeklopt", "ontdooide".
 bool Preparation(std::u16string Word) {
@@ -401,6 +414,35 @@ std::u16string CleanProduct(std::u16string_view Rest, std::u16string &Note) {
     }
     // A line that is only such words ("gesmolten") keeps them: it is no product, the caller sees it is alone.
     AddNote(Note, Said);
+    // What stands after the product: a pack's size ("bladerdeeg 270 gr"), a stray number ("bloemkool 2").
+    while (W.size() > 1) {
+        size_t P = 0, Q = 0;
+        TUnitAt U;
+        const std::u16string &Last = W.back();
+        if (ReadAmount(Last, P) >= 0 && P == Last.size()) {
+            AddNote(Note, Last);
+            W.pop_back();
+        } else if (W.size() > 2 && UnitAt(Last, 0, U) && U.End == Last.size() && InList(u"|g|kg|ml|cl|dl|l|", U.Unit) &&
+                   ReadAmount(W[W.size() - 2], Q) >= 0 && Q == W[W.size() - 2].size()) {
+            AddNote(Note, W[W.size() - 2] + u" " + Last);
+            W.resize(W.size() - 2);
+        } else {
+            break;
+        }
+    }
+    // A brand of two or more capitalised words before the product's own words ("Tante Fanny vers bladerdeeg").
+    {
+        const auto Capital = [](const std::u16string &Word) {
+            return !Word.empty() && Word[0] >= u'A' && Word[0] <= u'Z';
+        };
+        size_t Run = 0;
+        while (Run < W.size() && Capital(W[Run]))
+            ++Run;
+        if (Run >= 2 && Run < W.size()) {
+            AddNote(Note, Join(W, 0, Run));
+            W.erase(W.begin(), W.begin() + static_cast<ptrdiff_t>(Run));
+        }
+    }
     std::u16string Product = Join(W, 0, W.size());
     while (!Product.empty() && (Product.back() == u',' || Product.back() == u':' || Product.back() == u'.'))
         Product.pop_back();
@@ -515,9 +557,59 @@ std::u16string Prepare(std::u16string_view Text, std::u16string &Note) {
            (S.size() == 1 || !Digit(S[1]) || S[0] != u'-'))
         S = Trim(std::u16string_view(S).substr(1));
     std::u16string Single;
-    for (const char16_t C : S)
+    for (char16_t C : S) {
+        // Fractions as some programs write them: "¹/₂", "1⁄2".
+        static const std::u16string_view Super = u"⁰¹²³⁴⁵⁶⁷⁸⁹", Sub = u"₀₁₂₃₄₅₆₇₈₉";
+        if (const size_t D = Super.find(C); D != std::u16string_view::npos) C = static_cast<char16_t>(u'0' + D);
+        if (const size_t D = Sub.find(C); D != std::u16string_view::npos) C = static_cast<char16_t>(u'0' + D);
+        if (C == u'⁄') C = u'/';
         if (C != u' ' || (!Single.empty() && Single.back() != u' ')) Single += C;
+    }
+    // An amount glued to its unit ("500gr", "4el", "1,5tl") is an amount and a unit.
+    for (size_t I = 1; I < Single.size(); ++I) {
+        if (!Digit(Single[I - 1]) || !IsLetter(Single[I])) continue;
+        size_t E = I;
+        while (E < Single.size() && IsLetter(Single[E]))
+            ++E;
+        TUnitAt U;
+        const std::u16string Word = Single.substr(I, E - I);
+        if (E < Single.size() && Single[E] != u' ' && Single[E] != u',' && Single[E] != u'.') continue;
+        if (Word.size() > 1 && UnitAt(Word, 0, U) && U.End == Word.size()) Single.insert(I, 1, u' ');
+    }
     return Single;
+}
+
+bool NumberWord(const std::u16string &Lower) {
+    return std::any_of(std::begin(kNumberWords), std::end(kNumberWords),
+                       [&](const TNumberWord &N) { return N.Word == Lower; });
+}
+
+// "verse ravioli 500 gr", "eieren 2", "zout snufje": an amount (and unit) written after the product is put before it,
+// where it is read.
+void AmountToFront(std::u16string &S) {
+    std::vector<std::u16string> W = Words(S);
+    if (W.size() < 2) return;
+    const std::u16string First = LowerText(W[0]);
+    size_t At = 0;
+    TUnitAt U;
+    if (Digit(W[0][0]) || FractionOf(W[0][0]) >= 0 || NumberWord(First) || InList(kVague, First) ||
+        InList(kParts, First) || UnitAt(W[0], 0, U))
+        return;
+    const auto Amount = [&](const std::u16string &Word) {
+        size_t P = 0;
+        return ReadAmount(Word, P) >= 0 && P == Word.size();
+    };
+    const std::u16string &Last = W.back();
+    size_t Tail = 0;
+    if (Amount(Last))
+        Tail = 1; // "eieren 2"
+    else if (UnitAt(Last, 0, U) && U.End == Last.size() && W.size() >= 3 && Amount(W[W.size() - 2]))
+        Tail = 2; // "sperziebonen 450 g"
+    else if (UnitAt(Last, 0, U) && U.End == Last.size() && InList(kCountWords, LowerText(Last)))
+        Tail = 1; // "zout snufje"
+    if (!Tail || W.size() - Tail < 1) return;
+    (void)At;
+    S = Join(W, W.size() - Tail, W.size()) + u" " + Join(W, 0, W.size() - Tail);
 }
 
 } // namespace
@@ -548,6 +640,15 @@ TIngredientSplit SplitIngredientText(std::u16string_view Text) {
         }
     }
     S.erase(0, P);
+    // "fruit zoals banaan en aardbei": what is bought is what "zoals" names.
+    if (const size_t Such = LowerText(S).find(u" zoals "); Such != std::u16string::npos) {
+        const std::u16string Head = S.substr(0, Such), Listed = Trim(std::u16string_view(S).substr(Such + 7));
+        size_t P0 = 0;
+        if (ReadAmountOrWord(Head, P0) < 0 && !Listed.empty() && Listed.find(u',') == std::u16string::npos) {
+            AddNote(R.Note, Head);
+            S = Listed;
+        }
+    }
     if (ProductList(S, R)) return R;
     // What follows a comma describes it: "2 uien, gesnipperd" (a decimal comma between digits is part of the amount).
     for (size_t C = S.find(u','); C != std::u16string::npos; C = S.find(u',', C + 1)) {
@@ -557,6 +658,7 @@ TIngredientSplit SplitIngredientText(std::u16string_view Text) {
         break;
     }
     S = Trim(S);
+    AmountToFront(S);
     P = 0;
     // "een paar takjes tijm", "wat peterselie": no amount, the words a note.
     bool Vague = false;
@@ -598,6 +700,15 @@ TIngredientSplit SplitIngredientText(std::u16string_view Text) {
     const size_t AmountAt = P;
     Quantity Amount = ReadAmountOrWord(S, P);
     if (Amount >= 0) {
+        // A sum before the unit: "1 + 1 eetlepel", "50 +150 gr".
+        for (size_t Plus = SkipBlanks(S, P); Plus < S.size() && S[Plus] == u'+'; Plus = SkipBlanks(S, P)) {
+            size_t After = SkipBlanks(S, Plus + 1);
+            const Quantity More = ReadAmount(S, After);
+            if (More < 0) break;
+            Amount += More;
+            AddNote(R.Note, std::u16string_view(S).substr(AmountAt, After - AmountAt));
+            P = After;
+        }
         // A range: the larger amount is what to buy ("2-3", "2 à 3", "2 tot 3").
         size_t Q = SkipBlanks(S, P);
         size_t Dash = Q, End = Q;
@@ -685,9 +796,33 @@ TIngredientSplit SplitIngredientText(std::u16string_view Text) {
     // "1 cup of milk", "200 g van de bloem".
     for (std::u16string_view Of : {u"of ", u"van de ", u"van het ", u"van "})
         if (LowerText(Rest).starts_with(Of)) Rest = Trim(std::u16string_view(Rest).substr(Of.size()));
+    // "snufje zout en peper": a unit (or amount) before products without amounts of their own.
+    if (TIngredientSplit List; R.Amount >= 0 && ProductList(Rest, List)) {
+        R.Product = List.Product;
+        R.More = List.More;
+        AddNote(R.Note, List.Note);
+        R.Understood = true;
+        // A measure of no amount of its own (a pinch, a dash) is taken of each product.
+        R.Each = Amount < 0 && !R.Unit.empty();
+        return R;
+    }
     R.Product = CleanProduct(Rest, R.Note);
     R.Understood = !R.Product.empty() && !(R.Product.size() > 0 && Digit(R.Product[0]));
     if (!R.Understood) R.Product.clear();
+    // A tool among the ingredients ("pizzasteen", "keukenmachine met deeghaken") is nothing to buy.
+    if (R.Understood && !R.Amount && InList(kTools, LowerText(Words(R.Product)[0]))) {
+        R.Understood = false;
+        R.Product.clear();
+    }
+    // "50 geraspte kaas": fifty pieces of cheese make no sense; grams do.
+    if (R.Understood && R.Unit.empty() && R.Amount >= 10 * kQuantityOne) {
+        const std::u16string Last = LowerText(Words(R.Product).back());
+        if (std::any_of(std::begin(kWeighedEnds), std::end(kWeighedEnds),
+                        [&](std::u16string_view End) { return Last.ends_with(End); })) {
+            R.Unit.assign(1, u'g');
+            AddNote(R.Note, u"als gram gelezen");
+        }
+    }
     return R;
 }
 

@@ -16,6 +16,7 @@ struct TIngredientSplit {
     std::u16string Note;     // what the line said besides, and what the split changed ("1 cup = 240 ml", "2-3")
     bool Understood = false; // an amount (or none) and a product were found
     std::vector<std::u16string> More; // further products of a line that names several without amounts ("peper")
+    bool Each = false;                // the amount and unit are each product's ("snufje zout en peper")
 };
 
 // Splits one ingredient text as Dutch (and English) recipes write it. Amounts in figures or words ("twee", "een

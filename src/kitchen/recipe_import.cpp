@@ -235,14 +235,15 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) 
             if (!L.IsText) ++Out.Unsplit;
             D.Ings.push_back(IngLine(1, Line.Source, 0, u""));
         } else {
-            // "zout en peper": a line for each product, the amount (if any) with the first.
+            // "zout en peper": a line for each product, the amount (if any) with the first; a pinch, a dash of each
+            // ("snufje zout en peper") with each.
             std::vector<std::u16string> Products{Line.Split.Product};
             Products.insert(Products.end(), Line.Split.More.begin(), Line.Split.More.end());
             for (size_t K = 0; K < Products.size() && (K == 0 || D.Ings.size() < kDishMaxLines); ++K) {
                 TImportLine One = Line;
                 One.Split.More.clear();
                 One.Split.Product = Products[K];
-                if (K > 0) One.Split.Amount = 0, One.Split.Unit.clear();
+                if (K > 0 && !Line.Split.Each) One.Split.Amount = 0, One.Split.Unit.clear();
                 if (const std::u16string Known = Keys.Match(One.Split.Product); !Known.empty()) {
                     One.Split.Product = Known;
                     One.Known = true;

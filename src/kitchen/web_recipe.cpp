@@ -436,8 +436,15 @@ bool AppendText(xmlNode *N, std::string &Out, size_t Cap, int Depth) {
         } else if (N->type == XML_ELEMENT_NODE && !Hidden(N)) {
             const bool Block = IsTagOf(N, {"p",  "div", "li", "ul", "ol", "br", "h1", "h2",      "h3",      "h4",
                                            "h5", "h6",  "tr", "td", "th", "dt", "dd", "section", "article", "table"});
+            // An ingredient's note in an element of its own ("description", "notes") is said in brackets, as a cook
+            // writes it: "450 ml bouillon (tuinkruiden of groenten)".
+            const std::string Class = Attr(N, "class");
+            const bool Note =
+                !Block && (Class.find("description") != std::string::npos || Class.find("note") != std::string::npos);
             if (Block) Out += ' ';
+            if (Note) Out += " (";
             if (!AppendText(N->children, Out, Cap, Depth + 1)) return false;
+            if (Note) Out += ") ";
             if (Block) Out += ' ';
         }
     }

@@ -113,6 +113,102 @@ TEST(WebRecipe, JsonLdAsSitesWriteIt) {
     EXPECT_EQ(TextToUtf8(R[1].PictureUrl), "https://koken.example/toetjes/b.jpg");
 }
 
+// Pages without schema.org data: the markup of recipe plugins, and the lists under a page's headings. Each is told
+// as read without recipe data.
+struct MarkupCase {
+    const char *name, *html, *recipe;
+    std::vector<std::string> lines; // "# heading" for a heading line
+    const char *stepWord;
+    int persons;
+};
+
+std::vector<MarkupCase> MarkupCases() {
+    return {
+        {"WpRecipeMaker",
+         R"(<html><body><p>Een verhaal over soep.</p><div class="wprm-recipe-container"><div class="wprm-recipe">
+            <h2 class="wprm-recipe-name">Uiensoep</h2><span class="wprm-recipe-servings">4</span>
+            <div class="wprm-recipe-ingredient-group"><h4 class="wprm-recipe-group-name">Soep</h4><ul>
+            <li class="wprm-recipe-ingredient"><span class="wprm-recipe-ingredient-amount">4</span>
+            <span class="wprm-recipe-ingredient-name">uien</span>
+            <span class="wprm-recipe-ingredient-notes">in ringen</span></li>
+            <li class="wprm-recipe-ingredient"><span>1</span> <span>l</span> <span>bouillon</span></li></ul></div>
+            <div class="wprm-recipe-instruction-group"><ul><li class="wprm-recipe-instruction">
+            <div class="wprm-recipe-instruction-text">Fruit de uien glazig.</div></li></ul></div></div></div>
+            <h3>Reacties</h3><ul><li>Lekker!</li></ul></body></html>)",
+         "Uiensoep",
+         {"# Soep", "4 uien (in ringen)", "1 l bouillon"},
+         "glazig",
+         4},
+        {"TastyRecipes",
+         R"(<div class="tasty-recipes"><h2 class="tasty-recipes-title">Pannenkoeken</h2>
+            <span class="tasty-recipes-yield">8 stuks</span><div class="tasty-recipes-ingredients"><h4>Beslag</h4>
+            <ul><li>250 g bloem</li><li>500 ml melk</li></ul></div>
+            <div class="tasty-recipes-instructions"><ol><li>Klop het beslag.</li><li>Bak ze.</li></ol></div></div>)",
+         "Pannenkoeken",
+         {"# Beslag", "250 g bloem", "500 ml melk"},
+         "Klop",
+         0},
+        {"HRecipe",
+         R"(<article class="h-recipe"><h1 class="p-name">Hutspot</h1><p class="p-yield">4 personen</p>
+            <ul><li class="p-ingredient">1 kg winterpeen</li><li class="p-ingredient">500 g uien</li></ul>
+            <div class="e-instructions"><p>Kook de groenten.</p><p>Stamp ze fijn.</p></div></article>)",
+         "Hutspot",
+         {"1 kg winterpeen", "500 g uien"},
+         "Stamp",
+         4},
+        {"HeadingsAndLists",
+         R"(<html><head><title>Gehaktballen - Mijn Keuken</title></head><body><h1>Gehaktballen</h1>
+            <p><em>Hoofdgerecht - 4 personen</em></p><p><strong>Wat heb je nodig:</strong></p>
+            <ul><li>500 g gehakt</li><li>1 ei</li></ul><h5>Voor de saus</h5><ul><li>1 blik tomaten</li></ul>
+            <p>Een lang verhaal over hoe oma dit altijd maakte, met veel liefde, op zondag, en hoe de hele familie
+            dan aan tafel zat te wachten.</p><h3>Bereiding</h3><p>Draai balletjes.</p><p>Bak ze bruin.</p>
+            <h2>Meer recepten</h2><ul><li>Soep</li></ul></body></html>)",
+         "Gehaktballen",
+         {"500 g gehakt", "1 ei", "# Voor de saus", "1 blik tomaten"},
+         "bruin",
+         4},
+        {"TabsAndCards",
+         R"(<h1>Rode curry</h1><div><div><h2>Ingrediënten</h2></div><div><h2>Bereiding</h2></div></div>
+            <div class="grid"><div><div>rode paprika</div><div>1 stuk</div></div>
+            <div><div>kokosmelk</div><div>400 ml</div></div></div>
+            <ol><li>Snij de paprika.</li><li>Voeg de kokosmelk toe.</li></ol>)",
+         "Rode curry",
+         {"rode paprika 1 stuk", "kokosmelk 400 ml"},
+         "kokosmelk toe",
+         0},
+    };
+}
+
+class WebMarkup : public testing::TestWithParam<MarkupCase> {};
+
+TEST_P(WebMarkup, APageWithoutRecipeDataIsReadFromItsMarkup) {
+    const MarkupCase &C = GetParam();
+    TImportedRecipe R;
+    ASSERT_TRUE(ReadWebRecipe(C.html, u"https://koken.example/recept", R)) << TextToUtf8(LastError);
+    EXPECT_EQ(TextToUtf8(R.Name), C.recipe);
+    std::vector<std::string> Lines;
+    for (const TImportedLine &L : R.Lines)
+        Lines.push_back((L.IsText ? "# " : "") + TextToUtf8(L.Text));
+    EXPECT_EQ(Lines, C.lines);
+    EXPECT_NE(TextToUtf8(R.Text).find(C.stepWord), std::string::npos) << TextToUtf8(R.Text);
+    EXPECT_EQ(R.Persons, C.persons * kQuantityOne);
+    EXPECT_EQ(R.Remarks, std::vector<std::u16string>{u"gelezen zonder receptgegevens: nakijken"});
+}
+
+INSTANTIATE_TEST_SUITE_P(, WebMarkup, testing::ValuesIn(MarkupCases()),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
+// A <meta> holding every line in one, beside the lines themselves, is no line of its own.
+TEST(WebRecipe, AMetaOfAllLinesIsNoLine) {
+    TImportedRecipe R;
+    ASSERT_TRUE(ReadWebRecipe(R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Soep</h1>
+        <meta itemprop="recipeIngredient" content="1 ui 1 l bouillon"><ul><li itemprop="ingredients">1 ui</li>
+        <li itemprop="ingredients">1 l bouillon</li></ul></div>)",
+                              u"https://koken.example/soep", R));
+    ASSERT_EQ(R.Lines.size(), 2u);
+    EXPECT_EQ(TextToUtf8(R.Lines[1].Text), "1 l bouillon");
+}
+
 TEST(WebRecipe, PagesWithoutARecipe) {
     const std::string Deep = "<script type=\"application/ld+json\">" + std::string(100, '[') +
                              "{\"@type\":\"Recipe\",\"name\":\"x\"}" + std::string(100, ']') + "</script>";

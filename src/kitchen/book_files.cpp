@@ -67,7 +67,11 @@ std::u16string GatherCategories(const std::vector<std::u16string> &Boxes) {
         std::u16string C = OneField(Box, false);
         C.erase(0, C.find_first_not_of(u' '));
         C.erase(C.find_last_not_of(u' ') + 1);
-        if (C.empty() || !Taken.insert(TTextIndex::Key(C.c_str())).second) continue;
+        // A category the program knows in another case ("stamppot", "Stamppot") is that one.
+        const std::u16string Key = TTextIndex::Key(C.c_str());
+        for (int32_t I = 0; I < RxCount(rxCategories, 0) && !C.empty(); ++I)
+            if (TTextIndex::Key(RxLineAt(rxCategories, I)) == Key) C = TextStr(RxLineAt(rxCategories, I));
+        if (C.empty() || !Taken.insert(Key).second) continue;
         if (!Out.empty()) Out.push_back(kItemSep);
         Out += C;
     }
@@ -190,9 +194,11 @@ uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool P
         RxAddLine(rxProducts, P, 0);
         Names->Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
         if (FieldInt(P, prArea) != 0) SapModified = true;
+        CompleteNewProduct(RxCount(rxProducts, 0) - 1);
     }
-    // Every other product the dish names is in the catalogue at once, without an area (not stored), as a load would
-    // make it: the catalogue's "Undefined" shows it for the person to complete.
+    // Every other product the dish names is in the catalogue at once, in the area it is likely bought in and with the
+    // starter table's facts; one that suggests no area is left without (and not stored), for the catalogue's
+    // "Undefined" to show it to the person.
     for (const std::u16string &Ing : D.Ings) {
         const TTextPtr L = Ing.c_str();
         if ((FieldInt(L, igKind) & 3) || *FieldPtr(L, igName, 0) <= kFieldSep ||
@@ -200,6 +206,7 @@ uint32_t StoreDish(uint32_t DishId, uint32_t BookId, const TDishDraft &D, bool P
             continue;
         RxAddLine(rxProducts, RxMakeLine({u"", u"", FieldStr(L, igName)}, kFieldSep), 0);
         Names->Add(FieldPtr(RxLineAt(rxProducts, RxCount(rxProducts, 0) - 1), prName, 0), RxCount(rxProducts, 0) - 1);
+        CompleteNewProduct(RxCount(rxProducts, 0) - 1);
     }
     return DishId;
 }

@@ -379,7 +379,7 @@ std::u16string Join(const std::vector<std::u16string> &W, size_t From, size_t To
 
 // The product of the words left after the amount: "naar smaak" and what follows a starter go to the note, and so do
 // words of size, state and preparation while another word is left. Empty when nothing is left.
-std::u16string CleanProduct(std::u16string_view Rest, std::u16string &Note) {
+std::u16string CleanProduct(std::u16string_view Rest, std::u16string &Note, std::u16string *Spelled = nullptr) {
     std::vector<std::u16string> W = Words(Rest);
     // "naar smaak", "to taste" anywhere.
     for (size_t K = 0; K + 1 < W.size(); ++K) {
@@ -398,6 +398,13 @@ std::u16string CleanProduct(std::u16string_view Rest, std::u16string &Note) {
             W.resize(K);
             break;
         }
+    }
+    // The product as the line spells it, its words of size and state among it ("Geraspte kaas"): a catalogue may
+    // hold it so.
+    if (Spelled) {
+        *Spelled = Join(W, 0, W.size());
+        while (!Spelled->empty() && (Spelled->back() == u',' || Spelled->back() == u':' || Spelled->back() == u'.'))
+            Spelled->pop_back();
     }
     // Words of size, state and preparation, wherever they stand, while a product word is left.
     std::u16string Said;
@@ -806,7 +813,7 @@ TIngredientSplit SplitIngredientText(std::u16string_view Text) {
         R.Each = Amount < 0 && !R.Unit.empty();
         return R;
     }
-    R.Product = CleanProduct(Rest, R.Note);
+    R.Product = CleanProduct(Rest, R.Note, &R.Spelled);
     R.Understood = !R.Product.empty() && !(R.Product.size() > 0 && Digit(R.Product[0]));
     if (!R.Understood) R.Product.clear();
     // A tool among the ingredients ("pizzasteen", "keukenmachine met deeghaken") is nothing to buy.

@@ -17,6 +17,7 @@ struct TIngredientSplit {
     bool Understood = false; // an amount (or none) and a product were found
     std::vector<std::u16string> More; // further products of a line that names several without amounts ("peper")
     bool Each = false;                // the amount and unit are each product's ("snufje zout en peper")
+    std::u16string Spelled;           // the product with its words of size and state ("Geraspte kaas")
 };
 
 // Splits one ingredient text as Dutch (and English) recipes write it. Amounts in figures or words ("twee", "een

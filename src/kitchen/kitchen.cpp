@@ -30,6 +30,15 @@ void LoadAllData() {
             ApplyStarterFacts(Facts);
             break;
         }
+    // Which words mean which product ("boter" is "Roomboter"): the data folder's table (the person's to extend) or
+    // the one shipped.
+    std::string Words;
+    for (const std::u16string &Folder : {DataFolder, DeployFolder()})
+        if (FileExists(Folder + u"Synoniemen.txt") &&
+            ReadRegularFile(Words, Folder + u"Synoniemen.txt", kStarterFactsMaxSize)) {
+            ReadProductSynonyms(Words);
+            break;
+        }
 }
 
 bool SaveAllData() {

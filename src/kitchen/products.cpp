@@ -17,6 +17,7 @@
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
+#include "kitchen/ingredient_text.h"
 #include "kitchen/cookbooks.h"
 #include "kitchen/planning.h"
 #include "kitchen/shop_list.h"
@@ -712,9 +713,47 @@ std::u16string ProductPackText(const TProductPack &Pack) {
     return S;
 }
 
+namespace {
+
+// The starter table as read, by the ProductKey of each name: what the products that come later take.
+struct TStarterProduct {
+    std::u16string Name, Area;
+    TProductFacts Facts;
+};
+std::unordered_map<std::u16string, TStarterProduct> StarterTable;
+std::unordered_map<std::u16string, std::u16string> Synonyms; // by ProductKey of the word: the product's name
+
+// The words a product's name ends in, and the standard area they suggest.
+// clang-format off
+const std::pair<std::u16string_view, std::u16string_view> kAreaByEnding[] = {
+    // endings                                                                                   area
+    {u"|kaas|melk|yoghurt|kwark|room|boter|ei|eieren|vla|karnemelk|mascarpone|ricotta|mozzarella|", u"Zuivel"},
+    {u"|gehakt|vlees|worst|worstjes|spek|spekjes|ham|filet|kip|biefstuk|karbonade|lapjes|schnitzel|", u"Slagerij"},
+    {u"|vis|zalm|garnalen|tonijn|kabeljauw|mosselen|makreel|haring|forel|", u"Vis"},
+    {u"|sla|kool|ui|uien|wortel|wortelen|winterpeen|peen|tomaat|tomaten|paprika|prei|courgette|aardappel|"
+     u"aardappelen|spinazie|champignons|bonen|boontjes|komkommer|knoflook|selderij|bieslook|peterselie|"
+     u"koriander|basilicum|", u"Groenten"},
+    {u"|appel|appels|peer|peren|banaan|bananen|citroen|citroenen|limoen|limoenen|sinaasappel|aardbeien|druiven|",
+     u"Fruit"},
+    {u"|brood|broodjes|bolletjes|croissants|stokbrood|", u"Bakkerij"},
+    {u"|rijst|pasta|spaghetti|macaroni|bloem|meel|suiker|noedels|olie|azijn|bouillon|kruiden|peper|zout|"
+     u"tomatenpuree|linzen|couscous|havermout|", u"Droge voeding"},
+    {u"|wijn|bier|sap|water|", u"Drank"},
+};
+// clang-format on
+
+uint32_t AreaIdOfName(std::u16string_view Name) {
+    for (int32_t I = 0; I < RxCount(rxAreas, 0); ++I)
+        if (LowerText(RxItemStr(rxAreas, I, arName, -1)) == LowerText(Name)) return AreaIdAt(I);
+    return 0;
+}
+
+} // namespace
+
 int32_t ApplyStarterFacts(std::string_view Text) {
     TProductNames Names;
     Names.Build();
+    StarterTable.clear();
     int32_t Applied = 0;
     for (size_t B = 0; B < Text.size();) {
         const size_t E = std::min(Text.find('\n', B), Text.size());
@@ -722,10 +761,7 @@ int32_t ApplyStarterFacts(std::string_view Text) {
         B = E + 1;
         if (Line.empty() || Line[0] == u'#') continue;
         std::vector<std::u16string> Cols = SplitText(Line, u';');
-        Cols.resize(4);
-        const int32_t I = Names.Find(Cols[0].c_str());
-        // Only a product that never had facts of its own: what the person changed or cleared stays so.
-        if (I < 0 || FieldCount(RxLineAt(rxProducts, I)) > prPieceGrams) continue;
+        Cols.resize(5);
         TProductFacts F;
         if (!ReadTypedQuantity(TrimText(Cols[1]), F.PieceGrams)) F.PieceGrams = 0;
         if (!ReadTypedQuantity(TrimText(Cols[2]), F.Density)) F.Density = 0;
@@ -738,8 +774,64 @@ int32_t ApplyStarterFacts(std::string_view Text) {
             if (Is != std::u16string::npos && Is > 0 && ReadTypedQuantity(Pair.substr(Is + 1), Grams) && Grams > 0)
                 F.Named.push_back({Pair.substr(0, Is), Grams});
         }
+        const std::u16string Name = TrimText(Cols[0]);
+        if (!Name.empty()) StarterTable.try_emplace(ProductKey(Name), TStarterProduct{Name, TrimText(Cols[4]), F});
+        const int32_t I = Names.Find(Cols[0].c_str());
+        // Only a product that never had facts of its own: what the person changed or cleared stays so.
+        if (I < 0 || FieldCount(RxLineAt(rxProducts, I)) > prPieceGrams) continue;
         SetProductFacts(I, F);
         ++Applied;
     }
     return Applied;
+}
+
+void ReadProductSynonyms(std::string_view Text) {
+    Synonyms.clear();
+    for (size_t B = 0; B < Text.size();) {
+        const size_t E = std::min(Text.find('\n', B), Text.size());
+        const std::u16string Line = TrimText(Utf8ToText(Text.substr(B, E - B)), u" \t\r");
+        B = E + 1;
+        const size_t Is = Line.find(u'=');
+        if (Line.empty() || Line[0] == u'#' || Is == std::u16string::npos) continue;
+        const std::u16string Word = TrimText(Line.substr(0, Is)), Product = TrimText(Line.substr(Is + 1));
+        if (!Word.empty() && !Product.empty()) Synonyms.insert_or_assign(ProductKey(Word), Product);
+    }
+}
+
+std::u16string ProductSynonym(std::u16string_view Name) {
+    const auto It = Synonyms.find(ProductKey(Name));
+    return It == Synonyms.end() ? std::u16string() : It->second;
+}
+
+uint32_t LikelyArea(std::u16string_view Name) {
+    if (const auto It = StarterTable.find(ProductKey(Name)); It != StarterTable.end() && !It->second.Area.empty())
+        if (const uint32_t Area = AreaIdOfName(It->second.Area)) return Area;
+    std::u16string Last = LowerText(TrimText(Name));
+    if (const size_t Blank = Last.rfind(u' '); Blank != std::u16string::npos) Last.erase(0, Blank + 1);
+    // The whole last word, else its ending ("rundergehakt", "tarwebloem").
+    for (const bool Whole : {true, false})
+        for (const auto &[Endings, Area] : kAreaByEnding)
+            for (size_t B = 1; B < Endings.size();) {
+                const size_t E = Endings.find(u'|', B);
+                const std::u16string_view End = Endings.substr(B, E - B);
+                B = E + 1;
+                if (Whole ? Last == End : (End.size() >= 3 && Last.size() > End.size() + 2 && Last.ends_with(End)))
+                    return AreaIdOfName(Area);
+            }
+    return 0;
+}
+
+void CompleteNewProduct(int32_t Index) {
+    if (Index < 0 || Index >= RxCount(rxProducts, 0)) return;
+    const std::u16string Name = RxItemStr(rxProducts, Index, prName, -1);
+    if (RxItemInt(rxProducts, Index, prArea, -1) == 0)
+        if (const uint32_t Area = LikelyArea(Name)) {
+            RxReplaceInt(rxProducts, static_cast<int32_t>(Area), Index, prArea, -1);
+            SapModified = true;
+        }
+    if (FieldCount(RxLineAt(rxProducts, Index)) <= prPieceGrams)
+        if (const auto It = StarterTable.find(ProductKey(Name)); It != StarterTable.end()) {
+            SetProductFacts(Index, It->second.Facts);
+            SapModified = true;
+        }
 }

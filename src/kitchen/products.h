@@ -169,6 +169,18 @@ bool ReadAmountWithUnit(std::u16string_view Text, Quantity &Amount, std::u16stri
 bool ReadGrams(std::u16string_view Text, Quantity &Grams);
 // What one of a counted unit weighs, as typed: "teen 5 g"; false with LastError.
 bool ReadUnitWeight(std::u16string_view Text, TNamedWeight &Weight);
-// The starter table of facts (Productfeiten.txt: "naam;gram per stuk;gram per ml;eenheid=gram eenheid=gram", "#" a
-// remark) given to the products of the catalogue that never had facts of their own; how many were given.
+// The starter table of facts (Productfeiten.txt: "naam;gram per stuk;gram per ml;eenheid=gram eenheid=gram;afdeling",
+// "#" a remark; older tables end after the weights) given to the products of the catalogue that never had facts of
+// their own; how many were given. The table is kept for the products that come later (CompleteNewProduct).
 int32_t ApplyStarterFacts(std::string_view Text);
+// The synonyms of products (Synoniemen.txt: "woord=Product", "#" a remark): a line that names the word means the
+// catalogue's product of that name, when the catalogue has it. Replaces the synonyms known before.
+void ReadProductSynonyms(std::string_view Text);
+// The product Name stands for by the synonyms, compared as ProductKey compares; empty when none.
+std::u16string ProductSynonym(std::u16string_view Name);
+// The area a product called Name is likely bought in: the starter table's, else the one its last word suggests
+// ("belegen kaas": Zuivel, "rundergehakt": Slagerij); 0 when nothing suggests one.
+uint32_t LikelyArea(std::u16string_view Name);
+// A product just made (by an import, the dish editor) takes its likely area when it has none, and the starter table's
+// facts when it has none of its own.
+void CompleteNewProduct(int32_t Index);

@@ -70,9 +70,24 @@ TProductKeys::TProductKeys() {
     Names.Build();
     for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
         std::u16string Product = RxItemStr(rxProducts, I, kProductName, -1);
-        if (std::u16string Key = ProductKey(Product); !Key.empty())
-            ByKey.try_emplace(std::move(Key), std::move(Product));
+        const std::u16string Key = ProductKey(Product);
+        if (Key.empty()) continue;
+        // A kind ("kruimige aardappelen") by its last word: the one product of that word, none when there are more.
+        if (const size_t Blank = Key.rfind(u' '); Blank != std::u16string::npos) {
+            const auto [It, New] = ByLastWord.try_emplace(Key.substr(Blank + 1), Product);
+            if (!New) It->second.clear();
+        }
+        ByKey.try_emplace(Key, std::move(Product));
     }
+}
+
+std::u16string TProductKeys::Exact(std::u16string_view Name) const {
+    if (Name.empty()) return {};
+    const std::u16string Exact(Name);
+    if (const int32_t I = Names.Find(TTextPtr(Exact.c_str())); I >= 0)
+        return RxItemStr(rxProducts, I, kProductName, -1);
+    const auto It = ByKey.find(ProductKey(Name));
+    return It == ByKey.end() ? std::u16string() : It->second;
 }
 
 std::u16string TProductKeys::Match(std::u16string_view Name) const {
@@ -80,8 +95,15 @@ std::u16string TProductKeys::Match(std::u16string_view Name) const {
     const std::u16string Exact(Name);
     if (const int32_t I = Names.Find(TTextPtr(Exact.c_str())); I >= 0)
         return RxItemStr(rxProducts, I, kProductName, -1);
-    const auto It = ByKey.find(ProductKey(Name));
-    return It == ByKey.end() ? std::u16string() : It->second;
+    const std::u16string Key = ProductKey(Name);
+    if (const auto It = ByKey.find(Key); It != ByKey.end()) return It->second;
+    // "boter" is the catalogue's "Roomboter" by the synonyms.
+    if (const std::u16string Synonym = ProductSynonym(Name); !Synonym.empty())
+        if (const auto It = ByKey.find(ProductKey(Synonym)); It != ByKey.end()) return It->second;
+    // "aardappelen" is the catalogue's "Kruimige aardappelen" when that is the only kind it has.
+    if (Key.find(u' ') == std::u16string::npos)
+        if (const auto It = ByLastWord.find(Key); It != ByLastWord.end() && !It->second.empty()) return It->second;
+    return {};
 }
 
 std::u16string CleanDishName(std::u16string_view Name) {
@@ -244,7 +266,14 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) 
                 One.Split.More.clear();
                 One.Split.Product = Products[K];
                 if (K > 0 && !Line.Split.Each) One.Split.Amount = 0, One.Split.Unit.clear();
-                if (const std::u16string Known = Keys.Match(One.Split.Product); !Known.empty()) {
+                // The catalogue's product as the line spells it ("Geraspte kaas") before the product without those
+                // words ("kaas").
+                std::u16string Known =
+                    K == 0 && !Line.Split.Spelled.empty() && Line.Split.Spelled != One.Split.Product
+                        ? Keys.Exact(Line.Split.Spelled)
+                        : std::u16string();
+                if (Known.empty()) Known = Keys.Match(One.Split.Product);
+                if (!Known.empty()) {
                     One.Split.Product = Known;
                     One.Known = true;
                 } else {

@@ -88,13 +88,17 @@ Quantity PersonsOfYield(std::u16string_view Yield);
 class TProductKeys {
 public:
     TProductKeys(); // the catalogue as it stands
-    // The catalogue's name of the product called Name: the same name, else the first with the same ProductKey;
-    // empty when none.
+    // The catalogue's name of the product called Name: the same name, else the first with the same ProductKey, else
+    // the product the synonyms name for it, else (for a word alone) the only product of the catalogue whose name ends
+    // in that word ("aardappelen": "Kruimige aardappelen"); empty when none.
     std::u16string Match(std::u16string_view Name) const;
+    // The same name or the same ProductKey alone; empty when none.
+    std::u16string Exact(std::u16string_view Name) const;
 
 private:
     TProductNames Names;
     std::unordered_map<std::u16string, std::u16string> ByKey;
+    std::unordered_map<std::u16string, std::u16string> ByLastWord; // empty when more than one product ends so
 };
 // The dish draft of R: persons (4 when the recipe gives none), categories, ingredient lines (a product line for each
 // split one, with the catalogue's name when it has the product; a text line for headings and for lines without a

@@ -43,10 +43,6 @@ std::string Attr(xmlNode *N, const char *Name) {
     return Owned(xmlGetProp(N, reinterpret_cast<const xmlChar *>(Name)));
 }
 
-std::string Content(xmlNode *N) {
-    return Owned(xmlNodeGetContent(N));
-}
-
 // A character reference at I ("&amp;", "&eacute;", "&#233;", "&#xE9;") appended to T as UTF-8; the index after it,
 // or 0 when there is none (the "&" is then a character of its own).
 size_t Reference(std::string_view S, size_t I, std::string &T) {
@@ -344,64 +340,6 @@ json ParseLenient(std::string_view S) {
     return Parse(Mended);
 }
 
-// --- Microdata ------------------------------------------------------------------------------------------------------
-
-bool IsRecipeScope(xmlNode *N) {
-    if (N->type != XML_ELEMENT_NODE || !xmlHasProp(N, reinterpret_cast<const xmlChar *>("itemscope"))) return false;
-    const std::string T = Attr(N, "itemtype");
-    return T.ends_with("schema.org/Recipe") || T.ends_with("schema.org/Recipe/");
-}
-
-// The recipe items of the page (not those inside another one), at most kPageMaxRecipes.
-void FindScopes(xmlNode *N, int Depth, std::vector<xmlNode *> &Out) {
-    for (; N && Depth < 256 && Out.size() < kPageMaxRecipes; N = N->next) {
-        if (IsRecipeScope(N))
-            Out.push_back(N);
-        else
-            FindScopes(N->children, Depth + 1, Out);
-    }
-}
-
-std::string PropValue(xmlNode *N) {
-    for (const char *A : {"content", "src", "href", "datetime"})
-        if (xmlHasProp(N, reinterpret_cast<const xmlChar *>(A))) return Attr(N, A);
-    return Content(N);
-}
-
-void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int Depth,
-               std::vector<std::u16string> &MetaLines) {
-    for (; N && Depth < 256; N = N->next) {
-        if (N->type != XML_ELEMENT_NODE) continue;
-        const std::string Prop = Attr(N, "itemprop");
-        const std::string Value = Prop.empty() ? std::string() : PropValue(N);
-        if (Prop == "name" && R.Name.empty()) {
-            R.Name = Plain(Value);
-        } else if (Prop == "recipeIngredient" || Prop == "ingredients") {
-            // A <meta> that holds every line in one, beside the lines themselves, is no line of its own: kept aside,
-            // taken only when the page has no other.
-            if (std::u16string P = Plain(Value); P.empty()) {
-            } else if (xmlStrcasecmp(N->name, reinterpret_cast<const xmlChar *>("meta")) == 0) {
-                MetaLines.push_back(std::move(P));
-            } else {
-                AddRecipeLine(R, {false, std::move(P)});
-            }
-        } else if (Prop == "recipeInstructions") {
-            AddStep(R, Plain(Value));
-        } else if (Prop == "recipeYield" && !R.Persons) {
-            R.Persons = PersonsOfYield(Plain(Value));
-        } else if (Prop == "recipeCategory" || Prop == "keywords") {
-            AddCategories(R.Categories, Strings(json(Value), true), Prop == "keywords");
-        } else if (Prop == "image" && R.PictureUrl.empty()) {
-            TakePicture(R, Plain(Value), Address);
-        }
-        // Inside a property its parts are not read again; another item's properties are not this recipe's.
-        if (Prop.empty() && !xmlHasProp(N, reinterpret_cast<const xmlChar *>("itemscope")))
-            Microdata(N->children, Address, R, Depth + 1, MetaLines);
-    }
-}
-
-// --- Pages without recipe data: the markup of recipe plugins, and the lists under a page's headings ----------------
-
 bool IsTag(xmlNode *N, const char *Tag) {
     return N && N->type == XML_ELEMENT_NODE && xmlStrcasecmp(N->name, reinterpret_cast<const xmlChar *>(Tag)) == 0;
 }
@@ -475,6 +413,65 @@ xmlNode *Following(xmlNode *N, bool Skip) {
         if (N->next) return N->next;
     return nullptr;
 }
+
+// --- Microdata ------------------------------------------------------------------------------------------------------
+
+bool IsRecipeScope(xmlNode *N) {
+    if (N->type != XML_ELEMENT_NODE || !xmlHasProp(N, reinterpret_cast<const xmlChar *>("itemscope"))) return false;
+    const std::string T = Attr(N, "itemtype");
+    return T.ends_with("schema.org/Recipe") || T.ends_with("schema.org/Recipe/");
+}
+
+// The recipe items of the page (not those inside another one), at most kPageMaxRecipes.
+void FindScopes(xmlNode *N, int Depth, std::vector<xmlNode *> &Out) {
+    for (; N && Depth < 256 && Out.size() < kPageMaxRecipes; N = N->next) {
+        if (IsRecipeScope(N))
+            Out.push_back(N);
+        else
+            FindScopes(N->children, Depth + 1, Out);
+    }
+}
+
+// A property's value: its attribute where it has one, else its text (a cell of a row apart from the next one).
+std::string PropValue(xmlNode *N) {
+    for (const char *A : {"content", "src", "href", "datetime"})
+        if (xmlHasProp(N, reinterpret_cast<const xmlChar *>(A))) return Attr(N, A);
+    return TextToUtf8(NodeText(N));
+}
+
+void Microdata(xmlNode *N, std::u16string_view Address, TImportedRecipe &R, int Depth,
+               std::vector<std::u16string> &MetaLines) {
+    for (; N && Depth < 256; N = N->next) {
+        if (N->type != XML_ELEMENT_NODE) continue;
+        const std::string Prop = Attr(N, "itemprop");
+        const std::string Value = Prop.empty() ? std::string() : PropValue(N);
+        if (Prop == "name" && R.Name.empty()) {
+            R.Name = Plain(Value);
+        } else if (Prop == "recipeIngredient" || Prop == "ingredients") {
+            // A <meta> that holds every line in one, beside the lines themselves, is no line of its own: kept aside,
+            // taken only when the page has no other.
+            if (std::u16string P = Plain(Value); P.empty()) {
+            } else if (xmlStrcasecmp(N->name, reinterpret_cast<const xmlChar *>("meta")) == 0) {
+                MetaLines.push_back(std::move(P));
+            } else {
+                AddRecipeLine(R, {false, std::move(P)});
+            }
+        } else if (Prop == "recipeInstructions") {
+            AddStep(R, Plain(Value));
+        } else if (Prop == "recipeYield" && !R.Persons) {
+            R.Persons = PersonsOfYield(Plain(Value));
+        } else if (Prop == "recipeCategory" || Prop == "keywords") {
+            AddCategories(R.Categories, Strings(json(Value), true), Prop == "keywords");
+        } else if (Prop == "image" && R.PictureUrl.empty()) {
+            TakePicture(R, Plain(Value), Address);
+        }
+        // Inside a property its parts are not read again; another item's properties are not this recipe's.
+        if (Prop.empty() && !xmlHasProp(N, reinterpret_cast<const xmlChar *>("itemscope")))
+            Microdata(N->children, Address, R, Depth + 1, MetaLines);
+    }
+}
+
+// --- Pages without recipe data: the markup of recipe plugins, and the lists under a page's headings ----------------
 
 // The list items of a list element (those of lists inside them too, in order): each a line.
 void ListItems(xmlNode *List, std::vector<xmlNode *> &Out, int Depth = 0) {

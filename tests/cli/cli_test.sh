@@ -77,7 +77,7 @@ sed -i 's/^#lines .*/#lines '"$(grep -c '^[0-9]' kept.dump)"'/' kept.dump
 check "a kept list is printed as kept and says so; --new computes it from the planning" sh -c "'$cli' shoplist $k >kept.txt 2>kept.err && grep -qx 'Kaarsen	5 stuks' kept.txt && ! grep -q Spliterwten kept.txt && grep -q 'shoplist --new' kept.err && '$cli' shoplist --new $k 2>new.err | grep -q '^Spliterwten' && test ! -s new.err && '$cli' shoplist $k 2>again.err | grep -q '^Spliterwten' && test ! -s again.err"
 check "plan add takes a book's short name or file name for its key" sh -c "'$cli' plan add hp 2 $k | grep -q '^dish	Boerenkool stamppot	' && '$cli' plan add Kookboek.brx 3 $k | grep -q '^dish	Hutspot met klapstuk	' && '$cli' plan add kookboek 3 $k >/dev/null"
 
-check "render dish writes the dish page" sh -c "'$cli' render dish 46000.5 1 $k -o dish.htm && grep -q '<h1>Erwtensoep</h1>' dish.htm && ! grep -q 'window.print()\"' dish.htm && '$cli' render dish 46000.5 1 --print $k | grep -q 'onload=\"window.print()\"'"
+check "render dish writes the dish page" sh -c "'$cli' render dish 46000.5 1 $k -o dish.htm && grep -q 'itemprop=.name.>Erwtensoep</h1>' dish.htm && ! grep -q 'window.print()\"' dish.htm && '$cli' render dish 46000.5 1 --print $k | grep -q 'onload=\"window.print()\"'"
 printf '<p>#dishname# voor #dishqty#</p>' >own.htm
 check "render dish takes any template file" sh -c "test \"\$('$cli' render dish 46000.5 2 --persons 2 --template ./own.htm $k)\" = '<p>Boerenkool stamppot voor 2 personen</p>'"
 check "render menu and shoplist" sh -c "'$cli' render menu $k | grep -q 'Erwtensoep' && '$cli' render shoplist --template slist_cloud $k | grep -q 'Spliterwten'"
@@ -96,6 +96,11 @@ PAGE
 check "import --dry-run tells each line and stores nothing" sh -c "'$cli' import page.htm --book \$(cut -f2 new.txt) --dry-run $k > dry.txt && grep -qx 'dish	Uiensoep	2' dry.txt && grep -q '^  ok	3 uien, in ringen	3 Ui	in ringen$' dry.txt && grep -q '^  nieuw	1 l bouillon	1 l bouillon' dry.txt && '$cli' books $k | grep -q '	Mijn keuken	Ik	1$'"
 check "import of a MealMaster file stores its three dishes" sh -c "'$cli' import '$data/kitchen/data/three.mmf' --book \$(cut -f2 new.txt) $k | grep -c '^stored' | grep -qx 3 && '$cli' books $k | grep -q '	Mijn keuken	Ik	4$' && '$cli' dishes pancakes $k | grep -q 'Pancakes'"
 check "import into an unknown book or of a page without a recipe fails" sh -c "! '$cli' import page.htm --book geen $k 2>/dev/null && ! '$cli' import own.htm --book \$(cut -f2 new.txt) $k 2>/dev/null"
+
+# The program's own dish pages carry their recipe: imported again, every product is one the catalogue has.
+mkdir -p own
+"$cli" dishes $k | awk -F'\t' '$1 == "46000.5" {print $2}' | while read -r n; do "$cli" render dish 46000.5 "$n" -o "own/$n.htm" $k; done
+check "the sample's own dish pages import with no new product" sh -c "ls own/*.htm | wc -l | grep -qx 17 && '$cli' import own/*.htm --book \$(cut -f2 new.txt) --dry-run $k > own.txt && grep -q '	nieuwe producten 0	' own.txt && grep -q '	geïmporteerd 17	' own.txt"
 
 mkdir -p saved/soep_files && cp "$(dirname "$cli")/pictures/LOGO.png" saved/soep_files/foto.png
 printf '<html><script type="application/ld+json">{"@type":"Recipe","name":"Fotosoep","image":"soep_files/foto.png","recipeIngredient":["1 ui"]}</script></html>' >saved/soep.htm

@@ -119,10 +119,16 @@ TEST_F(BookFiles, ANewDishGetsTheNextNumberAndSurvivesAReload) {
     EXPECT_GE(RxFindText(rxCategories, u"Pot", 0, 0), 0);
     EXPECT_GE(FindProduct(u"Snoezelwortel"), 0);
     EXPECT_TRUE(SapModified);
-    // A product no file brought is in the catalogue at once, without area, for the person to complete.
+    // A product no file brought is in the catalogue at once, in the area its name suggests ("...kool": vegetables),
+    // or without area for the person to complete when nothing suggests one.
     const int32_t Kale = FindProduct(u"Boerenkool");
     ASSERT_GE(Kale, 0);
-    EXPECT_EQ(RxItemInt(rxProducts, Kale, prArea, -1), 0);
+    EXPECT_EQ(U8(RxFieldOfId(rxAreas, static_cast<uint32_t>(RxItemInt(rxProducts, Kale, prArea, -1)), arName, -1)),
+              "Groenten");
+    TDishDraft Odd = Draft();
+    Odd.Ings = {T("¹Snoezelkrul¹2")};
+    ASSERT_TRUE(StoreDish(0, Eigen, Odd, false));
+    EXPECT_EQ(RxItemInt(rxProducts, FindProduct(u"Snoezelkrul"), prArea, -1), 0);
     EXPECT_LT(FindProduct(u"Garnering"), 0); // a text line names no product
     // Marked with today as its revision; the other books are left alone.
     const int32_t B = RxFindIndex(rxBooks, Eigen, 0);

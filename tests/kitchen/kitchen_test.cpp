@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -28,7 +30,7 @@ class SampleData : public TestFolder {
 protected:
     void SetUp() override {
         TestFolder::SetUp();
-        for (const char *F : {"Kookboek.brx", "Cat.txt", "Productfeiten.txt"}) {
+        for (const char *F : {"Kookboek.brx", "Cat.txt", "Productfeiten.txt", "Synoniemen.txt"}) {
             TMemPtr Data;
             size_t Size;
             ASSERT_TRUE(LoadFileToMem(Data, Size, Utf8ToText(std::string(MANDOLO_DEPLOYZ) + "/" + F)));
@@ -107,16 +109,25 @@ TEST_F(SampleData, TheShippedFactsAddMixedUnitsIntoOneLine) {
     std::string Table;
     ASSERT_TRUE(ReadRegularFile(Table, Path("Productfeiten.txt"), 1u << 20));
     int Lines = 0;
+    std::set<std::string> Areas;
     for (size_t B = 0; B < Table.size();) {
         const size_t E = std::min(Table.find('\n', B), Table.size());
         const std::string Line = Table.substr(B, E - B);
         B = E + 1;
         if (Line.empty() || Line[0] == '#') continue;
         ++Lines;
-        EXPECT_EQ(std::count(Line.begin(), Line.end(), ';'), 3) << Line;
+        EXPECT_EQ(std::count(Line.begin(), Line.end(), ';'), 4) << Line;
+        Areas.insert(Line.substr(Line.rfind(';') + 1));
     }
     EXPECT_GE(Lines, 200);
     LoadAllData();
+    // Every product's area is one of the standard areas.
+    for (const std::string &Area : Areas) {
+        bool Known = false;
+        for (int32_t I = 0; I < AreaCount; ++I)
+            Known = Known || U8(AreaName(I)) == Area;
+        EXPECT_TRUE(Known) << Area;
+    }
     const int32_t Onion = FindProduct(u"Ui");
     ASSERT_GE(Onion, 0);
     EXPECT_EQ(ProductFactsOf(Onion).PieceGrams, 150 * kQuantityOne);

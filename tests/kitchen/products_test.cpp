@@ -5,6 +5,7 @@
 #include "foundation/fields.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "kitchen/recipe_import.h"
 #include "records/rx_files.h"
 #include "test_folder.h"
 #include "test_text.h"
@@ -298,6 +299,51 @@ TEST_F(Products, StockFactsAndPacksAreKeptWithTheProduct) {
     EXPECT_EQ(Clove.Grams, 5 * kQuantityOne);
     for (const char16_t *Bad : {u"kg 5 g", u"l 900 g", u"teen\u202E 5 g", u"teen 1e308 kg"})
         EXPECT_FALSE(ReadUnitWeight(Bad, Clove)) << U8(std::u16string_view(Bad));
+}
+
+// What a recipe's word means in the catalogue: the same name, its synonym when the catalogue has that product, the one
+// product whose name ends in the word; and the area a product new to the catalogue is likely bought in.
+TEST_F(Products, ARecipesWordFindsTheCataloguesProductAndANewProductItsArea) {
+    ApplyStarterFacts("# naam;gram per stuk;gram per ml;eenheden;afdeling\nPastinaak;150;;;Groenten\nZeezout;;;;\n");
+    ReadProductSynonyms("# woord=Product\nboter=Roomboter\nroomboter=Boter\nei=Eieren\n\nzonder teken\n");
+    StoreProduct(0, lmBuy, 0, u"Roomboter");
+    StoreProduct(0, lmBuy, 0, u"Eieren");
+    StoreProduct(0, lmBuy, 0, u"Kruimige aardappelen");
+    StoreProduct(0, lmBuy, 0, u"Jonge kaas");
+    StoreProduct(0, lmBuy, 0, u"Belegen kaas");
+    const TProductKeys Keys;
+    const std::pair<const char16_t *, const char *> Words[] = {
+        {u"roomboter", "Roomboter"}, {u"boter", "Roomboter"}, {u"Ei", "Eieren"},
+        {u"aardappelen", "Kruimige aardappelen"},
+        {u"kaas", ""},        // two kinds: the recipe's word is no choice between them
+        {u"zonder teken", ""}, // a line without "=" means nothing
+        {u"margarine", ""},
+    };
+    for (const auto &[Word, Product] : Words)
+        EXPECT_EQ(U8(Keys.Match(Word)), Product) << U8(std::u16string_view(Word));
+    EXPECT_EQ(U8(Keys.Exact(u"boter")), "");
+
+    const std::pair<const char16_t *, const char *> Areas[] = {
+        {u"Pastinaak", "Groenten"}, // the starter table's area
+        {u"Oude kaas", "Zuivel"},  {u"Rundergehakt", "Slagerij"}, {u"Tarwebloem", "Droge voeding"},
+        {u"Bloemkool", "Groenten"}, {u"Zeezout", "Droge voeding"}, {u"Snoezelkrul", ""}, {u"Ui", "Groenten"},
+    };
+    for (const auto &[Name, Area] : Areas) {
+        const uint32_t Id = LikelyArea(Name);
+        EXPECT_EQ(Id ? U8(AreaName(AreaIndex(Id))) : "", Area) << U8(std::u16string_view(Name));
+    }
+    // A product just made takes its area and the table's facts; one the person gave an area keeps it.
+    const uint32_t Parsnip = StoreProduct(0, lmBuy, 0, u"Pastinaak");
+    CompleteNewProduct(RxFindIndex(rxProducts, Parsnip, 0));
+    const int32_t P = RxFindIndex(rxProducts, Parsnip, 0);
+    EXPECT_EQ(U8(AreaName(AreaIndex(RxItemInt(rxProducts, P, prArea, -1)))), "Groenten");
+    EXPECT_EQ(ProductFactsOf(P).PieceGrams, 150 * kQuantityOne);
+    const uint32_t Bakery = AreaIdAt(1);
+    const uint32_t Cheese = StoreProduct(0, lmBuy, Bakery, u"Kaasbroodje kaas");
+    CompleteNewProduct(RxFindIndex(rxProducts, Cheese, 0));
+    EXPECT_EQ(RxItemInt(rxProducts, RxFindIndex(rxProducts, Cheese, 0), prArea, -1), static_cast<int32_t>(Bakery));
+    ReadProductSynonyms("");
+    ApplyStarterFacts("");
 }
 
 } // namespace

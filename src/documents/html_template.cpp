@@ -60,14 +60,15 @@ enum TTag : int32_t {
     tgListVersion,
     tgProductBought,
     tgProductId,
+    tgIngNote,
     tgCount
 };
 constexpr std::array<std::u16string_view, tgCount> kTags = {
-    u"bookname",  u"bookauthor",  u"bookpage",    u"dishname",     u"dishqty",     u"dishtxt",   u"dishcomment",
-    u"dishstars", u"dishpic",     u"ingname",     u"ingqty",       u"ingtyp",      u"logo",      u"shopname",
-    u"areaname",  u"productname", u"productqty",  u"shoplisttyp",  u"memoexists",  u"shopmulti", u"time",
-    u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",      u"dishbookpic", u"bookcode",  u"menuname",
-    u"print",     u"listprice",   u"listversion", u"productbought", u"productid"};
+    u"bookname",  u"bookauthor",  u"bookpage",    u"dishname",      u"dishqty",     u"dishtxt",   u"dishcomment",
+    u"dishstars", u"dishpic",     u"ingname",     u"ingqty",        u"ingtyp",      u"logo",      u"shopname",
+    u"areaname",  u"productname", u"productqty",  u"shoplisttyp",   u"memoexists",  u"shopmulti", u"time",
+    u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",       u"dishbookpic", u"bookcode",  u"menuname",
+    u"print",     u"listprice",   u"listversion", u"productbought", u"productid",   u"ingnote"};
 
 enum TLoop : int32_t { lpIng, lpShopList, lpShop, lpArea, lpProduct, lpMemo, lpMenu, lpCount };
 constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop", u"arealoop",
@@ -103,7 +104,7 @@ struct TDish {
 } Dish;
 
 struct TIng {
-    std::u16string Name, Qty;
+    std::u16string Name, Qty, Note;
     int32_t Typ = 0;
 } Ing;
 
@@ -379,6 +380,9 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
     case tgIngQty:
         Plain = &Ing.Qty;
         break;
+    case tgIngNote:
+        Plain = &Ing.Note;
+        break;
     case tgIngTyp:
         Made = MatchingNumber(Ing.Typ, P[0]);
         break;
@@ -549,11 +553,12 @@ bool LoopRange(int32_t Loop, const int32_t (&P)[3], int32_t &From, int32_t &To) 
 void SelectLoopItem(int32_t Loop, int32_t I) {
     switch (Loop) {
     case lpIng: {
-        Ing.Name.clear(), Ing.Qty.clear(), Ing.Typ = 0;
+        Ing.Name.clear(), Ing.Qty.clear(), Ing.Note.clear(), Ing.Typ = 0;
         if (I < 0 || static_cast<size_t>(I) >= Dish.Ings.size()) break;
         const TTextPtr Line = RxLineAt(rxIngs, Dish.Ings[static_cast<size_t>(I)]);
         if (!Line) break;
         AssignField(Ing.Name, Line, igName);
+        AssignField(Ing.Note, Line, igNote);
         Ing.Qty = ScaledQuantityText(FieldStr(Line, igUnit), Dish.Planned, Dish.Persons, ItemQuantity(Line, igAmount));
         Ing.Typ = (FieldInt(Line, igKind) & 3) + 1;
         break;

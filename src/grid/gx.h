@@ -151,6 +151,8 @@ struct TGx {
     std::function<bool(TGx *, TTextPtr LineText, int Line)> gCustFilt;
     std::function<void(TGx *, uint8_t DrwId, std::u16string &Text)> gGetXFilt1;
     std::function<void(TGx *, std::u16string &Text)> gGetXFilt2;
+    // What the bound filter box's text filters on (unset: the text itself).
+    std::function<std::u16string(const QString &Text)> gFiltOfEdit;
     std::function<void(TGx *, TTextPtr LineText, int Line, std::u16string &Text, int Ix1)> gStrFunc;
     std::function<double(TGx *, TTextPtr LineText, int Line, int Ix1)> gNumFunc;
     std::function<void(TGx *, std::u16string &Text)> gGetHint, gGetHeader;

@@ -267,7 +267,7 @@ void ExternalFilter(TGx *Gx, uint8_t DrwId, std::u16string &Text) {
     if (DrwId != 1) return;
     QLineEdit *Search = Gx->gEdDat;
     if (!Search || !Search->hasFocus() || Gx->gEdMode == 0) {
-        if (Gx->gEdFilt) Text = UStr(Gx->gEdFilt->text());
+        if (Gx->gEdFilt) Text = Gx->gFiltOfEdit ? Gx->gFiltOfEdit(Gx->gEdFilt->text()) : UStr(Gx->gEdFilt->text());
         return;
     }
     if (Gx->gEdMode == 1) {

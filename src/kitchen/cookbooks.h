@@ -37,7 +37,8 @@ enum : int32_t {
     dsDescription = 7,
     dsSource = 8 // where an imported dish came from: its key at the source, then two fingerprints (import_run.h)
 };
-enum : int32_t { igKind = 0, igName = 1, igAmount = 2, igUnit = 3 };
+// Fields of an ingredient line; the note ("gesnipperd") came after the first four, which older files end with.
+enum : int32_t { igKind = 0, igName = 1, igAmount = 2, igUnit = 3, igNote = 4 };
 
 // Fields of a book list line (booklist.rx, the web book list).
 enum : int32_t { blFlags = 0, blFile = 1, blTitle = 2, blAuthor = 3, blRevision = 4, blKey = 5 };

@@ -16,16 +16,21 @@ namespace {
 
 constexpr int32_t kProductName = 2; // field of a product line
 
-std::u16string IngLine(int32_t Kind, std::u16string_view Name, Quantity Amount, std::u16string_view Unit) {
+std::u16string IngLine(int32_t Kind, std::u16string_view Name, Quantity Amount, std::u16string_view Unit,
+                       std::u16string_view Note = {}) {
     std::u16string L = Kind ? u"1" : u""; // kind 0 is stored empty
     L += kFieldSep;
     L += Name;
-    if (Amount || !Unit.empty()) {
+    if (Amount || !Unit.empty() || !Note.empty()) {
         L += kFieldSep;
-        L += QuantityStr(Amount);
-        if (!Unit.empty()) {
+        if (Amount || !Unit.empty()) L += QuantityStr(Amount);
+        if (!Unit.empty() || !Note.empty()) {
             L += kFieldSep;
             L += Unit;
+        }
+        if (!Note.empty()) {
+            L += kFieldSep;
+            L += Note;
         }
     }
     return L;
@@ -104,6 +109,19 @@ std::u16string TProductKeys::Match(std::u16string_view Name) const {
     if (Key.find(u' ') == std::u16string::npos)
         if (const auto It = ByLastWord.find(Key); It != ByLastWord.end() && !It->second.empty()) return It->second;
     return {};
+}
+
+std::u16string TProductKeys::OfLine(const TIngredientSplit &Split) const {
+    // The catalogue's product as the line spells it ("Geraspte kaas") before the product without those words ("kaas").
+    if (!Split.Spelled.empty() && Split.Spelled != Split.Product)
+        if (std::u16string Known = Exact(Split.Spelled); !Known.empty()) return Known;
+    return Match(Split.Product);
+}
+
+std::u16string IngredientNote(std::u16string_view Note) {
+    std::u16string Out = CleanDishName(Note);
+    if (Out.size() > kIngredientMaxNote) Out.resize(kIngredientMaxNote);
+    return Out;
 }
 
 std::u16string CleanDishName(std::u16string_view Name) {
@@ -266,20 +284,15 @@ TImportResult DraftOfRecipe(const TImportedRecipe &R, const TProductKeys &Keys) 
                 One.Split.More.clear();
                 One.Split.Product = Products[K];
                 if (K > 0 && !Line.Split.Each) One.Split.Amount = 0, One.Split.Unit.clear();
-                // The catalogue's product as the line spells it ("Geraspte kaas") before the product without those
-                // words ("kaas").
-                std::u16string Known =
-                    K == 0 && !Line.Split.Spelled.empty() && Line.Split.Spelled != One.Split.Product
-                        ? Keys.Exact(Line.Split.Spelled)
-                        : std::u16string();
-                if (Known.empty()) Known = Keys.Match(One.Split.Product);
-                if (!Known.empty()) {
+                if (K > 0) One.Split.Spelled.clear(), One.Split.Note.clear();
+                if (const std::u16string Known = Keys.OfLine(One.Split); !Known.empty()) {
                     One.Split.Product = Known;
                     One.Known = true;
                 } else {
                     ++Out.Unknown;
                 }
-                D.Ings.push_back(IngLine(0, One.Split.Product, One.Split.Amount, One.Split.Unit));
+                D.Ings.push_back(
+                    IngLine(0, One.Split.Product, One.Split.Amount, One.Split.Unit, IngredientNote(One.Split.Note)));
                 Out.Lines.push_back(std::move(One));
             }
             continue;

@@ -24,6 +24,7 @@ inline constexpr size_t kDishMaxLines = 500;        // ingredient and heading li
 inline constexpr size_t kDishMaxSteps = 500;        // steps (paragraphs) of the preparation
 inline constexpr size_t kDishMaxText = 65536;       // characters of the preparation
 inline constexpr size_t kDishMaxName = 200;         // characters of the name
+inline constexpr size_t kIngredientMaxNote = 200;   // characters of an ingredient line's note
 inline constexpr size_t kDishMaxLineText = 500;     // characters of one ingredient or heading line
 inline constexpr size_t kDishMaxCategories = 3;     // as many as the dish editor shows
 inline constexpr size_t kDishMaxPicture = 4u << 20; // bytes of a picture
@@ -48,6 +49,8 @@ struct TImportedRecipe {
 // A name as a dish may carry it: control and bidirectional formatting characters out (they can make a name read
 // otherwise than it is), blanks joined and trimmed, at most kDishMaxName characters.
 std::u16string CleanDishName(std::u16string_view Name);
+// A note as an ingredient line carries it: cleaned as a name, at most kIngredientMaxNote characters.
+std::u16string IngredientNote(std::u16string_view Note);
 // Adds Line within kDishMaxLines (its text cut to kDishMaxLineText, control characters made blanks, trimmed; a line
 // left empty is not added); past the limit it is dropped, and the cut is said once in R.Cuts.
 void AddRecipeLine(TImportedRecipe &R, TImportedLine Line);
@@ -94,6 +97,9 @@ public:
     std::u16string Match(std::u16string_view Name) const;
     // The same name or the same ProductKey alone; empty when none.
     std::u16string Exact(std::u16string_view Name) const;
+    // The catalogue's product of a split line: the product as the line spells it with its state words ("Geraspte
+    // kaas") when the catalogue has that, else Match of the product; empty when none.
+    std::u16string OfLine(const TIngredientSplit &Split) const;
 
 private:
     TProductNames Names;

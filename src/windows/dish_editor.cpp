@@ -40,7 +40,7 @@ uint32_t NewDishBook = 0; // the book NewDish chose for the next new dish
 // Actions of the ingredient grid's menu.
 enum : uint8_t { acEditLine = 40, acAddIng = 41, acAddText = 42, acDeleteLine = 43 };
 // Fields of a line of the ingredient grid.
-enum : int32_t { ilKind = 0, ilName = 1, ilAmount = 2, ilUnit = 3 };
+enum : int32_t { ilKind = 0, ilName = 1, ilAmount = 2, ilUnit = 3, ilNote = 4 };
 
 // A text typed in a one-line box as one field of a line.
 std::u16string LineText(std::u16string Text) {
@@ -188,8 +188,13 @@ struct TfoDishEdit : QDialog {
         setTabOrder(buQDesc, grid_Ingrid);
 
         // Moving rows by dragging moves the lines; no header filters or sorting: the order is the recipe's.
-        IngTable = {GxGridDef(0x6811), GxColumnDef(u"Ingredient", -15), GxFieldDef(ilName),
-                    GxColumnDef(u"Hoeveelheid", 10), GxFieldDef(0, ffText, 0, -1, stStrFunc)};
+        IngTable = {GxGridDef(0x6811),
+                    GxColumnDef(u"Ingredient", -15),
+                    GxFieldDef(ilName),
+                    GxColumnDef(u"Hoeveelheid", 10),
+                    GxFieldDef(0, ffText, 0, -1, stStrFunc),
+                    GxColumnDef(u"Notitie", -10),
+                    GxFieldDef(ilNote)};
         GxInit(
             gx_Ingrid, grid_Ingrid, IngTable, [this](TGx *, uint8_t A) { GridAction(A); }, &rxIng);
         gx_Ingrid.gStrFunc = [](TGx *, TTextPtr Line, int, std::u16string &Text, int) {

@@ -14,12 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QThread>
-#include <QPointer>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,6 +131,7 @@ void ExtraLooks(TGx &Gx) {
         if ((FieldInt(Line, 0) & 3) == 0) {
             const std::u16string Q = QuantityText(FieldStr(Line, 3), ItemQuantity(Line, 2));
             if (!Q.empty()) Text += u" " + Q;
+            if (const std::u16string Note = FieldStr(Line, 4); !Note.empty()) Text.append(u" (").append(Note) += u')';
         }
     };
     Gx.gSetFC = [](TGx *G) {

@@ -29,7 +29,7 @@ protected:
             RxNew(*P, rxNoIds, 0);
         RxAddLine(rxBooks, T("¹¹¹46000.5¹Hollandse pot¹Mandolo¹HP¹1¹46000"), 1);
         RxAddLine(rxDishes, T("1¹7¹Erwtensoep¹4¹Soep¹12 ¹3¹"), 5);
-        for (const char *Ing : {"0¹spliterwten¹500¹g", "0¹prei¹2¹stuk,stuks", "0¹winterwortel¹1¹stuk,stuks",
+        for (const char *Ing : {"0¹spliterwten¹500¹g", "0¹prei¹2¹stuk,stuks¹in ringen", "0¹winterwortel¹1¹stuk,stuks",
                                 "1¹voor de garnering:", "0¹rookworst¹1¹stuk,stuks", "0¹peterselie¹0¹", "0¹water¹2¹l"})
             RxAddLine(rxIngs, T(Ing), 5);
         MainUrl = u"http://m.nl/";
@@ -148,9 +148,11 @@ TEST_F(Template, IngredientLoopRanges) {
 }
 
 TEST_F(Template, IngredientRowsAndScaling) {
-    const char *Row = "<!--#ingloop#--><p<!--#ingtyp.2#--> class=\"t\"<!--#end#-->>#ingqty# #ingname#</p><!--#end#-->";
+    // A line's note after its product; a line of before notes has none.
+    const char *Row = "<!--#ingloop#--><p<!--#ingtyp.2#--> class=\"t\"<!--#end#-->>#ingqty# #ingname#"
+                      "<!--#ingnote#-->, #ingnote#<!--#end#--></p><!--#end#-->";
     EXPECT_EQ(R(Row),
-              "<p>500 g spliterwten</p><p>2 stuks prei</p><p>1 stuk winterwortel</p>"
+              "<p>500 g spliterwten</p><p>2 stuks prei, in ringen</p><p>1 stuk winterwortel</p>"
               "<p class=\"t\"> voor de garnering:</p><p>1 stuk rookworst</p><p> peterselie</p><p>2 L water</p>");
     PrepareDish(5, 30000);
     EXPECT_EQ(R("#dishqty#: <!--#ingloop.1.2.1#-->#ingqty# #ingname#, <!--#end#-->"),

@@ -325,7 +325,8 @@ TEST(RecipeImport, PersonsOfAYield) {
         EXPECT_EQ(PersonsOfYield(Yield), Persons * kQuantityOne) << TextToUtf8(Yield);
 }
 
-// The dish made of a recipe: products the catalogue has under another form take its name; the rest is told.
+// The dish made of a recipe: products the catalogue has under another form take its name, what the line says besides
+// is its note; the rest is told.
 TEST(RecipeImport, DraftWithCatalogueNames) {
     RxClear(rxProducts, 0);
     RxAddLine(rxProducts, u"\001\001Ui", 1);
@@ -346,6 +347,8 @@ TEST(RecipeImport, DraftWithCatalogueNames) {
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igName)), "Tomaat");
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igUnit)), "kg");
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[1].c_str()), igName)), "Ui");
+    EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[1].c_str()), igNote)), "gesnipperd");
+    EXPECT_EQ(FieldStr(TTextPtr(D.Draft.Ings[0].c_str()), igNote), u"");
     EXPECT_EQ(FieldInt(TTextPtr(D.Draft.Ings[2].c_str()), igKind), 1);
     EXPECT_EQ(TextToUtf8(FieldStr(TTextPtr(D.Draft.Ings[3].c_str()), igName)), "peterselie");
     EXPECT_EQ(FieldInt(TTextPtr(D.Draft.Ings[4].c_str()), igKind), 1);

@@ -1,5 +1,7 @@
 #include "windows/dish_editor.h"
 
+#include <functional>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +161,61 @@ TEST_F(DishEditor, ANewDishNeedsABookThenLandsInItAndSurvivesARestart) {
     Restart();
     ASSERT_EQ(DishesNamed(u"Poffertjes").size(), 1u);
     EXPECT_EQ(U8(RxFindLine(rxDishTexts, DishesNamed(u"Poffertjes")[0], 0)), "Bak ze goudbruin.");
+}
+
+// A line typed as a recipe writes it is read as an imported one is: its parts are shown in their boxes before Enter
+// stores it, and the person may correct them there.
+TEST_F(DishEditor, ATypedLineIsReadIntoItsParts) {
+    OwnBook(u"Mijn keuken");
+    if (FindProduct(u"Ui") < 0) StoreProduct(0, lmBuy, AreaIdAt(6), u"Ui");
+    const auto Box = [](QWidget *I, const char *Label) {
+        for (QLabel *L : I->findChildren<QLabel *>())
+            if (L->text() == QString::fromUtf8(Label)) return qobject_cast<QLineEdit *>(L->buddy());
+        return static_cast<QLineEdit *>(nullptr);
+    };
+    const auto Typed = [&](const char *Line, std::function<void(QWidget *)> Check) {
+        WhenModal("TfoIngEdit", [=](QWidget *I) {
+            QLineEdit *Read = Box(I, "&Regel:");
+            if (!Read) return QTest::keyClick(I, Qt::Key_Escape);
+            QTest::keyClicks(Read, QString::fromUtf8(Line));
+            Check(I);
+            QTest::keyClick(Read, Qt::Key_Return);
+        });
+    };
+    WhenModal("TfoDishEdit", [&](QWidget *E) {
+        Child<QLineEdit>(E, "edName")->setText(QStringLiteral("Uiensoep"));
+        Child<QLineEdit>(E, "edRPQ")->setText(QStringLiteral("4"));
+        Typed("2 uien, gesnipperd", [&](QWidget *I) {
+            EXPECT_EQ(Box(I, "&Product:")->text(), QStringLiteral("Ui")); // the catalogue's, not "uien"
+            EXPECT_EQ(Box(I, "&Hoeveelheid:")->text(), QStringLiteral("2"));
+            EXPECT_EQ(Box(I, "&Eenheid:")->text(), QString());
+            EXPECT_EQ(Box(I, "&Notitie:")->text(), QStringLiteral("gesnipperd"));
+            SaveShot(I, "ingredient_editor_typed.png");
+        });
+        Child<QPushButton>(E, "buIngAdd")->click();
+        Typed("1 1/2 liter runderbouillon", [&](QWidget *I) {
+            EXPECT_EQ(Box(I, "&Hoeveelheid:")->text(), QStringLiteral("1,5"));
+            Box(I, "&Hoeveelheid:")->setText(QStringLiteral("1,25")); // corrected before it is stored
+            Box(I, "&Notitie:")->setText(QStringLiteral("zelfgetrokken"));
+            WhenModal("TfoProdEdit", [](QWidget *P) { // a product new to the catalogue: its likely area offered
+                auto *Area = P->findChild<QComboBox *>();
+                EXPECT_EQ(Area->currentText(), QStringLiteral("Droge voeding"));
+                Area->setCurrentIndex(Area->findData(AreaIdAt(4)));
+                QTest::keyClick(Area, Qt::Key_Return);
+            });
+        });
+        Child<QPushButton>(E, "buIngAdd")->click();
+        EXPECT_EQ(Rows(Child<TkoGrid>(E, "grid_Ingrid")), 2);
+        SaveShot(E, "dish_editor_notes.png");
+        Child<QPushButton>(E, "buOk")->click();
+    });
+    W->buDishNew->click();
+    const std::vector<uint32_t> Ids = DishesNamed(u"Uiensoep");
+    ASSERT_EQ(Ids.size(), 1u);
+    const auto Lines = DishIngredientLines(Ids[0]);
+    ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(U8(RxLineAt(rxIngs, Lines[0])), "¹Ui¹2¹¹gesnipperd");
+    EXPECT_EQ(U8(RxLineAt(rxIngs, Lines[1])), "¹runderbouillon¹1.25¹l¹zelfgetrokken");
 }
 
 TEST_F(DishEditor, AnOwnDishOpensWithSluitenAndMovesToAnotherBookOnlyWhenAsked) {

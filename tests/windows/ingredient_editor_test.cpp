@@ -87,7 +87,7 @@ TEST_F(IngredientEditor, TheProductFollowsTheFilter) {
     StoreProduct(0, lmBuy, AreaIdAt(3), u"Speklappen");
     std::u16string Line;
     WhenModal("TfoIngEdit", [&](QWidget *W) {
-        QLineEdit *Filter = Box(W, "&Filter:");
+        QLineEdit *Filter = Box(W, "&Regel:");
         Filter->setFocus();
         QTest::keyClicks(Filter, QStringLiteral("pen"));
         EXPECT_EQ(Box(W, "&Product:")->text(), QStringLiteral("Speklappen"));

@@ -97,7 +97,8 @@ protected:
         D.Name = u"Stamppot";
         D.Persons = u"2.5";
         D.Categories = {u"Winter", u"winter", u"Pot"};
-        D.Ings = {T("¹Boerenkool¹500¹g"), T("1¹Garnering"), T("¹Snoezelwortel¹2¹stuk,stuks")};
+        // A note is a field after the four a line always had, so a reader that knows four reads the line as before.
+        D.Ings = {T("¹Boerenkool¹500¹g¹fijngesneden"), T("1¹Garnering"), T("¹Snoezelwortel¹2¹stuk,stuks")};
         D.Text = u"Kook alles.\r\nStamp het.";
         D.PicType = u"png";
         D.PicData = u"AAAA";
@@ -143,6 +144,7 @@ TEST_F(BookFiles, ANewDishGetsTheNextNumberAndSurvivesAReload) {
     TDishDraft D;
     ASSERT_TRUE(DishDraftOf(Again, D));
     EXPECT_EQ(D.Ings, Draft().Ings);
+    EXPECT_EQ(U8(FieldStr(D.Ings[0].c_str(), igUnit)), "g");
     EXPECT_EQ(D.Text, Draft().Text);
     EXPECT_EQ(D.PicData, u"AAAA"); // a new dish takes the draft's picture
     EXPECT_EQ(RxItemInt(rxDishes, DishIndex(Again), dsNumber, -1), 5);

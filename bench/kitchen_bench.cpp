@@ -26,6 +26,7 @@
 #include "kitchen/shop_list.h"
 #include "records/rx_files.h"
 #include "records/rx_make_line.h"
+#include "records/rx_search.h"
 
 namespace {
 
@@ -189,9 +190,21 @@ void BM_ShopListOfAWeek(benchmark::State &State) {
         SetProductPacks(I, {Half, Kilo});
         if (I % 3 == 0) SetProductStock(I, 200 * kQuantityOne, u"g");
     }
+    // The same week at every size: 21 dishes spread over the books, given the same ingredient lines, so that what
+    // differs between the sizes is only what the books hold besides.
+    static const char16_t *const Units[] = {u"g", u"kg", u"ml", u"el", u"stuk,stuks", u"blik,blikken", u""};
     RxNew(rxPlanning, rxNoIds, 0);
-    for (int32_t K = 0; K < 21; ++K)
-        AddPlanningDish(rxPlanning, RxLineId(rxDishes, (K * 7919) % RxCount(rxDishes, 0)));
+    for (int32_t K = 0; K < 21; ++K) {
+        const uint32_t Id = RxLineId(rxDishes, (K * 7919) % RxCount(rxDishes, 0));
+        RxClear(rxIngs, Id);
+        for (int32_t L = 0; L < 10; ++L)
+            RxAddLine(rxIngs,
+                      RxMakeLine({u"", RxItemStr(rxProducts, (K * 37 + L * 11) % RxCount(rxProducts, 0), prName, -1),
+                                  (K + L) * 25 + 10, Units[(K + L) % 7]},
+                                 1),
+                      Id);
+        AddPlanningDish(rxPlanning, Id);
+    }
     ComputeShopList(); // the books' index, made once
     for (auto _ : State) {
         ComputeShopList();

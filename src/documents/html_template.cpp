@@ -686,7 +686,7 @@ void PrepareDish(uint32_t DishId, Quantity Persons) {
     Dish.BookName.clear(), Dish.BookAuthor.clear(), Dish.Ings.clear();
     Dish.Rating = 0, Dish.Planned = 0, Dish.Persons = kQuantityOne, Dish.Book = 0;
     Dish.Id = DishId;
-    const TTextPtr Line = DishId ? RxFindLine(rxDishes, DishId, 0) : TTextPtr();
+    const TTextPtr Line = FindDish(DishId);
     if (!Line) return;
     Dish.Name = FieldStr(Line, dsName);
     Dish.Rating = FieldInt(Line, dsRating);

@@ -27,6 +27,7 @@
 #include "kitchen/text_index.h"
 #include "kitchen/units.h"
 #include "records/rx_files.h"
+#include "records/rx_id_index.h"
 #include "records/rx_make_line.h"
 #include "records/rx_search.h"
 #include "records/sections.h"
@@ -102,6 +103,61 @@ private:
 };
 
 TLinesById IngLines(rxIngs), TextLines(rxDishTexts), PicLines(rxDishPics), CommentLines(rxDishComments);
+TRxIdIndex DishIds(rxDishes);
+
+// The highest dish number of each book, so that an import of many dishes does not walk every dish for each one.
+// Lines appended since the last call are read; a book's highest is checked to be still on its line (ids name one
+// line each), and anything else (a delete, an insert, a new load) reads the dishes again.
+class TBookNumbers {
+public:
+    int32_t Next(uint32_t BookId) {
+        const TRxHead *H = rxDishes.Head();
+        if (!H) return 1;
+        // A line deleted or inserted before the end moves the last line read.
+        if (H->rVersion != FStamp || FGeneration != BooksGeneration || H->rCount < FCount ||
+            (FCount > 0 && RxLineId(rxDishes, FCount - 1) != FLastId))
+            Restart();
+        Read(FCount, H->rCount);
+        const auto It = FTops.find(BookId);
+        if (It == FTops.end()) return 1;
+        if (!Holds(It->first, It->second)) {
+            Restart();
+            Read(0, H->rCount);
+            return Next(BookId);
+        }
+        return It->second.Number + 1;
+    }
+
+private:
+    struct TTop {
+        int32_t Number = 0, Line = -1;
+        uint32_t Id = 0;
+    };
+    void Restart() {
+        FTops.clear();
+        FCount = 0;
+        FStamp = rxDishes ? rxDishes->rVersion : 0;
+        FGeneration = BooksGeneration;
+    }
+    void Read(int32_t From, int32_t To) {
+        for (int32_t I = From; I < To; ++I) {
+            const TTextPtr Dish = RxLineAt(rxDishes, I);
+            TTop &Top = FTops[static_cast<uint32_t>(FieldInt(Dish, dsBook))];
+            const int32_t Number = FieldInt(Dish, dsNumber);
+            if (Top.Line < 0 || Number > Top.Number) Top = {Number, I, RxLineId(rxDishes, I)};
+        }
+        FCount = To;
+        FLastId = To > 0 ? RxLineId(rxDishes, To - 1) : 0;
+    }
+    static bool Holds(uint32_t BookId, const TTop &Top) {
+        if (Top.Line >= RxCount(rxDishes, 0) || RxLineId(rxDishes, Top.Line) != Top.Id) return false;
+        const TTextPtr Dish = RxLineAt(rxDishes, Top.Line);
+        return static_cast<uint32_t>(FieldInt(Dish, dsBook)) == BookId && FieldInt(Dish, dsNumber) == Top.Number;
+    }
+    std::unordered_map<uint32_t, TTop> FTops;
+    uint32_t FStamp = 0, FGeneration = 0, FLastId = 0;
+    int32_t FCount = 0;
+} BookNumbers;
 
 int32_t FirstLine(TLinesById &Lines, uint32_t Id) {
     const std::span<const int32_t> All = Lines.Of(Id);
@@ -853,11 +909,11 @@ void KeepUserData(const TRxP &Old, TRxP &New) {
 }
 
 TTextPtr FindDish(uint32_t DishId) {
-    return DishId ? RxFindLine(rxDishes, DishId, 0) : TTextPtr();
+    return RxLineAt(rxDishes, DishIds.Find(DishId));
 }
 
 int32_t DishIndex(uint32_t DishId) {
-    return DishId ? RxFindIndex(rxDishes, DishId, 0) : -1;
+    return DishIds.Find(DishId);
 }
 
 void DeleteDish(uint32_t DishId) {
@@ -871,13 +927,7 @@ void DeleteDish(uint32_t DishId) {
 }
 
 int32_t NextDishNumber(uint32_t BookId) {
-    int32_t Highest = 0;
-    for (int32_t I = 0; I < RxCount(rxDishes, 0); ++I) {
-        const TTextPtr Dish = RxLineAt(rxDishes, I);
-        if (static_cast<uint32_t>(FieldInt(Dish, dsBook)) == BookId)
-            Highest = std::max(Highest, FieldInt(Dish, dsNumber));
-    }
-    return Highest + 1;
+    return BookNumbers.Next(BookId);
 }
 
 std::u16string BookCode(TTextPtr DishLine) {

@@ -288,7 +288,7 @@ const TImportOutcome &TImportRun::Store(TFoundRecipe &&Found, TImportResult *Res
         if (!Key.empty()) {
             const std::u16string Source =
                 FieldStr(FindDish(Id), dsSource) + char16_t(kItemSep) + StoredDishFingerprint(Id);
-            RxReplaceLine(rxDishes, std::u16string_view(Source), RxFindIndex(rxDishes, Id, 0), dsSource, -1);
+            RxReplaceLine(rxDishes, std::u16string_view(Source), DishIndex(Id), dsSource, -1);
             FBySource[Key] = {Id, SourcePrint};
         }
         O.DishId = Id;

@@ -1,6 +1,7 @@
 #include "records/rx_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -15,10 +16,17 @@ static constexpr uint64_t kRxMaxSize = 0x7FFFE000;
 static constexpr uint64_t kNewStep = 1024;
 static constexpr uint64_t kGrowStep = 8192;
 
+static std::atomic<uint32_t> BlocksAdopted{0};
+
 void RxBlock::Adopt(TRxHead *Block) noexcept {
     void *Old = FHead;
     FHead = Block;
     MemFree(Old);
+    if (Block != Old) BlocksAdopted.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t RxBlocksAdopted() {
+    return BlocksAdopted.load(std::memory_order_relaxed);
 }
 
 namespace {

@@ -88,6 +88,10 @@ private:
 };
 using TRxP = RxBlock;
 
+// How many times any container was given another block (made, freed, grown, replaced): a look-up kept beside a
+// container tells by it that the block behind the owner may be another one.
+uint32_t RxBlocksAdopted();
+
 // --- Creating and freeing ---------------------------------------------------------------------------------------
 
 // Frees P, then allocates a zero-filled block of Size + 56 bytes rounded up to 1 KB with rFlags = Flags & 15 and

@@ -291,3 +291,21 @@ TEST_F(BookFiles, ImportAndExportOfBookFiles) {
 }
 
 } // namespace
+
+// The next number follows what the book holds now, through deletes between additions.
+TEST_F(BookFiles, TheNextNumberFollowsDeletes) {
+    const uint32_t Eigen = Book("Eigen");
+    std::vector<uint32_t> Ids;
+    for (int K = 0; K < 3; ++K)
+        Ids.push_back(StoreDish(0, Eigen, Draft(), false));
+    EXPECT_EQ(NextDishNumber(Eigen), 8);
+    EXPECT_EQ(NextDishNumber(Book("Tweede")), 5);
+    DeleteDish(Ids[2]); // the highest
+    EXPECT_EQ(NextDishNumber(Eigen), 7);
+    DeleteDish(Ids[0]); // one in the middle, then one more added
+    const uint32_t Added = StoreDish(0, Eigen, Draft(), false);
+    EXPECT_EQ(RxItemInt(rxDishes, DishIndex(Added), dsNumber, -1), 7);
+    EXPECT_EQ(NextDishNumber(Eigen), 8);
+    EXPECT_EQ(U8(FieldStr(FindDish(Ids[1]), dsNumber)), "6");
+    EXPECT_FALSE(FindDish(Ids[0]));
+}

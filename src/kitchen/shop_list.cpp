@@ -226,78 +226,159 @@ bool PackSoldHere(const TProductPack &Pack, int32_t Product) {
 
 } // namespace
 
+namespace {
+
+// The spoons and pinches a recipe measures with: how a cook takes it, never how a shop sells it.
+bool KitchenMeasure(std::u16string_view Unit) {
+    static const std::u16string_view Measures[] = {u"el",     u"tl",   u"dessertlepel", u"kopje",  u"cup",
+                                                   u"snufje", u"snuf", u"scheutje",     u"scheut", u"mespunt",
+                                                   u"cc",     u"glas", u"handvol",      u"druppel"};
+    const std::u16string Word = LowerText(UnitWord(ListUnit(Unit), true));
+    return std::find(std::begin(Measures), std::end(Measures), Word) != std::end(Measures);
+}
+
+// Below this density (g/ml) a product measured in spoons is a powder or a grain, bought by weight; a liquid is bought
+// by volume.
+constexpr Quantity kPowderDensity = 9000;
+
+// The unit type a line of several needs is bought in: the product's packs' when it has packs here, else the unit of
+// the largest need by weight that is no kitchen measure (grams, pieces, a counted unit), else, for needs in spoons and
+// cups alone, millilitres (grams for a powder).
+int32_t ShoppingType(int32_t Product, const std::vector<TListNeed> &Needs, const TProductFacts &Facts) {
+    const auto Converts = [&](int32_t Type) {
+        for (const TListNeed &N : Needs) {
+            Quantity Out = 0;
+            std::u16string Lacks;
+            if (N.BaseQty > 0 && ConvertAmount(N.BaseQty, TypeUnit(N.Type), TypeUnit(Type), Facts, Out, Lacks))
+                return true;
+        }
+        return false;
+    };
+    if (Product >= 0)
+        for (const TProductPack &Offer : ProductPacks(Product)) {
+            if (!PackSoldHere(Offer, Product)) continue;
+            Quantity Base = 0;
+            int32_t Type = utNone;
+            ParseUnit(ListUnit(Offer.Unit), 1, Base, Type);
+            if (Converts(Type)) return Type;
+        }
+    int32_t Best = -1;
+    Quantity Heaviest = -1;
+    for (const TListNeed &N : Needs) {
+        if (KitchenMeasure(TypeUnit(N.Type))) continue;
+        Quantity Grams = 0;
+        std::u16string Lacks;
+        if (ConvertAmount(N.BaseQty, TypeUnit(N.Type), u"g", Facts, Grams, Lacks) && Grams > Heaviest)
+            Heaviest = Grams, Best = N.Type;
+        else if (Best < 0 && Heaviest < 0)
+            Best = N.Type;
+    }
+    if (Best >= 0) return Best;
+    const int32_t Poured = Facts.Density > 0 && Facts.Density < kPowderDensity ? utWeight : utVolume;
+    return Converts(Poured) ? Poured : Needs.front().Type;
+}
+
+// One line of a product as it is made up: its need in one unit, what the house has of it, why stock was not taken.
+struct TPart {
+    Quantity Need = 0;
+    int32_t Type = utNone;
+    Quantity InHouse = 0; // taken off the need
+    Quantity Shown = 0;   // what the house has in this line's unit, more than the need when stock covers it
+};
+
+} // namespace
+
 std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, const std::vector<TListNeed> &Needs) {
     const TProductFacts Facts = Product >= 0 ? ProductFactsOf(Product) : TProductFacts();
     const TProductStock Stock = Product >= 0 ? ProductStock(Product) : TProductStock();
-    // Into one unit: the one of the largest need by weight (the first when none can be weighed).
-    size_t Target = 0;
-    Quantity Heaviest = -1;
-    for (size_t K = 0; K < Needs.size(); ++K) {
-        Quantity Grams = 0;
-        std::u16string Missing;
-        if (ConvertAmount(Needs[K].BaseQty, TypeUnit(Needs[K].Type), u"g", Facts, Grams, Missing) && Grams > Heaviest)
-            Heaviest = Grams, Target = K;
-    }
-    const int32_t Type = Needs.empty() ? utNone : Needs[Target].Type;
+    // Into one unit: one need stays in its own; several are added in the unit the product is bought in.
+    int32_t Amounted = 0;
+    for (const TListNeed &N : Needs)
+        Amounted += N.BaseQty != 0;
+    const int32_t Type = Needs.empty() ? utNone : Amounted > 1 ? ShoppingType(Product, Needs, Facts) : Needs[0].Type;
     const std::u16string Unit = TypeUnit(Type);
-    Quantity Need = Needs.empty() ? 0 : Needs[Target].BaseQty;
-    std::vector<TListNeed> Apart;
+    std::vector<TPart> Parts{{0, Type, 0}};
     std::u16string Missing;
-    for (size_t K = 0; K < Needs.size(); ++K) {
-        if (K == Target) continue;
+    for (const TListNeed &N : Needs) {
         Quantity Out = 0;
         std::u16string Lacks;
         // A need without an amount ("zout") adds nothing and needs no fact.
-        if (Needs[K].BaseQty == 0) continue;
-        if (ConvertAmount(Needs[K].BaseQty, TypeUnit(Needs[K].Type), Unit, Facts, Out, Lacks)) {
-            Need += Out;
+        if (N.BaseQty == 0) continue;
+        if (N.Type == Type) {
+            Parts[0].Need += N.BaseQty;
+        } else if (ConvertAmount(N.BaseQty, TypeUnit(N.Type), Unit, Facts, Out, Lacks)) {
+            Parts[0].Need += Out;
         } else {
-            Apart.push_back(Needs[K]);
+            Parts.push_back({N.BaseQty, N.Type, 0});
             if (Missing.empty()) Missing = u"geen " + Lacks + u" voor " + LowerText(Name);
         }
     }
-    std::vector<TListLine> Lines;
-    TListLine Main;
-    // What is in the house comes off; a staple is never asked for.
-    Quantity InHouse = 0;
-    if (Stock.Amount > 0) {
-        std::u16string Lacks;
-        if (!ConvertAmount(Stock.Amount, Stock.Unit, Unit, Facts, InHouse, Lacks)) InHouse = 0;
-    }
-    const Quantity Rest = Need - InHouse;
-    Main.InHouse = Stock.Staple || (Need > 0 && Rest <= 0);
-    if (Main.InHouse) {
-        Main.Text = NeedText(Need, Type);
-        if (InHouse > 0) Main.Text += u" (in huis " + NeedText(InHouse, Type) + u")";
-    } else {
-        // What to take from the shelf: the packs that leave the least over.
-        std::vector<TPack> Packs;
-        if (Product >= 0)
-            for (const TProductPack &Offer : ProductPacks(Product)) {
-                if (!PackSoldHere(Offer, Product)) continue;
-                Quantity Size = 0;
-                std::u16string Lacks;
-                if (ConvertAmount(Offer.Amount, Offer.Unit, Unit, Facts, Size, Lacks) && Size > 0)
-                    Packs.push_back({Size, Offer.Price, Offer.Name});
+    // What is in the house comes off the first line whose unit it can be turned into, what is left of it off the next;
+    // stock that fits no line says so.
+    std::u16string StockNote;
+    if (Stock.Amount > 0 && !Stock.Staple) {
+        Quantity Left = Stock.Amount;
+        std::u16string Why;
+        bool Taken = false;
+        for (TPart &Part : Parts) {
+            Quantity Have = 0;
+            std::u16string Lacks;
+            if (Left <= 0 || Part.Need <= 0) continue;
+            if (!ConvertAmount(Left, Stock.Unit, TypeUnit(Part.Type), Facts, Have, Lacks)) {
+                if (Why.empty()) Why = Lacks;
+                continue;
             }
-        TPackChoice Choice;
-        if (Rest > 0 && ChoosePacks(Rest, Packs, Choice)) {
-            Main.Text = PackChoiceText(Choice, Packs, Type) + u" \u2014 nodig " + NeedText(Rest, Type);
-            if (Choice.Left > 0) Main.Text += u", over " + NeedText(Choice.Left, Type);
-            Main.Priced = Choice.Priced, Main.Price = Choice.Price;
-            Main.BuyQty = Choice.Total;
-        } else {
-            Main.Text = NeedText(Rest, Type);
-            Main.BuyQty = std::max<Quantity>(Rest, 0);
+            Taken = true;
+            Part.InHouse = Part.Shown = Have;
+            if (Have <= Part.Need) {
+                Left = 0;
+            } else {
+                Part.InHouse = Part.Need;
+                Left = QuantityMulDiv(Left, Have - Part.Need, Have);
+            }
         }
-        Main.BuyUnit = Unit;
-        if (InHouse > 0) Main.Text += u" (in huis " + NeedText(InHouse, Type) + u")";
+        if (!Taken)
+            StockNote = u"voorraad " + QuantityText(ListUnit(Stock.Unit), Stock.Amount) + u" niet afgetrokken: geen " +
+                        Why + u" voor " + LowerText(Name);
     }
-    if (!Missing.empty()) Main.Text += u" (" + Missing + u")";
-    Lines.push_back(std::move(Main));
-    for (const TListNeed &N : Apart)
-        Lines.push_back(
-            {NeedText(N.BaseQty, N.Type) + u" (" + Missing + u")", false, false, 0, N.BaseQty, TypeUnit(N.Type)});
+    std::vector<TListLine> Lines;
+    for (size_t K = 0; K < Parts.size(); ++K) {
+        const TPart &Part = Parts[K];
+        const std::u16string PartUnit = TypeUnit(Part.Type);
+        TListLine Line;
+        const Quantity Rest = Part.Need - Part.InHouse;
+        // A staple is never asked for, whatever its units.
+        Line.InHouse = Stock.Staple || (Part.Need > 0 && Rest <= 0);
+        if (Line.InHouse) {
+            Line.Text = NeedText(Part.Need, Part.Type);
+        } else {
+            // What to take from the shelf: the packs that leave the least over.
+            std::vector<TPack> Packs;
+            if (Product >= 0 && K == 0)
+                for (const TProductPack &Offer : ProductPacks(Product)) {
+                    if (!PackSoldHere(Offer, Product)) continue;
+                    Quantity Size = 0;
+                    std::u16string Lacks;
+                    if (ConvertAmount(Offer.Amount, Offer.Unit, PartUnit, Facts, Size, Lacks) && Size > 0)
+                        Packs.push_back({Size, Offer.Price, Offer.Name});
+                }
+            TPackChoice Choice;
+            if (Rest > 0 && ChoosePacks(Rest, Packs, Choice)) {
+                Line.Text = PackChoiceText(Choice, Packs, Part.Type) + u" \u2014 nodig " + NeedText(Rest, Part.Type);
+                if (Choice.Left > 0) Line.Text += u", over " + NeedText(Choice.Left, Part.Type);
+                Line.Priced = Choice.Priced, Line.Price = Choice.Price;
+                Line.BuyQty = Choice.Total;
+            } else {
+                Line.Text = NeedText(Rest, Part.Type);
+                Line.BuyQty = std::max<Quantity>(Rest, 0);
+            }
+            Line.BuyUnit = PartUnit;
+        }
+        if (Part.Shown > 0) Line.Text += u" (in huis " + NeedText(Part.Shown, Part.Type) + u")";
+        if (!Missing.empty() && !Line.InHouse) Line.Text += u" (" + Missing + u")";
+        if (K == 0 && !StockNote.empty()) Line.Text += u" (" + StockNote + u")";
+        Lines.push_back(std::move(Line));
+    }
     return Lines;
 }
 

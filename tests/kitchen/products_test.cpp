@@ -1,5 +1,7 @@
+#include "kitchen/product_facts.h"
 #include "kitchen/products.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "foundation/fields.h"
@@ -313,9 +315,11 @@ TEST_F(Products, ARecipesWordFindsTheCataloguesProductAndANewProductItsArea) {
     StoreProduct(0, lmBuy, 0, u"Belegen kaas");
     const TProductKeys Keys;
     const std::pair<const char16_t *, const char *> Words[] = {
-        {u"roomboter", "Roomboter"}, {u"boter", "Roomboter"}, {u"Ei", "Eieren"},
+        {u"roomboter", "Roomboter"},
+        {u"boter", "Roomboter"},
+        {u"Ei", "Eieren"},
         {u"aardappelen", "Kruimige aardappelen"},
-        {u"kaas", ""},        // two kinds: the recipe's word is no choice between them
+        {u"kaas", ""},         // two kinds: the recipe's word is no choice between them
         {u"zonder teken", ""}, // a line without "=" means nothing
         {u"margarine", ""},
     };
@@ -325,8 +329,9 @@ TEST_F(Products, ARecipesWordFindsTheCataloguesProductAndANewProductItsArea) {
 
     const std::pair<const char16_t *, const char *> Areas[] = {
         {u"Pastinaak", "Groenten"}, // the starter table's area
-        {u"Oude kaas", "Zuivel"},  {u"Rundergehakt", "Slagerij"}, {u"Tarwebloem", "Droge voeding"},
-        {u"Bloemkool", "Groenten"}, {u"Zeezout", "Droge voeding"}, {u"Snoezelkrul", ""}, {u"Ui", "Groenten"},
+        {u"Oude kaas", "Zuivel"},   {u"Rundergehakt", "Slagerij"}, {u"Tarwebloem", "Droge voeding"},
+        {u"Bloemkool", "Groenten"}, {u"Zeezout", "Droge voeding"}, {u"Snoezelkrul", ""},
+        {u"Ui", "Groenten"},
     };
     for (const auto &[Name, Area] : Areas) {
         const uint32_t Id = LikelyArea(Name);
@@ -343,6 +348,37 @@ TEST_F(Products, ARecipesWordFindsTheCataloguesProductAndANewProductItsArea) {
     CompleteNewProduct(RxFindIndex(rxProducts, Cheese, 0));
     EXPECT_EQ(RxItemInt(rxProducts, RxFindIndex(rxProducts, Cheese, 0), prArea, -1), static_cast<int32_t>(Bakery));
     ReadProductSynonyms("");
+    ApplyStarterFacts("");
+}
+
+// The shipped starter table weighs every counted unit that recipes of the sample book and of real Dutch pages count
+// these products in, so that "2 tenen" and "3 teentjes" knoflook are one line and a tin of tomatoes has a weight.
+TEST_F(Products, TheStarterTableWeighsTheUnitsRecipesCountIn) {
+    std::ifstream F(std::string(MANDOLO_TEST_DATA) + "/../deploy/deployz/Productfeiten.txt", std::ios::binary);
+    ASSERT_TRUE(F);
+    const std::string Table((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
+    ApplyStarterFacts(Table);
+    const std::pair<const char16_t *, const char16_t *> Used[] = {
+        {u"Knoflook", u"teen"},         {u"Knoflook", u"teentjes"},    {u"Tomaten", u"blik"},
+        {u"Tomatenpuree", u"blikje"},   {u"Peterselie", u"bos"},       {u"Peterselie", u"bosje"},
+        {u"Koriander", u"bosje"},       {u"Munt", u"bosje"},           {u"Tijm", u"takje"},
+        {u"Rozemarijn", u"takje"},      {u"Basilicum", u"takje"},      {u"Prei", u"stengel"},
+        {u"Bleekselderij", u"stengel"}, {u"Bladerdeeg", u"vel"},       {u"Bladerdeeg", u"rol"},
+        {u"Kipfilet", u"plakje"},       {u"Roomboter", u"klontje"},    {u"Laurierblad", u"blaadje"},
+        {u"Bouillonblokje", u"blokje"}, {u"Zout", u"snufje"},          {u"Kaneel", u"snufje"},
+        {u"Nasikruiden", u"zakje"},     {u"Augurken", u"pot"},         {u"Witte wijn", u"dopje"},
+        {u"Melk", u"scheutje"},         {u"Geraspte kaas", u"handje"},
+    };
+    for (const auto &[Name, Unit] : Used) {
+        const uint32_t Id = StoreProduct(0, lmBuy, 0, Name);
+        CompleteNewProduct(RxFindIndex(rxProducts, Id, 0));
+        Quantity Grams = 0;
+        std::u16string Missing;
+        EXPECT_TRUE(ConvertAmount(kQuantityOne, ListUnit(Unit), u"g", ProductFactsOf(RxFindIndex(rxProducts, Id, 0)),
+                                  Grams, Missing))
+            << U8(std::u16string_view(Name)) << " " << U8(std::u16string_view(Unit)) << ": " << U8(Missing);
+        EXPECT_GT(Grams, 0);
+    }
     ApplyStarterFacts("");
 }
 

@@ -313,9 +313,9 @@ TEST_F(ShopList, TheListFile) {
 // What is in the house, what a product is sold in and what it weighs, as one product's needs become list lines.
 struct NeedCase {
     const char *name;
-    std::vector<TListNeed> needs;
-    std::function<void(int32_t Product)> facts; // set on the product "Proef"
-    std::vector<std::string> lines;             // text, with " [in huis]" when it is in the house
+    std::vector<std::pair<Quantity, const char16_t *>> needs; // amount and unit, as a dish writes them
+    std::function<void(int32_t Product)> facts;               // set on the product "Proef"
+    std::vector<std::string> lines;                           // text, with " [in huis]" when it is in the house
 };
 
 void PrintTo(const NeedCase &C, std::ostream *Out) {
@@ -332,53 +332,97 @@ TProductPack Pack(const char16_t *Text) {
 
 const NeedCase kNeedCases[] = {
     {"StockComesOff",
-     {{750 * G, utWeight}},
+     {{750 * G, u"g"}},
      [](int32_t P) { SetProductStock(P, 500 * G, u"g"); },
      {"250 g (in huis 500 g)"}},
     {"StockCoversIt",
-     {{750 * G, utWeight}},
+     {{750 * G, u"g"}},
      [](int32_t P) { SetProductStock(P, 1 * G, u"kg"); },
      {"750 g (in huis 1 kg) [in huis]"}},
-    {"AStapleIsNeverAskedFor", {{5 * G, utWeight}}, [](int32_t P) { SetProductStaple(P, true); }, {"5 g [in huis]"}},
+    {"AStapleIsNeverAskedFor", {{5 * G, u"g"}}, [](int32_t P) { SetProductStaple(P, true); }, {"5 g [in huis]"}},
     {"PiecesInStockForGramsNeeded",
-     {{300 * G, utWeight}},
+     {{300 * G, u"g"}},
      [](int32_t P) {
          SetProductFacts(P, {150 * G, 0, {}});
          SetProductStock(P, 2 * G, u"");
      },
      {"300 g (in huis 300 g) [in huis]"}},
     {"FlourByTheKilo",
-     {{100 * G, utWeight}},
+     {{100 * G, u"g"}},
      [](int32_t P) { SetProductPacks(P, {Pack(u"pak 1 kg")}); },
      {"1 pak (1 kg) \u2014 nodig 100 g, over 900 g"}},
     {"APackOfAShopThatIsNotThere",
-     {{100 * G, utWeight}},
+     {{100 * G, u"g"}},
      [](int32_t P) {
          SetProductPacks(P, {Pack(u"pak 1 kg"), Pack(u"zakje 100 g # Nergens")});
      },
      {"1 pak (1 kg) \u2014 nodig 100 g, over 900 g"}},
     {"LeastLeftOverThenFewest",
-     {{1300 * G, utWeight}},
+     {{1300 * G, u"g"}},
      [](int32_t P) {
          SetProductPacks(P, {Pack(u"zak 500 g @ 0,89"), Pack(u"pak 1 kg @ 1,49")});
      },
      {"1 pak (1 kg) + 1 zak (500 g) \u2014 nodig 1,3 kg, over 200 g"}},
     {"PiecesAndGramsOfOnion",
-     {{3 * G, utNone}, {150 * G, utWeight}},
+     {{3 * G, u""}, {150 * G, u"g"}},
      [](int32_t P) {
          SetProductFacts(P, {150 * G, 0, {}});
      },
      {"4"}},
     {"GramsAndACupOfFlour",
-     {{200 * G, utWeight}, {240 * G, utVolume}},
+     {{200 * G, u"g"}, {240 * G, u"ml"}},
      [](int32_t P) {
          SetProductFacts(P, {0, 5500, {}});
      },
      {"332 g"}},
     {"WithoutTheFactBothSayWhatLacks",
-     {{3 * G, utNone}, {150 * G, utWeight}},
+     {{3 * G, u""}, {150 * G, u"g"}},
      [](int32_t) {},
      {"150 g (geen gewicht per stuk voor proef)", "3 (geen gewicht per stuk voor proef)"}},
+    // Lines that cannot be added up still meet the stock and the staples.
+    {"AStapleOfLinesApart",
+     {{1000 * G, u"g"}, {2 * G, u"blik,blikken"}},
+     [](int32_t P) { SetProductStaple(P, true); },
+     {"1 kg [in huis]", "2 blikken [in huis]"}},
+    {"StockInALinesOwnUnitNeedsNoFact",
+     {{1000 * G, u"g"}, {2 * G, u"blik,blikken"}},
+     [](int32_t P) { SetProductStock(P, 2 * G, u"blik"); },
+     {"1 kg (geen gewicht per blik voor proef)", "2 blikken (in huis 2 blikken) [in huis]"}},
+    {"StockThatFitsNoLineSaysWhy",
+     {{750 * G, u"g"}},
+     [](int32_t P) { SetProductStock(P, 1 * G, u"pak"); },
+     {"750 g (voorraad 1 pak niet afgetrokken: geen gewicht per pak voor proef)"}},
+    {"StockLeftAfterOneLineGoesToTheNext",
+     {{200 * G, u"g"}, {3 * G, u""}},
+     [](int32_t P) { SetProductStock(P, 500 * G, u"g"); },
+     {"200 g (in huis 500 g) [in huis]", "3 (geen gewicht per stuk voor proef)"}},
+    // Several needs are bought in the product's packs, grams, millilitres or pieces, never in spoons or cups.
+    {"ACupAndSpoonsOfFlourInItsPack",
+     {{1 * G, u"kopje"}, {2 * G, u"el"}},
+     [](int32_t P) {
+         SetProductFacts(P, {0, 5500, {}});
+         SetProductPacks(P, {Pack(u"pak 1 kg")});
+     },
+     {"1 pak (1 kg) \u2014 nodig 85,25 g, over 914,75 g"}},
+    {"SpoonsAndMillilitresOfCream",
+     {{3 * G, u"el"}, {250 * G, u"ml"}},
+     [](int32_t P) {
+         SetProductFacts(P, {0, 10000, {}});
+     },
+     {"2,95 dl"}},
+    {"SpoonsOfAPowderByWeight",
+     {{1 * G, u"kopje"}, {2 * G, u"el"}},
+     [](int32_t P) {
+         SetProductFacts(P, {0, 5500, {}});
+     },
+     {"85,25 g"}},
+    {"SpoonsOfOilByVolume",
+     {{2 * G, u"el"}, {1 * G, u"tl"}},
+     [](int32_t P) {
+         SetProductFacts(P, {0, 9100, {}});
+     },
+     {"3,5 cl"}},
+    {"OneNeedKeepsItsSpoons", {{2 * G, u"el"}}, [](int32_t) {}, {"2 el"}},
 };
 
 class ListLines : public ShopList, public testing::WithParamInterface<NeedCase> {};
@@ -388,8 +432,14 @@ TEST_P(ListLines, StockPacksAndFactsMakeTheLine) {
     Product("Proef", lmBuy, 8);
     const int32_t P = RxCount(rxProducts, 0) - 1;
     C.facts(P);
+    std::vector<TListNeed> Needs;
+    for (const auto &[Amount, Unit] : C.needs) {
+        TListNeed N;
+        ParseUnit(ListUnit(Unit), Amount, N.BaseQty, N.Type);
+        Needs.push_back(N);
+    }
     std::vector<std::string> Got;
-    for (const TListLine &L : ListLinesOf(u"Proef", P, C.needs))
+    for (const TListLine &L : ListLinesOf(u"Proef", P, Needs))
         Got.push_back(U8(L.Text) + (L.InHouse ? " [in huis]" : ""));
     EXPECT_EQ(Got, C.lines);
 }

@@ -351,6 +351,9 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
         Line.InHouse = Stock.Staple || (Part.Need > 0 && Rest <= 0);
         if (Line.InHouse) {
             Line.Text = NeedText(Part.Need, Part.Type);
+            // Put back on the list by hand, it is bought as needed.
+            Line.BuyQty = std::max<Quantity>(Part.Need, 0);
+            Line.BuyUnit = PartUnit;
         } else {
             // What to take from the shelf: the packs that leave the least over.
             std::vector<TPack> Packs;
@@ -613,11 +616,18 @@ namespace {
 
 // Qty of Unit added to (or, negative, taken off) product Index's stock; false when it cannot be turned into the
 // stock's unit.
-bool AddToStock(int32_t Index, Quantity Qty, std::u16string_view Unit, std::vector<TStockChange> &Undo) {
+// Why (when given) says what lacks when the amount cannot be turned into the stock's unit.
+bool AddToStock(int32_t Index, Quantity Qty, std::u16string_view Unit, std::vector<TStockChange> &Undo,
+                std::u16string *Why = nullptr) {
     const TProductStock Old = ProductStock(Index);
     Quantity Converted = Qty;
     std::u16string Missing;
-    if (Old.Amount > 0 && !ConvertAmount(Qty, Unit, Old.Unit, ProductFactsOf(Index), Converted, Missing)) return false;
+    if (Old.Amount > 0 && !ConvertAmount(Qty, Unit, Old.Unit, ProductFactsOf(Index), Converted, Missing)) {
+        if (Why)
+            *Why = u"voorraad in " + UnitWord(ListUnit(Old.Unit), false) + u", gekocht in " +
+                   UnitWord(ListUnit(Unit), false) + u": geen " + Missing;
+        return false;
+    }
     if (Old.Amount == 0 && Qty <= 0) return false; // nothing there to take
     Undo.push_back({RxItemStr(rxProducts, Index, prName, -1), Old});
     SetProductStock(Index, std::max<Quantity>(Old.Amount + Converted, 0),
@@ -707,17 +717,37 @@ bool BoughtOnPhone(int32_t Index) {
            BoughtOnPhone(PhoneLineId(Index), FieldStr(Line, slName), FieldStr(Line, slText));
 }
 
-int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
-    int32_t Booked = 0;
+TBooking BookBoughtIntoStock(std::vector<TStockChange> &Undo) {
+    TBooking Done;
     for (int32_t I = 0; I < RxCount(rxShopList, 0); ++I) {
         const TTextPtr Line = RxLineAt(rxShopList, I);
-        const Quantity Qty = ItemQuantity(Line, slBuyQty);
-        if ((FieldInt(Line, slFlags) & (slMemo | slInHouse)) || Qty <= 0) continue;
+        if (FieldInt(Line, slFlags) & (slMemo | slInHouse)) continue;
         if (!PhoneBought.empty() && !BoughtOnPhone(I)) continue;
-        const int32_t Product = FindProduct(FieldPtr(Line, slName, 0));
-        if (Product >= 0 && AddToStock(Product, Qty, FieldStr(Line, slBuyUnit), Undo)) ++Booked;
+        const std::u16string Name = FieldStr(Line, slName);
+        const Quantity Qty = ItemQuantity(Line, slBuyQty);
+        const int32_t Product = FindProduct(Name.c_str());
+        std::u16string Why;
+        if (Qty <= 0)
+            Why = u"geen hoeveelheid om te boeken";
+        else if (Product < 0)
+            Why = u"geen product in de catalogus";
+        else if (AddToStock(Product, Qty, FieldStr(Line, slBuyUnit), Undo, &Why))
+            ++Done.Booked;
+        if (!Why.empty()) Done.Skipped.push_back({Name, Why});
     }
-    return Booked;
+    return Done;
+}
+
+std::u16string BookingText(const TBooking &Done) {
+    std::u16string Text = Done.Booked == 1 ? u"1 regel is in de voorraad geboekt."
+                                           : IntStrNZ(Done.Booked) + u" regels zijn in de voorraad geboekt.";
+    if (Done.Booked == 0) Text = u"Er is niets in de voorraad geboekt.";
+    if (!Done.Skipped.empty()) {
+        Text += u"\nNiet geboekt:";
+        for (const auto &[Name, Why] : Done.Skipped)
+            Text += u"\n\u2022 " + Name + u" (" + Why + u")";
+    }
+    return Text;
 }
 
 bool DishUsesStock(uint32_t DishId) {

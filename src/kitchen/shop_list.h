@@ -121,9 +121,15 @@ struct TStockChange {
 };
 // What was bought, into the house: each line to buy (not a memo line, not in the house; when PhoneBought names any,
 // only those) adds what it brings (the packs' content, else what is needed) to its product's stock, in the unit the
-// stock is kept in (the line's when there is none yet). A line whose unit the product's facts cannot turn into the
-// stock's is left out. Appends to Undo; the number of lines booked.
-int32_t BookBoughtIntoStock(std::vector<TStockChange> &Undo);
+// stock is kept in (the line's when there is none yet). A line without an amount, of a product the catalogue lacks or
+// whose unit the product's facts cannot turn into the stock's is left out and named with the reason. Appends to Undo.
+struct TBooking {
+    int32_t Booked = 0;
+    std::vector<std::pair<std::u16string, std::u16string>> Skipped; // product, why
+};
+TBooking BookBoughtIntoStock(std::vector<TStockChange> &Undo);
+// What a booking did, as the person is told: how many lines, then each line left out with its reason.
+std::u16string BookingText(const TBooking &Done);
 // Whether any product of dish DishId has stock.
 bool DishUsesStock(uint32_t DishId);
 // A cooked dish out of the house: its ingredient amounts for Persons taken off the stock, never below zero.

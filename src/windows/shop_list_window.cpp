@@ -441,7 +441,7 @@ TfoSList::TfoSList() {
         const int32_t Flags = FieldInt(G->HitDataPtr, slFlags);
         if (Flags & slByHand) G->gFontColIdx = 4;
         if ((Flags & slMemo) && G->HitDrawDefP && G->HitDrawDefP->Ix1 == slName) G->gFontStrikeOut = true;
-        if (Flags & slInHouse) G->gFontItalic = true;               // in the house: listed apart, not to buy
+        if (Flags & slInHouse) G->gFontItalic = true; // in the house: listed apart, not to buy
         // Ticked off on a phone: bought.
         if (!PhoneBought.empty() && BoughtOnPhone(RxFindIndex(rxShopList, G->HitLineId, 0))) G->gFontStrikeOut = true;
     };
@@ -517,13 +517,17 @@ TfoSList::TfoSList() {
             buStock->setText(QStringLiteral("Gekocht naar &voorraad"));
             return;
         }
-        const int32_t N = BookBoughtIntoStock(StockUndo);
-        if (N == 0) {
+        const TBooking Done = BookBoughtIntoStock(StockUndo);
+        if (Done.Booked == 0 && Done.Skipped.empty()) {
             DlgInfo(u"Er staat niets op de lijst om te kopen: er is niets in de voorraad geboekt.");
             return;
         }
-        buStock->setText(QStringLiteral("Voorraad &terugzetten"));
-        DlgInfo(IntStrNZ(N) + u" regels zijn in de voorraad geboekt. \"Voorraad terugzetten\" maakt dat ongedaan.");
+        std::u16string Text = BookingText(Done);
+        if (Done.Booked > 0) {
+            buStock->setText(QStringLiteral("Voorraad &terugzetten"));
+            Text += u"\n\n\"Voorraad terugzetten\" maakt dat ongedaan.";
+        }
+        DlgInfo(Text);
     });
     connect(buPhone, &QPushButton::clicked, this, [this] { ReadPhoneTicks(); });
     connect(buLineShop, &QPushButton::clicked, this, [this] {

@@ -475,7 +475,7 @@ TEST_F(ShopList, BoughtIntoStockAndOutAgainAndUndone) {
     Plan(1, "2", {"Bloem¹300¹g", "Gehakt¹500¹g", "Olie¹2¹el", "Zout¹1¹tl"}, "2");
     ComputeShopList();
     std::vector<TStockChange> Undo;
-    EXPECT_EQ(BookBoughtIntoStock(Undo), 2);
+    EXPECT_EQ(BookBoughtIntoStock(Undo).Booked, 2);
     EXPECT_EQ(ProductStock(FindProduct(T("Bloem").c_str())).Amount, 1000 * G); // the pack, not the 300 g
     EXPECT_EQ(ProductStock(FindProduct(T("Gehakt").c_str())).Amount, 500 * G); // 100 + the 400 bought
     EXPECT_EQ(ProductStock(FindProduct(T("Olie").c_str())).Amount, 0);
@@ -486,6 +486,29 @@ TEST_F(ShopList, BoughtIntoStockAndOutAgainAndUndone) {
     EXPECT_TRUE(Undo.empty());
     EXPECT_EQ(ProductStock(FindProduct(T("Bloem").c_str())).Amount, 0);
     EXPECT_EQ(ProductStock(FindProduct(T("Gehakt").c_str())).Amount, 100 * G);
+}
+
+// A booking names every line it leaves out and why; a line put back from "In huis" books what it needs.
+TEST_F(ShopList, ABookingNamesWhatItLeftOut) {
+    Product("Tomaten", lmBuy, 8);
+    Product("Rijst", lmBuy, 8);
+    SetProductStock(FindProduct(T("Tomaten").c_str()), 1 * G, u"kg");
+    SetProductStock(FindProduct(T("Rijst").c_str()), 1 * G, u"kg");
+    Plan(1, "4", {"Tomaten¹2¹blik", "Rijst¹300¹g", "Snoezelkrul¹2"}, "4");
+    ComputeShopList();
+    AddListItem(T("¹Kaarsen").c_str());
+    const int32_t Rice = RxFindText(rxShopList, T("Rijst").c_str(), slName, 0);
+    ASSERT_GE(Rice, 0);
+    EXPECT_TRUE(RxItemInt(rxShopList, Rice, slFlags, -1) & slInHouse);
+    RxReplaceInt(rxShopList, slByHand, Rice, slFlags, -1); // put back on the list, as the window does
+    std::vector<TStockChange> Undo;
+    const TBooking Done = BookBoughtIntoStock(Undo);
+    EXPECT_EQ(Done.Booked, 1);
+    EXPECT_EQ(ProductStock(FindProduct(T("Rijst").c_str())).Amount, QuantityFromFloat(1.3));
+    EXPECT_EQ(U8(BookingText(Done)), "1 regel is in de voorraad geboekt.\nNiet geboekt:"
+                                     "\n\u2022 Snoezelkrul (geen product in de catalogus)"
+                                     "\n\u2022 Tomaten (voorraad in kg, gekocht in blikken: geen gewicht per blik)"
+                                     "\n\u2022 Kaarsen (geen hoeveelheid om te boeken)");
 }
 
 } // namespace

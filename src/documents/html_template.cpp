@@ -61,6 +61,7 @@ enum TTag : int32_t {
     tgProductBought,
     tgProductId,
     tgIngNote,
+    tgShopPrice,
     tgCount
 };
 constexpr std::array<std::u16string_view, tgCount> kTags = {
@@ -68,7 +69,7 @@ constexpr std::array<std::u16string_view, tgCount> kTags = {
     u"dishstars", u"dishpic",     u"ingname",     u"ingqty",        u"ingtyp",      u"logo",      u"shopname",
     u"areaname",  u"productname", u"productqty",  u"shoplisttyp",   u"memoexists",  u"shopmulti", u"time",
     u"menutext",  u"menutyp",     u"mainurl",     u"bookpic",       u"dishbookpic", u"bookcode",  u"menuname",
-    u"print",     u"listprice",   u"listversion", u"productbought", u"productid",   u"ingnote"};
+    u"print",     u"listprice",   u"listversion", u"productbought", u"productid",   u"ingnote",   u"shopprice"};
 
 enum TLoop : int32_t { lpIng, lpShopList, lpShop, lpArea, lpProduct, lpMemo, lpMenu, lpCount };
 constexpr std::array<std::u16string_view, lpCount> kLoops = {u"ingloop",     u"shoplistloop", u"shoploop", u"arealoop",
@@ -109,7 +110,7 @@ struct TIng {
 } Ing;
 
 struct TList {
-    std::u16string Shop, Area, Product, ProductQty, ProductId;
+    std::u16string Shop, ShopPrice, Area, Product, ProductQty, ProductId;
     int32_t Typ = 0;
     int32_t CurShop = 0, CurArea = 0;
     // Positions in rxListView: shop headings, area headings, and per shop the index of its first area heading.
@@ -392,6 +393,10 @@ bool TagValue(int32_t Tag, const int32_t (&P)[3], std::u16string *Out) {
     case tgShopName:
         Plain = &List.Shop;
         break;
+    case tgShopPrice:
+        // What the current shop's part is estimated to cost, when its packs have prices.
+        Plain = &List.ShopPrice;
+        break;
     case tgAreaName:
         Plain = &List.Area;
         break;
@@ -569,6 +574,7 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
         List.Typ = FieldInt(Line, 0);
         if (List.Typ == 1) {
             AssignField(List.Shop, Line, 1);
+            AssignField(List.ShopPrice, Line, 2);
             List.Area.clear();
         } else if (List.Typ == 2) {
             AssignField(List.Area, Line, 1);
@@ -581,11 +587,15 @@ void SelectLoopItem(int32_t Loop, int32_t I) {
     }
     case lpShop:
         List.Shop.clear();
+        List.ShopPrice.clear();
         List.Area.clear();
         List.CurShop = I;
         List.CurArea = 0;
-        if (I >= 0 && static_cast<size_t>(I) < List.ShopLines.size())
-            AssignField(List.Shop, RxLineAt(rxListView, List.ShopLines[static_cast<size_t>(I)]), 1);
+        if (I >= 0 && static_cast<size_t>(I) < List.ShopLines.size()) {
+            const TTextPtr Heading = RxLineAt(rxListView, List.ShopLines[static_cast<size_t>(I)]);
+            AssignField(List.Shop, Heading, 1);
+            AssignField(List.ShopPrice, Heading, 2);
+        }
         break;
     case lpArea: {
         List.Area.clear();

@@ -110,8 +110,10 @@ std::u16string PackChoiceText(const TPackChoice &Choice, const std::vector<TPack
         ShowUnit(UnitType, Packs[K].Size, Shown, Unit);
         if (!Text.empty()) Text += u" + ";
         const std::u16string Count = QuantityText(u"", Choice.Counts[K] * kQuantityOne);
-        Text += Packs[K].Name.empty() ? Count + u" ×" : QuantityText(Packs[K].Name, Choice.Counts[K] * kQuantityOne);
-        Text += u" (" + QuantityText(Unit, Shown) + u")";
+        // "bakje" counts as "bakje,bakjes": two of them are "2 bakjes".
+        Text += Packs[K].Name.empty() ? Count + u" ×"
+                                      : QuantityText(ListUnit(Packs[K].Name), Choice.Counts[K] * kQuantityOne);
+        Text += u" (" + (Packs[K].SizeText.empty() ? QuantityText(Unit, Shown) : Packs[K].SizeText) + u")";
     }
     return Text;
 }

@@ -9,9 +9,10 @@
 #include "kitchen/units.h"
 
 struct TPack {
-    Quantity Size = 0;   // what one pack holds, in the base unit of the need (gram, millilitre or pieces)
-    Quantity Price = 0;  // per pack, in euro as a Quantity (0: no price known)
-    std::u16string Name; // "pak", "zak", "doos"; empty for none
+    Quantity Size = 0;       // what one pack holds, in the base unit of the need (gram, millilitre or pieces)
+    Quantity Price = 0;      // per pack, in euro as a Quantity (0: no price known)
+    std::u16string Name;     // "pak", "zak", "doos"; empty for none
+    std::u16string SizeText; // what one holds as the pack says it ("150 g", "6 stuks"); empty: Size in the need's unit
 };
 
 struct TPackChoice {

@@ -17,8 +17,8 @@
 #include "foundation/text_compare.h"
 #include "foundation/text_utils.h"
 #include "foundation/user_interface.h"
-#include "kitchen/ingredient_text.h"
 #include "kitchen/cookbooks.h"
+#include "kitchen/ingredient_text.h"
 #include "kitchen/planning.h"
 #include "kitchen/shop_list.h"
 #include "kitchen/text_index.h"
@@ -708,7 +708,7 @@ std::u16string ProductPackText(const TProductPack &Pack) {
     std::u16string S = Pack.Name.empty() ? u"" : Pack.Name + u" ";
     S += TypedQuantityText(Pack.Amount);
     if (!Pack.Unit.empty()) S += u" " + Pack.Unit;
-    if (Pack.Price > 0) S += u" @ " + TypedQuantityText(Pack.Price);
+    if (Pack.Price > 0) S += u" @ " + MoneyText(Pack.Price);
     if (!Pack.Shop.empty()) S += u" # " + Pack.Shop;
     return S;
 }

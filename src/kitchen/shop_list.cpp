@@ -174,6 +174,16 @@ uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32
     return LastId(rxShopList);
 }
 
+namespace {
+// What is in the house as it is: whole pieces round what is bought, not what is there.
+std::u16string ExactNeedText(Quantity BaseQty, int32_t Type) {
+    Quantity Shown;
+    std::u16string Unit;
+    ShowUnit(Type, BaseQty, Shown, Unit);
+    return QuantityText(Unit, Shown);
+}
+} // namespace
+
 std::u16string NeedText(Quantity BaseQty, int32_t Type) {
     Quantity Shown;
     std::u16string Unit;
@@ -346,7 +356,10 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
         const TPart &Part = Parts[K];
         const std::u16string PartUnit = TypeUnit(Part.Type);
         TListLine Line;
-        const Quantity Rest = Part.Need - Part.InHouse;
+        Quantity Rest = Part.Need - Part.InHouse;
+        // Whole pieces: the packs are chosen for whole ones, so that what is over is what is really over.
+        if (WholePieces && Rest > 0 && (Part.Type == utNone || Part.Type >= utUser) && CountableUnit(PartUnit))
+            Rest = (Rest + kQuantityOne - 1) / kQuantityOne * kQuantityOne;
         // A staple is never asked for, whatever its units.
         Line.InHouse = Stock.Staple || (Part.Need > 0 && Rest <= 0);
         if (Line.InHouse) {
@@ -363,7 +376,9 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
                     Quantity Size = 0;
                     std::u16string Lacks;
                     if (ConvertAmount(Offer.Amount, Offer.Unit, PartUnit, Facts, Size, Lacks) && Size > 0)
-                        Packs.push_back({Size, Offer.Price, Offer.Name});
+                        Packs.push_back(
+                            {Size, Offer.Price, Offer.Name,
+                             QuantityText(Offer.Unit.empty() ? u"stuk,stuks" : ListUnit(Offer.Unit), Offer.Amount)});
                 }
             TPackChoice Choice;
             if (Rest > 0 && ChoosePacks(Rest, Packs, Choice)) {
@@ -377,7 +392,7 @@ std::vector<TListLine> ListLinesOf(std::u16string_view Name, int32_t Product, co
             }
             Line.BuyUnit = PartUnit;
         }
-        if (Part.Shown > 0) Line.Text += u" (in huis " + NeedText(Part.Shown, Part.Type) + u")";
+        if (Part.Shown > 0) Line.Text += u" (in huis " + ExactNeedText(Part.Shown, Part.Type) + u")";
         if (!Missing.empty() && !Line.InHouse) Line.Text += u" (" + Missing + u")";
         if (K == 0 && !StockNote.empty()) Line.Text += u" (" + StockNote + u")";
         Lines.push_back(std::move(Line));
@@ -522,7 +537,7 @@ int32_t MemoLine(int32_t N) {
 }
 
 std::u16string PriceText(Quantity Price) {
-    return u"geschat \u20AC " + QuantityText(u"", QuantityDiv(Price, 100) * 100);
+    return u"geschat \u20AC " + MoneyText(Price);
 }
 
 void BuildListView() {
@@ -561,7 +576,8 @@ void BuildListView() {
         if (!(FieldInt(Line, slFlags) & slInHouse) || (FieldInt(Line, slFlags) & slMemo)) continue;
         if (Heading) {
             RxAddLine(rxListView, RxMakeLine({1, u"In huis"}, kFieldSep), 0);
-            RxAddLine(rxListView, RxMakeLine({2, u"In huis: niet kopen"}, kFieldSep), 0); // pages without shop headings
+            // Pages with shop headings say "In huis" before the area; those without need it in the area.
+            RxAddLine(rxListView, RxMakeLine({2, MultiShop ? u"niet kopen" : u"In huis: niet kopen"}, kFieldSep), 0);
             Heading = false;
         }
         RxAddLine(rxListView,

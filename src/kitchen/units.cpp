@@ -381,10 +381,30 @@ std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty) {
     // Two decimals of the exact amount, rounded as every quantity is; the double only carries whole hundredths.
     const Quantity Hundredths = QuantityDiv(Qty, kQuantityOne / 100);
     std::u16string N = FloatNumberStr(2, true, false, static_cast<double>(Hundredths) / 100.0);
-    const std::u16string W = UnitWord(UnitText, Qty == kQuantityOne);
+    // One and less is said in the singular: "1 blik", "0,5 blik", "2 blikken".
+    const std::u16string W = UnitWord(UnitText, Qty > 0 && Qty <= kQuantityOne);
     if (W.empty()) return N;
     N.push_back(u' ');
     return N + W;
+}
+
+std::u16string MoneyText(Quantity Euro) {
+    const Quantity Cents = QuantityDiv(Euro, kQuantityOne / 100);
+    const Quantity Whole = (Cents < 0 ? -Cents : Cents) / 100, Rest = (Cents < 0 ? -Cents : Cents) % 100;
+    std::u16string Digits = Whole == 0 ? u"0" : IntStrNZ(static_cast<int64_t>(Whole));
+    // Thousands grouped as a Dutch price is: "1.234,50".
+    for (size_t At = Digits.size(); At > 3; At -= 3)
+        Digits.insert(At - 3, 1, u'.');
+    return (Cents < 0 ? u"-" : u"") + Digits + u"," + char16_t(u'0' + Rest / 10) + char16_t(u'0' + Rest % 10);
+}
+
+Quantity KitchenAmount(Quantity Base) {
+    // Steps of half a unit below 10, whole ones below 100, fives below 1000, tens above.
+    const Quantity Step = Base < 10 * kQuantityOne     ? kQuantityOne / 2
+                          : Base < 100 * kQuantityOne  ? kQuantityOne
+                          : Base < 1000 * kQuantityOne ? 5 * kQuantityOne
+                                                       : 10 * kQuantityOne;
+    return std::max<Quantity>(RoundHalfEven(Base, Step) * Step, Step);
 }
 
 std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Planned, Quantity DishPersons, Quantity Qty) {
@@ -392,10 +412,14 @@ std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Planned
     int32_t Type;
     ParseUnit(UnitText, Qty, Base, Type);
     if (Qty == 0 && Type <= utLength) return {};
-    const Quantity S = ScaleQuantity(Base, Planned, DishPersons);
+    Quantity S = ScaleQuantity(Base, Planned, DishPersons);
     Quantity Shown;
     std::u16string Text;
+    // A scaled amount is written as a cook measures it: no 333,33 g, no 0,67 el.
+    if (S != Base && S > 0 && (Type == utWeight || Type == utVolume)) S = KitchenAmount(S);
     ShowUnit(Type, S, Shown, Text);
+    if (S != Base && Shown > 0 && Type != utWeight && Type != utVolume && Type != utLength)
+        Shown = std::max<Quantity>(RoundHalfEven(Shown, kQuantityOne / 4) * (kQuantityOne / 4), kQuantityOne / 4);
     return QuantityText(Text, Shown);
 }
 

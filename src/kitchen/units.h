@@ -66,8 +66,14 @@ std::u16string QuantityText(std::u16string_view UnitText, Quantity Qty);
 // Amount of a dish for DishPersons (0 counts as 1) made for Planned persons: Amount × Planned ÷ DishPersons, rounded
 // once, at the end.
 Quantity ScaleQuantity(Quantity Amount, Quantity Planned, Quantity DishPersons);
+// An amount of euro as a price is written: two decimals after a comma, thousands grouped ("14,40", "1.234,50").
+std::u16string MoneyText(Quantity Euro);
+// A positive amount of grams or millilitres in the steps a kitchen scale or jug shows: halves below 10, whole ones
+// below 100, fives below 1000, tens above; never 0.
+Quantity KitchenAmount(Quantity Base);
 // An ingredient amount of a dish for DishPersons made for Planned persons, shown in a display unit; empty for no
-// amount of a standard unit.
+// amount of a standard unit. A scaled amount is in kitchen steps (KitchenAmount), spoons, pieces and other counted
+// units to a quarter (at least a quarter).
 std::u16string ScaledQuantityText(std::u16string_view UnitText, Quantity Planned, Quantity DishPersons, Quantity Qty);
 // The word of a dish's quantity description; an empty description means "persoon,personen".
 std::u16string PersonsWord(std::u16string_view Description, bool IsOne);

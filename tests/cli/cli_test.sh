@@ -7,6 +7,9 @@ deployz=$(dirname "$cli")/deployz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# The person's own settings and folders are never read or written by a test.
+mkdir -p -m 700 config share run
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share XDG_RUNTIME_DIR=$work/run
 failures=0 passed=0
 check() { # name, then a command that must succeed
     local name=$1
@@ -115,6 +118,27 @@ check "a line sent to another shop is listed under that shop alone; an unknown s
 
 mkdir -p alone && cp "$cli" alone/
 check "the data tools answer at once; a kitchen command without the program of all commands fails with the reason" sh -c "alone/mandolo-cli crc32 abc.txt | grep -qx 352441C2 && ! alone/mandolo-cli books 2>err.txt && grep -q 'cannot start .*mandolo-cli-all' err.txt"
+
+# The list's figures are the same wherever it is read: printed, on the browser's page, the phone's and the preview.
+same="--xdatapath $work/same/Data"
+same_figures() {
+    "$cli" plan add 46000.5 1 4 $same >/dev/null && "$cli" plan add 46000.5 16 3 $same >/dev/null &&
+        "$cli" needs add Tomaten 2 blik $same >/dev/null && "$cli" stock set Tomaten 1 kg $same &&
+        "$cli" stock staple Augurken on $same && "$cli" product set Ui pack 'bakje 300 g @ 1,20' $same &&
+        "$cli" shoplist --new $same >same.txt || return 1
+    grep -q '^Ui	[0-9]* bakjes (300 g) — nodig ' same.txt && grep -q '^Augurken	' same.txt || return 1
+    local price
+    price=$(grep '^TOTAAL' same.txt | cut -f2)
+    case $price in "geschat € "*,[0-9][0-9]) ;; *) return 1 ;; esac
+    for t in slist_browser slist_cloud slist_viewer; do
+        "$cli" render shoplist --template $t -o same.htm $same || return 1
+        grep -qF "$price" same.htm || return 1
+        grep -v '^==\|^--\|^TOTAAL\|^MEMO' same.txt | while IFS='	' read -r name qty; do
+            grep -qF "$name" same.htm && grep -qF "$qty" same.htm || { echo "$t: $name $qty" >&2; exit 1; }
+        done || return 1
+    done
+}
+check "the list says the same figures printed and on every page" same_figures
 
 echo "$passed passed, $failures failed"
 exit $((failures > 0))

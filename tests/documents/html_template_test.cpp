@@ -216,8 +216,8 @@ class ShopTemplate : public Template {
 protected:
     void SetUp() override {
         Template::SetUp();
-        for (const char *Line : {"1¹Markt", "2¹Groente", "3¹prei¹2 stuks", "3¹wortel¹1 kg", "2¹Zuivel", "3¹melk¹1 l",
-                                 "1¹Bakker", "2¹Brood", "3¹bolletjes¹6 stuks"})
+        for (const char *Line : {"1¹Markt¹geschat € 3,60", "2¹Groente", "3¹prei¹2 stuks", "3¹wortel¹1 kg", "2¹Zuivel",
+                                 "3¹melk¹1 l", "1¹Bakker", "2¹Brood", "3¹bolletjes¹6 stuks"})
             RxAddLine(rxListView, T(Line), 0);
         RxAddLine(rxShopList, T("8¹1¹zout¹5 g"), 1);
         RxAddLine(rxShopList, T("8¹¹prei¹2 stuks"), 2);
@@ -250,10 +250,12 @@ TEST_F(ShopTemplate, AListAfterALargeDishPageKeepsNothingOfIt) {
 }
 
 TEST_F(ShopTemplate, EveryLineOfTheList) {
-    EXPECT_EQ(RS("<!--#shoplistloop.1.1.0#--><!--#shoplisttyp.1#-->=#shopname#<!--#end#-->"
-                 "<!--#shoplisttyp.2#-->-#areaname#(#shopname#)<!--#end#--><!--#shoplisttyp.3#--> #productname#"
-                 "<!--#end#--><!--#end#-->"),
-              "=Markt-Groente(Markt) prei wortel-Zuivel(Markt) melk=Bakker-Brood(Bakker) bolletjes");
+    // A shop's estimated price where its packs have prices.
+    EXPECT_EQ(RS("<!--#shoplistloop.1.1.0#--><!--#shoplisttyp.1#-->=#shopname#<!--#shopprice#--> #shopprice#"
+                 "<!--#end#--><!--#end#--><!--#shoplisttyp.2#-->-#areaname#(#shopname#)<!--#end#-->"
+                 "<!--#shoplisttyp.3#--> #productname#<!--#end#--><!--#end#-->"),
+              "=Markt geschat € 3,60-Groente(Markt) prei wortel-Zuivel(Markt) melk=Bakker-Brood(Bakker) bolletjes");
+    EXPECT_EQ(RS("<!--#shoploop#-->[#shopname#:#shopprice#]<!--#end#-->"), "[Markt:geschat € 3,60][Bakker:]");
 }
 
 TEST_F(ShopTemplate, MemoLinesOnlyWhenShown) {

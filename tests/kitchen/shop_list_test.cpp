@@ -172,7 +172,7 @@ TEST_F(ShopList, WholePiecesOnAndOff) {
     Plan(1, "6", {"Knolselderij¹1¹stuk,stuks", "Prei¹5", "Tomaten¹1¹blik,blikken", "Bloem¹500¹g", "Olie¹1¹el"}, "2");
     ComputeShopList();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹0,33", "¹¹Olie¹0,33 el",
-                                                 "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blikken"}));
+                                                 "¹¹Prei¹1,67", "¹¹Tomaten¹0,33 blik"}));
     WholePieces = true;
     ComputeShopList();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"¹¹Bloem¹166,67 g", "¹¹Knolselderij¹1", "¹¹Olie¹0,33 el", "¹¹Prei¹2",

@@ -126,8 +126,18 @@ TEST_F(Units, ScaledIngredientAmounts) {
         // Scaled with one rounding at the end: a pie for 12 made for 4, 500 g for 6 made for 4.
         {u"g", 40000, 120000, 1500000, "50 g"},
         {u"g", 40000, 120000, 3000000, "100 g"},
-        {u"g", 40000, 60000, 5000000, "333,33 g"},
         {u"g", 10000, 0, 1250000, "125 g"}, // a dish for 0 persons counts as for 1
+        // Scaled amounts as a cook measures them: scale steps for weights and volumes, quarters for spoons and
+        // pieces; an amount as the dish writes it stays as it is.
+        {u"g", 40000, 60000, 5000000, "335 g"},
+        {u"g", 10000, 30000, 70000, "2,5 g"},
+        {u"g", 10000, 30000, 1000000, "33 g"},
+        {u"ml", 30000, 40000, 15000000, "1,12 L"},
+        {u"el", 30000, 40000, 10000, "0,75 el"},
+        {u"tl", 40000, 60000, 10000, "0,75 tl"},
+        {u"stuk,stuks", 40000, 60000, 10000, "0,75 stuk"},
+        {u"blik,blikken", 10000, 40000, 10000, "0,25 blik"},
+        {u"el", 40000, 40000, 13333, "1,33 el"},
     };
     for (const auto &C : Cases)
         EXPECT_EQ(U8(ScaledQuantityText(C.unit, C.planned, C.persons, C.qty)), C.text) << C.text;
@@ -135,6 +145,18 @@ TEST_F(Units, ScaledIngredientAmounts) {
     EXPECT_EQ(U8(QuantityText(u"g", 499950)), "50 g");
     EXPECT_EQ(U8(QuantityText(u"g", 499949)), "49,99 g");
     EXPECT_EQ(U8(QuantityText(u"g", 499850)), "49,98 g");
+    // One and less in the singular.
+    EXPECT_EQ(U8(QuantityText(u"blik,blikken", 5000)), "0,5 blik");
+    EXPECT_EQ(U8(QuantityText(u"recept,recepten", 10000)), "1 recept");
+    EXPECT_EQ(U8(QuantityText(u"blik,blikken", 15000)), "1,5 blikken");
+}
+
+TEST(Quantities, MoneyAsAPriceIsWritten) {
+    const std::pair<Quantity, const char *> Cases[] = {
+        {144000, "14,40"}, {8900, "0,89"}, {12345000, "1.234,50"}, {0, "0,00"}, {14999, "1,50"}, {-25000, "-2,50"},
+    };
+    for (const auto &[Euro, Text] : Cases)
+        EXPECT_EQ(U8(MoneyText(Euro)), Text) << Text;
 }
 
 TEST(Quantities, RoundingAndStorage) {

@@ -600,6 +600,47 @@ int ProductIndexOf(const std::u16string &Name) {
     return I;
 }
 
+// The catalogue's product of Name; one the planning or the extra needs name but the catalogue lacks is made there, as
+// an import makes it (the starter table's area and facts, or none), and said so. -1 (said why) for any other name.
+int ProductIndexOrNew(const std::u16string &Name) {
+    if (const int32_t I = FindProduct(Name.c_str()); I >= 0) return I;
+    const std::u16string Clean = TrimText(Name);
+    if (!NeededByPlan(Clean)) return ProductIndexOf(Name);
+    const uint32_t Id = StoreProduct(0, lmBuy, 0, Clean);
+    const int32_t I = RxFindIndex(rxProducts, Id, 0);
+    if (I < 0) return ProductIndexOf(Name);
+    CompleteNewProduct(I);
+    const int32_t Area = RxItemInt(rxProducts, I, prArea, -1);
+    std::printf("nieuw product\t%s\t%s\n", U8(Clean).c_str(),
+                Area ? U8(RxFieldOfId(rxAreas, static_cast<uint32_t>(Area), arName, -1)).c_str() : "zonder afdeling");
+    return I;
+}
+
+// The amount and unit of a command's words from First on: "1 1/2", "1,5 kg", "½ blik", "-2 stuks"; false (said why)
+// for an amount that cannot be read or a unit this program does not know and the product has no weight for.
+bool StockAmount(const TArgs &W, size_t First, int32_t Product, Quantity &Amount, std::u16string &Unit) {
+    std::u16string Text;
+    for (size_t K = First; K < W.size(); ++K)
+        Text += (K > First ? u" " : u"") + W[K];
+    Text = TrimText(Text);
+    const bool Negative = Text.starts_with(u"-");
+    if (!ReadAmountWithUnit(Negative ? std::u16string_view(Text).substr(1) : std::u16string_view(Text), Amount, Unit)) {
+        Fail(LastError);
+        return false;
+    }
+    if (Negative) Amount = -Amount;
+    bool Known = KnownUnit(Unit);
+    for (const TNamedWeight &N : ProductFactsOf(Product).Named)
+        Known = Known || ListUnit(N.Unit) == ListUnit(Unit);
+    if (!Known) {
+        Fail(u"onbekende eenheid \"" + Unit +
+             u"\": geef g, kg, ml, l, stuks, een eenheid als blik, pak of teen, of "
+             u"een eenheid uit uw gerechten");
+        return false;
+    }
+    return true;
+}
+
 std::u16string StockText(const TProductStock &S) {
     return S.Amount ? QuantityText(S.Unit, S.Amount) + (S.Unit.empty() ? u" stuks" : u"") : u"";
 }
@@ -629,7 +670,7 @@ int ProductCommand(const TArgs &W) {
     static const char *const Form =
         "product show NAME | product set NAME piece-weight|density|unit-weight|pack|price|shop VALUE";
     if (W.size() != 5 || W[1] != u"set") return Usage(Form);
-    const int32_t I = ProductIndexOf(W[2]);
+    const int32_t I = ProductIndexOrNew(W[2]);
     if (I < 0) return 1;
     const std::u16string &What = W[3], Value = TrimText(W[4]);
     TProductFacts F = ProductFactsOf(I);
@@ -696,20 +737,17 @@ int StockCommand(const TArgs &W) {
         return 0;
     }
     if (W.size() == 4 && W[1] == u"staple" && (W[3] == u"on" || W[3] == u"off")) {
-        const int32_t I = ProductIndexOf(W[2]);
+        const int32_t I = ProductIndexOrNew(W[2]);
         if (I < 0) return 1;
         SetProductStaple(I, W[3] == u"on");
         return 0;
     }
-    if ((W.size() != 4 && W.size() != 5) || (W[1] != u"set" && W[1] != u"add")) return Usage(Form);
-    const int32_t I = ProductIndexOf(W[2]);
+    if (W.size() < 4 || (W[1] != u"set" && W[1] != u"add")) return Usage(Form);
+    const int32_t I = ProductIndexOrNew(W[2]);
     if (I < 0) return 1;
     Quantity Amount = 0;
-    const bool Negative = W[3].starts_with(u"-");
-    if (!ReadTypedQuantity(Negative ? W[3].substr(1) : W[3], Amount)) return Fail(LastError);
-    if (Negative) Amount = -Amount;
-    const std::u16string Unit = W.size() == 5 ? TrimText(W[4]) : u"";
-    if (!IsTypedUnit(Unit)) return Fail(LastError);
+    std::u16string Unit;
+    if (!StockAmount(W, 3, I, Amount, Unit)) return 1;
     const TProductStock Old = ProductStock(I);
     if (W[1] == u"set" || Old.Amount == 0) {
         SetProductStock(I, Amount, Unit);

@@ -766,6 +766,22 @@ std::u16string BookingText(const TBooking &Done) {
     return Text;
 }
 
+bool NeededByPlan(std::u16string_view Name) {
+    const std::u16string Key = LowerText(TrimText(Name));
+    const auto Same = [&](TTextPtr Line) { return LowerText(TrimText(FieldStr(Line, igName))) == Key; };
+    for (int32_t I = 0; I < RxCount(rxExtraNeeds, 0); ++I)
+        if (Same(RxLineAt(rxExtraNeeds, I))) return true;
+    for (int32_t I = 0; I < RxCount(rxPlanning, 0); ++I) {
+        const TTextPtr Plan = RxLineAt(rxPlanning, I);
+        if ((FieldInt(Plan, plKind) & 3) != pkDish) continue;
+        for (const int32_t K : DishIngredientLines(static_cast<uint32_t>(FieldInt(Plan, plDish)))) {
+            const TTextPtr Ing = RxLineAt(rxIngs, K);
+            if (!(FieldInt(Ing, igKind) & 3) && Same(Ing)) return true;
+        }
+    }
+    return false;
+}
+
 bool DishUsesStock(uint32_t DishId) {
     for (const int32_t K : DishIngredientLines(DishId)) {
         const int32_t Product = FindProduct(FieldPtr(RxLineAt(rxIngs, K), igName, 0));

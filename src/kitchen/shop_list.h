@@ -130,6 +130,8 @@ struct TBooking {
 TBooking BookBoughtIntoStock(std::vector<TStockChange> &Undo);
 // What a booking did, as the person is told: how many lines, then each line left out with its reason.
 std::u16string BookingText(const TBooking &Done);
+// Whether a product of this name is needed by a planned dish or an extra need (letter case aside).
+bool NeededByPlan(std::u16string_view Name);
 // Whether any product of dish DishId has stock.
 bool DishUsesStock(uint32_t DishId);
 // A cooked dish out of the house: its ingredient amounts for Persons taken off the stock, never below zero.

@@ -311,6 +311,24 @@ bool HasForm(std::u16string_view Words, std::u16string_view Word) {
 
 } // namespace
 
+bool KnownUnit(std::u16string_view UnitText) {
+    const std::u16string_view Text = TrimSpaces(UnitText);
+    if (Text.empty()) return true;
+    for (const TUnitName &U : kStandardUnits)
+        if (EqualNoCase(Text, U.Name)) return true;
+    const std::u16string Word = LowerText(TrimSpaces(Text.substr(0, Text.find(u','))));
+    for (const TUnitForms &F : kUnitForms)
+        if (HasForm(F.Words, Word)) return true;
+    static const std::u16string_view Measures[] = {u"kopje",        u"kopjes",        u"cup", u"cups",
+                                                   u"dessertlepel", u"dessertlepels", u"cc"};
+    if (std::find(std::begin(Measures), std::end(Measures), Word) != std::end(Measures)) return true;
+    // A unit the person's own dishes use.
+    const std::u16string List = ListUnit(Text);
+    for (int32_t I = 0; I < RxCount(rxUserUnits, 0); ++I)
+        if (ListUnit(TextStr(RxLineAt(rxUserUnits, I))) == List) return true;
+    return false;
+}
+
 std::u16string ListUnit(std::u16string_view UnitText) {
     const std::u16string_view Text = TrimSpaces(UnitText);
     // "singular,plural": the singular says which unit it is.

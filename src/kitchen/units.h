@@ -56,6 +56,9 @@ void ParseUnit(std::u16string_view UnitText, Quantity Qty, Quantity &BaseQty, in
 // ("blik", "blikken", "Blik" and "blik,blikken" are "blik,blikken"), and pieces ("stuk", "stuks", "st") are no unit,
 // as an amount without one is. Unknown units are kept as written, without surrounding blanks.
 std::u16string ListUnit(std::u16string_view UnitText);
+// Whether a unit is one this program knows: none (pieces), a standard unit, a counted unit or kitchen measure of the
+// line reader in any of its forms ("tenen", "blikje"), or a unit of the person's own dishes (rxUserUnits).
+bool KnownUnit(std::u16string_view UnitText);
 // The unit a base amount is shown in, and the amount in it.
 void ShowUnit(int32_t UnitType, Quantity BaseQty, Quantity &ShownQty, std::u16string &UnitText);
 // The singular word of "singular,plural" when IsOne, else the plural (the singular when there is none).

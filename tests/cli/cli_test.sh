@@ -120,6 +120,7 @@ mkdir -p alone && cp "$cli" alone/
 check "the data tools answer at once; a kitchen command without the program of all commands fails with the reason" sh -c "alone/mandolo-cli crc32 abc.txt | grep -qx 352441C2 && ! alone/mandolo-cli books 2>err.txt && grep -q 'cannot start .*mandolo-cli-all' err.txt"
 
 # The list's figures are the same wherever it is read: printed, on the browser's page, the phone's and the preview.
+mkdir -p same/Data
 same="--xdatapath $work/same/Data"
 same_figures() {
     "$cli" plan add 46000.5 1 4 $same >/dev/null && "$cli" plan add 46000.5 16 3 $same >/dev/null &&
@@ -139,6 +140,8 @@ same_figures() {
     done
 }
 check "the list says the same figures printed and on every page" same_figures
+check "stock reads amounts as everywhere else and knows its units" sh -c "'$cli' stock set Ui 1 1/2 $same && '$cli' stock show $same | grep -qx 'Ui	1,5 stuks	' && '$cli' stock set Ui ½ kg $same && '$cli' stock show $same | grep -qx 'Ui	0,5 kg	' && ! '$cli' stock set Ui 2 xyz $same 2>/dev/null && '$cli' stock show $same | grep -qx 'Ui	0,5 kg	'"
+check "a product only the plan names is made in the catalogue for its stock and facts" sh -c "'$cli' needs add Snoezelgehakt 750 g $same >/dev/null && '$cli' stock set Snoezelgehakt 1 pak $same | grep -qx 'nieuw product	Snoezelgehakt	Slagerij' && '$cli' product set Snoezelgehakt unit-weight 'pak 500 g' $same && '$cli' product show Snoezelgehakt $same | grep -qx 'voorraad	1 pak' && ! '$cli' stock set Nergensnietgehakt 1 $same 2>/dev/null"
 
 echo "$passed passed, $failures failed"
 exit $((failures > 0))

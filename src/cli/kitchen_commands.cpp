@@ -668,7 +668,7 @@ int ProductCommand(const TArgs &W) {
         return 0;
     }
     static const char *const Form =
-        "product show NAME | product set NAME piece-weight|density|unit-weight|pack|price|shop VALUE";
+        "product show NAME | product set NAME piece-weight|density|unit-weight|pack|price|shop|list VALUE";
     if (W.size() != 5 || W[1] != u"set") return Usage(Form);
     const int32_t I = ProductIndexOrNew(W[2]);
     if (I < 0) return 1;
@@ -692,6 +692,15 @@ int ProductCommand(const TArgs &W) {
             F.Named.push_back(Weight);
         }
         SetProductFacts(I, F);
+        return 0;
+    }
+    if (What == u"list") {
+        // As the product editor's choice: to buy, to check only (memo), or never on the list.
+        const std::u16string_view Modes[] = {u"kopen", u"memo", u"nooit"};
+        const auto It = std::find(std::begin(Modes), std::end(Modes), LowerText(Value));
+        if (It == std::end(Modes)) return Fail(u"lijst: kopen, memo of nooit");
+        RxReplaceInt(rxProducts, static_cast<int32_t>(It - std::begin(Modes)), I, prMode, -1);
+        SapModified = true;
         return 0;
     }
     if (What != u"pack" && What != u"price" && What != u"shop") return Usage(Form);

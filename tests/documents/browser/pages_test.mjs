@@ -41,10 +41,11 @@ async function findings(page) {
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
 }
 const everyPage = ["dish_browser", "dish_browser_print", "menu_browser", "menu_browser_print", "slist_browser",
-                   "slist_browser_print", "slist_cloud", "slist_viewer", "dish_viewer",
+                   "slist_browser_print", "slist_cloud", "slist_viewer", "dish_viewer", "slist_browser_all",
+                   "slist_browser_all_print", "slist_cloud_all", "slist_viewer_all", "menu_browser_all",
                    ...["index", "planning", "boodschappen", "kookboeken", "telefoon", "bestanden"].map((h) => "help/" + h)];
 for (const name of everyPage) {
-  const { page, context } = await open(name + ".htm", name === "slist_cloud" ? { viewport: { width: 390, height: 844 } } : {});
+  const { page, context } = await open(name + ".htm", name.startsWith("slist_cloud") ? { viewport: { width: 390, height: 844 } } : {});
   const found = await findings(page);
   check(found.length === 0, `${name}: axe-core finds\n  ${found.join("\n  ")}`);
   await context.close();

@@ -9,7 +9,7 @@ int Fail(const std::u16string &Message) {
 }
 
 int Usage(const char *Form) {
-    return Fail(u"usage: mandolo-cli " + Utf8ToText(Form));
+    return Fail(u"gebruik: mandolo-cli " + Utf8ToText(Form));
 }
 
 std::string Escape(TTextPtr Text) {

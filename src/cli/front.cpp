@@ -11,6 +11,7 @@
 #include "foundation/command_line.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/last_error.h"
 #include "foundation/text.h"
 
 namespace {
@@ -29,7 +30,7 @@ int Run(int argc, char **argv) {
     if (const int Status = ToolCommand(ProgramArgs.Words, Handled); Handled) return Status;
     const std::string All = TextToUtf8(AllCommands());
     execv(All.c_str(), argv);
-    return Fail(u"cannot start " + Utf8ToText(All) + u": " + Utf8ToText(std::strerror(errno)));
+    return Fail(u"kan " + Utf8ToText(All) + u" niet starten: " + SystemErrorText(errno));
 }
 
 } // namespace

@@ -209,11 +209,12 @@ int Plan(const TArgs &W) {
     }
     if (Sub == u"add" && (W.size() == 4 || W.size() == 5)) {
         const uint32_t Dish = DishOf(W[2], W[3]);
-        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key, short name or file " + W[2]);
+        if (!Dish)
+            return Fail(u"geen gerecht " + W[3] + u" in een geladen boek met sleutel, korte naam of bestand " + W[2]);
         AddPlanningDish(rxPlanning, Dish);
         if (W.size() == 5) {
             Quantity Persons;
-            if (!ParseAmount(W[4], Persons) || Persons <= 0) return Fail(u"PERSONS must be a number above 0");
+            if (!ParseAmount(W[4], Persons) || Persons <= 0) return Fail(u"PERSONEN moet een getal boven 0 zijn");
             RxReplaceLine(rxPlanning, std::u16string_view(QuantityStr(Persons)), RxCount(rxPlanning, 0) - 1, plPersons,
                           -1);
         }
@@ -226,7 +227,7 @@ int Plan(const TArgs &W) {
     } else if (Sub == u"clear" && W.size() == 2) {
         RxNew(rxPlanning, rxNoIds, 0);
     } else {
-        return Usage("plan show | plan add BOOKKEY DISHNUMBER [PERSONS] | plan day | plan text TEXT | plan new | "
+        return Usage("plan show | plan add BOEK NUMMER [PERSONEN] | plan day | plan text TEKST | plan new | "
                      "plan clear");
     }
     MenusModified = true;
@@ -238,14 +239,14 @@ int Needs(const TArgs &W) {
     const std::u16string Sub = W.size() > 1 ? W[1] : u"";
     if (Sub == u"add" && W.size() == 5) {
         Quantity Amount;
-        if (!ParseAmount(W[3], Amount)) return Fail(u"AMOUNT must be a number");
+        if (!ParseAmount(W[3], Amount)) return Fail(u"HOEVEELHEID moet een getal zijn");
         RxAddLine(rxExtraNeeds, RxMakeLine({u"", W[2], std::u16string_view(QuantityStr(Amount)), W[4]}, kFieldSep), 0);
         MenusModified = true;
     } else if (Sub == u"text" && W.size() == 3) {
         RxAddLine(rxExtraNeeds, RxMakeLine({1, W[2]}, kFieldSep), 0);
         MenusModified = true;
     } else if (!(Sub == u"show" && W.size() == 2)) {
-        return Usage("needs show | needs add NAME AMOUNT UNIT | needs text TEXT");
+        return Usage("needs show | needs add NAAM HOEVEELHEID EENHEID | needs text TEKST");
     }
     for (int32_t I = 0; I < RxCount(rxExtraNeeds, 0); ++I) {
         const TTextPtr Need = RxLineAt(rxExtraNeeds, I);
@@ -273,7 +274,7 @@ void ListAsKept() {
 }
 
 int ShopListCommand(const TArgs &W) {
-    static const char *const Form = "shoplist [--new] [--save] | shoplist shop PRODUCT SHOP|- [--always]";
+    static const char *const Form = "shoplist [--new] [--save] | shoplist shop PRODUCT WINKEL|- [--always]";
     if (W.size() >= 4 && W[1] == u"shop") {
         // Another shop for a product's line: for this planning, or always; "-" for its area's shops again.
         const bool Always = W.size() == 5 && W[4] == u"--always";
@@ -335,15 +336,15 @@ bool TemplateOf(const std::u16string &Value, std::u16string &Template) {
         return true;
     }
     if (LoadTemplateFile(Template, Value)) return true;
-    Fail(u"cannot read the template " + Value + u": " + LastError);
+    Fail(u"kan het sjabloon niet lezen: " + Value + u": " + LastError);
     return false;
 }
 
 int Render(const TArgs &W) {
     static const char Form[] =
-        "render dish BOOKKEY DISHNUMBER [--persons N] [--pics 0|1|2|3] [--print] [--template NAME|FILE] [-o FILE] | "
-        "render menu [--special MENUNAME] [--print] [-o FILE] | "
-        "render shoplist [--template slist_browser|slist_viewer|slist_cloud] [--print] [-o FILE]";
+        "render dish BOEK NUMMER [--persons N] [--pics 0|1|2|3] [--print] [--template NAAM|BESTAND] [-o BESTAND] | "
+        "render menu [--special MENUNAAM] [--print] [-o BESTAND] | "
+        "render shoplist [--template slist_browser|slist_viewer|slist_cloud] [--print] [-o BESTAND]";
     const std::u16string What = W.size() > 1 ? W[1] : u"";
     size_t First = 2;
     if (What == u"dish")
@@ -364,10 +365,10 @@ int Render(const TArgs &W) {
         if (A == u"--print") {
             Print = true;
         } else if (A == u"--persons" && HasValue && What == u"dish") {
-            if (!ParseAmount(W[++I], Persons) || Persons <= 0) return Fail(u"--persons must be a number above 0");
+            if (!ParseAmount(W[++I], Persons) || Persons <= 0) return Fail(u"--persons moet een getal boven 0 zijn");
         } else if (A == u"--pics" && HasValue && What == u"dish") {
             int64_t N;
-            if (!ParseNumber(W[++I], 0, 3, N)) return Fail(u"--pics must be 0, 1, 2 or 3");
+            if (!ParseNumber(W[++I], 0, 3, N)) return Fail(u"--pics moet 0, 1, 2 of 3 zijn");
             Pics = static_cast<int32_t>(N);
         } else if (A == u"--template" && HasValue && What != u"menu") {
             TemplateName = W[++I];
@@ -385,13 +386,14 @@ int Render(const TArgs &W) {
     Printing = Print;
     if (What == u"dish") {
         const uint32_t Dish = DishOf(W[2], W[3]);
-        if (!Dish) return Fail(u"no dish " + W[3] + u" in a loaded book with key, short name or file " + W[2]);
+        if (!Dish)
+            return Fail(u"geen gerecht " + W[3] + u" in een geladen boek met sleutel, korte naam of bestand " + W[2]);
         PicSize = Pics;
         RenderDish(Template, Dish, Persons);
     } else if (What == u"menu") {
         if (HasSpecial) {
             const int32_t Index = RxFindText(rxSpecNames, Special.c_str(), 1, 0);
-            if (Index < 0) return Fail(u"no special menu " + Special);
+            if (Index < 0) return Fail(u"geen speciaal menu " + Special);
             SelectSpecial(RxLineId(rxSpecNames, Index));
         }
         RenderMenu(Template, HasSpecial);
@@ -416,7 +418,7 @@ int WritableBook(const std::u16string &Key, const std::u16string &Name, uint32_t
     Book = 0;
     for (int32_t I = 0; I < RxCount(rxBooks, 0) && !Book; ++I)
         if (RxItemStr(rxBooks, I, bkKey, -1) == Key) Book = RxLineId(rxBooks, I);
-    if (!Book) return Fail(u"no book " + Name);
+    if (!Book) return Fail(u"geen boek " + Name);
     if (BookReadOnly(Book)) return Fail(u"Boek is niet wijzigbaar!");
     return 0;
 }
@@ -426,7 +428,7 @@ int WritableBook(const std::u16string &Key, const std::u16string &Name, uint32_t
 int DishCommand(const TArgs &W) {
     if (W.size() == 5 && W[1] == u"export") {
         const uint32_t Dish = DishOf(W[2], W[3]);
-        if (!Dish) return Fail(u"no dish " + W[3] + u" in book " + W[2]);
+        if (!Dish) return Fail(u"geen gerecht " + W[3] + u" in boek " + W[2]);
         std::u16string File = AbsolutePath(W[4]);
         if (ExtractFileExt(File).empty()) File += u".drx";
         return ExportDish(Dish, File) ? 0 : Fail(LastError);
@@ -446,12 +448,12 @@ int DishCommand(const TArgs &W) {
         std::printf("%s\t%d\t%s\n", U8(Key).c_str(), FieldInt(Dish, dsNumber), U8(FieldStr(Dish, dsName)).c_str());
         return 0;
     }
-    return Usage("dish export BOOKKEY DISHNUMBER FILE.drx | dish import FILE.drx --book BOOKKEY");
+    return Usage("dish export BOEK NUMMER BESTAND.drx | dish import BESTAND.drx --book BOEK");
 }
 
 // book new TITLE [AUTHOR]: an empty book of the person's own, active from the next start; prints its file and key.
 int BookCommand(const TArgs &W) {
-    if ((W.size() != 3 && W.size() != 4) || W[1] != u"new" || W[2].empty()) return Usage("book new TITLE [AUTHOR]");
+    if ((W.size() != 3 && W.size() != 4) || W[1] != u"new" || W[2].empty()) return Usage("book new TITEL [AUTEUR]");
     std::u16string File;
     if (!NewBookFile(W[2], W.size() == 4 ? W[3] : u"", File)) return Fail(LastError);
     TRxP Book;
@@ -539,8 +541,8 @@ private:
 // Exit status 0: every recipe imported; 2: some failed; 1: none imported. A second run of the same sources adds
 // nothing: an unchanged recipe is "ongewijzigd", a changed one is updated unless the dish was changed since.
 int ImportCommand(const TArgs &W) {
-    static const char *const Use = "import URL|FILE|FOLDER... --book BOOKKEY [--dry-run] [--report FILE] "
-                                   "[--columns MEANING=HEADER,...]";
+    static const char *const Use = "import ADRES|BESTAND|MAP... --book BOEK [--dry-run] [--report BESTAND] "
+                                   "[--columns BETEKENIS=KOP,...]";
     std::vector<std::u16string> Sources;
     std::u16string Name, ReportFile;
     bool DryRun = false;
@@ -668,7 +670,7 @@ int ProductCommand(const TArgs &W) {
         return 0;
     }
     static const char *const Form =
-        "product show NAME | product set NAME piece-weight|density|unit-weight|pack|price|shop|list VALUE";
+        "product show NAAM | product set NAAM piece-weight|density|unit-weight|pack|price|shop|list WAARDE";
     if (W.size() != 5 || W[1] != u"set") return Usage(Form);
     const int32_t I = ProductIndexOrNew(W[2]);
     if (I < 0) return 1;
@@ -734,8 +736,8 @@ int ProductCommand(const TArgs &W) {
 
 // stock show | stock set PRODUCT AMOUNT UNIT | stock add PRODUCT AMOUNT UNIT | stock staple PRODUCT on|off
 int StockCommand(const TArgs &W) {
-    static const char *const Form =
-        "stock show | stock set PRODUCT AMOUNT [UNIT] | stock add PRODUCT AMOUNT [UNIT] | stock staple PRODUCT on|off";
+    static const char *const Form = "stock show | stock set PRODUCT HOEVEELHEID [EENHEID] | stock add PRODUCT "
+                                    "HOEVEELHEID [EENHEID] | stock staple PRODUCT on|off";
     if (W.size() == 2 && W[1] == u"show") {
         for (int32_t I = 0; I < RxCount(rxProducts, 0); ++I) {
             const TProductStock S = ProductStock(I);
@@ -775,7 +777,7 @@ int StockCommand(const TArgs &W) {
 // shops show | shops multi on|off | shops set INDEX on|off | shops area INDEX AREA on|off
 int ShopsCommand(const TArgs &W) {
     static const char *const Form =
-        "shops show | shops multi on|off | shops set INDEX on|off | shops area INDEX AREA on|off";
+        "shops show | shops multi on|off | shops set NUMMER on|off | shops area NUMMER AFDELING on|off";
     const bool On = !W.empty() && W.back() == u"on", Off = !W.empty() && W.back() == u"off";
     if (W.size() == 2 && W[1] == u"show") {
         std::printf("multi\t%s\n", MultiShop ? "on" : "off");

@@ -23,7 +23,7 @@ int Run(int argc, char **argv) {
     if (const int Status = OnlineCommand(W, Handled); Handled) return Status;
     const int Status = KitchenCommand(W, Handled);
     if (Handled) return Status;
-    return Fail(u"unknown command: " + Command);
+    return Fail(u"onbekende opdracht: " + Command);
 }
 
 } // namespace

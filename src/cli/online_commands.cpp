@@ -66,7 +66,7 @@ int BooksWeb() {
         std::printf("%s\t%s\t%s\t%s\n", State, U8(FieldStr(L, 1)).c_str(), U8(FieldStr(L, 2)).c_str(),
                     U8(FieldStr(L, 4)).c_str());
     }
-    if (HighestWebBook > 0) std::printf("newest web book\t%d\n", HighestWebBook);
+    if (HighestWebBook > 0) std::printf("nieuwste webboek\t%d\n", HighestWebBook);
     return 0;
 }
 
@@ -88,7 +88,7 @@ int BooksDownload(const std::u16string &FileName) {
 }
 
 int Mail(const TArgs &W) {
-    static const char Form[] = "mail FILE --to ADDRESS [--subject TEXT] --kind 1|2|3|4";
+    static const char Form[] = "mail BESTAND --to ADRES [--subject TEKST] --kind 1|2|3|4";
     if (W.size() < 2) return Usage(Form);
     int64_t Kind = 0;
     for (size_t I = 2; I < W.size(); ++I) {
@@ -104,7 +104,7 @@ int Mail(const TArgs &W) {
     }
     if (MailTo.empty() || Kind == 0) return Usage(Form);
     const std::u16string File = AbsolutePath(W[1]);
-    if (!FileExists(File)) return Fail(u"no such file: " + W[1]);
+    if (!FileExists(File)) return Fail(u"bestand bestaat niet: " + W[1]);
     return MailDocument(File, u"", static_cast<int32_t>(Kind)) ? 0 : 1;
 }
 
@@ -131,7 +131,7 @@ int OnlineCommand(const TArgs &W, bool &Handled) {
     else if (Books && W[1] == u"download" && W.size() == 3)
         Status = BooksDownload(W[2]);
     else if (Books)
-        Status = Usage("books | books web | books download FILENAME");
+        Status = Usage("books | books web | books download BESTANDSNAAM");
     else if (C == u"cloud" && W.size() == 2 && W[1] == u"ticks") {
         // What the phones ticked off on the list sent last: the lines of the list as it is now that they name,
         // product and amount, one line each.

@@ -22,67 +22,71 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: mandolo-cli [--xpath DIR] [--xdatapath DIR] COMMAND ...\n"
+    "Gebruik: mandolo-cli [--xpath MAP] [--xdatapath MAP] OPDRACHT ...\n"
     "\n"
-    "Commands:\n"
-    "  --help                      show this text\n"
-    "  --version                   show the program version\n"
-    "  lh5 encode IN OUT [--fast]  write the raw -lh5- stream of IN to OUT and print its size\n"
-    "                              (smallest; --fast: about five times faster, as the program saves)\n"
-    "  lh5 decode IN SIZE OUT      decode the raw stream IN to exactly SIZE bytes in OUT\n"
-    "  crc32 FILE                  print the CRC-32 of FILE\n"
-    "  rx dump FILE                print the header values and the lines of an .rx file\n"
-    "  rx pack DUMP OUT [--store]  build an .rx file from the form rx dump prints\n"
-    "  rx check FILE               load an .rx file and print ok or the reason it is refused\n"
-    "  settings show               print the folders, the settings files and every setting\n"
-    "  settings get ID KEY         print the value of a setting\n"
-    "  settings set ID KEY VALUE   store a setting (an empty VALUE deletes it)\n"
-    "  books                       list the loaded cookbooks: key, title, author, dishes\n"
-    "  dishes [WORDS]              list the dishes whose name holds all the words\n"
-    "  dish export BOOKKEY DISHNUMBER FILE.drx\n"
-    "                              write a dish as a dish file\n"
-    "  dish import FILE.drx --book BOOKKEY\n"
-    "                              add the dish of a dish file to a book of your own\n"
-    "  import URL|FILE|FOLDER... --book BOOKKEY [--dry-run] [--report FILE] [--columns MEANING=HEADER,...]\n"
-    "                              make dishes of recipes: web pages and lists of their addresses,\n"
-    "                              MealMaster, Paprika, Mealie, Tandoor, Nextcloud Cookbook, recipe JSON,\n"
-    "                              CSV; each line: ok, nieuw (product not in the catalogue), tekst;\n"
-    "                              each recipe: geïmporteerd, nakijken, ongewijzigd, bijgewerkt,\n"
-    "                              lokaal gewijzigd, mislukt; exit 0 all, 2 some failed, 1 none\n"
-    "  book new TITLE [AUTHOR]     make an empty book of your own; prints its file and key\n"
-    "  product show NAME           print a product's area, stock, weights and packs\n"
-    "  product set NAME piece-weight|density|unit-weight|pack|price|shop VALUE\n"
-    "                              keep a fact of a product: \"150 g\", \"0,55\" (g/ml), \"teen 5 g\",\n"
-    "                              \"pak 1 kg @ 1,49\" (a pack, once per size), \"1 kg @ 1,49\",\n"
-    "                              \"1 kg # SHOP\"; an empty VALUE clears\n"
-    "  stock show | set PRODUCT AMOUNT [UNIT] | add PRODUCT AMOUNT [UNIT] | staple PRODUCT on|off\n"
-    "                              what is in the house; a staple is always there\n"
-    "  plan show | day | new | clear | text TEXT | add BOOKKEY DISHNUMBER [PERSONS]\n"
-    "                              show or change the planning\n"
-    "  needs show | text TEXT | add NAME AMOUNT UNIT\n"
-    "                              show or add extra needs\n"
-    "  shoplist [--new] [--save]   print the shopping list shop by shop (--new computes a list corrected by\n"
-    "                              hand anew from the planning, --save writes sldata.rx)\n"
-    "  shoplist shop PRODUCT SHOP|- [--always]\n"
-    "                              buy PRODUCT in SHOP for this planning (or always; - for its area's shops)\n"
-    "  shops show | multi on|off | set INDEX on|off | area INDEX AREA on|off\n"
-    "                              show or change the shops, which of them are on and the areas each has\n"
-    "  render dish BOOKKEY DISHNUMBER [--persons N] [--pics 0|1|2|3] [--print] [--template NAME|FILE]\n"
-    "  render menu [--special MENUNAME] [--print]\n"
+    "Opdrachten:\n"
+    "  --help                      deze tekst\n"
+    "  --version                   de versie van het programma\n"
+    "  lh5 encode IN UIT [--fast]  schrijf de kale -lh5-stroom van IN naar UIT en toon de grootte\n"
+    "                              (zo klein mogelijk; --fast: ongeveer vijf keer sneller, zoals het programma "
+    "bewaart)\n"
+    "  lh5 decode IN GROOTTE UIT   pak de kale stroom IN uit tot precies GROOTTE bytes in UIT\n"
+    "  crc32 BESTAND               toon de CRC-32 van BESTAND\n"
+    "  rx dump BESTAND             toon de kopwaarden en de regels van een .rx-bestand\n"
+    "  rx pack DUMP UIT [--store]  maak een .rx-bestand uit de vorm die rx dump toont\n"
+    "  rx check BESTAND            laad een .rx-bestand en toon ok of waarom het geweigerd wordt\n"
+    "  settings show               toon de mappen, de instellingenbestanden en elke instelling\n"
+    "  settings get ID SLEUTEL     toon de waarde van een instelling\n"
+    "  settings set ID SLEUTEL WAARDE\n"
+    "                              bewaar een instelling (een lege WAARDE wist haar)\n"
+    "  books                       de geladen kookboeken: sleutel, titel, auteur, gerechten\n"
+    "  dishes [WOORDEN]            de gerechten met alle woorden in hun naam\n"
+    "  dish export BOEK NUMMER BESTAND.drx\n"
+    "                              schrijf een gerecht als gerechtbestand\n"
+    "  dish import BESTAND.drx --book BOEK\n"
+    "                              voeg het gerecht van een gerechtbestand toe aan een eigen boek\n"
+    "  import ADRES|BESTAND|MAP... --book BOEK [--dry-run] [--report BESTAND] [--columns BETEKENIS=KOP,...]\n"
+    "                              maak gerechten van recepten: webpagina's en lijsten van hun adressen,\n"
+    "                              MealMaster, Paprika, Mealie, Tandoor, Nextcloud Cookbook, recept-JSON,\n"
+    "                              CSV; elke regel: ok, nieuw (product niet in de catalogus), tekst;\n"
+    "                              elk recept: geïmporteerd, nakijken, ongewijzigd, bijgewerkt,\n"
+    "                              lokaal gewijzigd, mislukt; afloop 0 alles, 2 enkele mislukt, 1 geen\n"
+    "  book new TITEL [AUTEUR]     maak een leeg eigen boek; toont zijn bestand en sleutel\n"
+    "  product show NAAM           toon de afdeling, voorraad, gewichten en verpakkingen van een product\n"
+    "  product set NAAM piece-weight|density|unit-weight|pack|price|shop|list WAARDE\n"
+    "                              bewaar een gegeven van een product: \"150 g\", \"0,55\" (g/ml), \"teen 5 g\",\n"
+    "                              \"pak 1 kg @ 1,49\" (een verpakking, een per grootte), \"1 kg @ 1,49\",\n"
+    "                              \"1 kg # WINKEL\", list kopen|memo|nooit; een lege WAARDE wist\n"
+    "  stock show | set PRODUCT HOEVEELHEID [EENHEID] | add PRODUCT HOEVEELHEID [EENHEID]\n"
+    "        | staple PRODUCT on|off\n"
+    "                              wat in huis is; wat altijd in huis is (staple) komt nooit op de lijst\n"
+    "  plan show | day | new | clear | text TEKST | add BOEK NUMMER [PERSONEN]\n"
+    "                              toon of wijzig de planning\n"
+    "  needs show | text TEKST | add NAAM HOEVEELHEID EENHEID\n"
+    "                              toon of voeg extra benodigdheden toe\n"
+    "  shoplist [--new] [--save]   toon de boodschappenlijst per winkel (--new berekent een met de hand\n"
+    "                              gewijzigde lijst opnieuw uit de planning, --save schrijft sldata.rx)\n"
+    "  shoplist shop PRODUCT WINKEL|- [--always]\n"
+    "                              koop PRODUCT in WINKEL voor deze planning (of altijd; - voor de winkels\n"
+    "                              van zijn afdeling)\n"
+    "  shops show | multi on|off | set NUMMER on|off | area NUMMER AFDELING on|off\n"
+    "                              toon of wijzig de winkels, welke aan staan en welke afdelingen elk heeft\n"
+    "  render dish BOEK NUMMER [--persons N] [--pics 0|1|2|3] [--print] [--template NAAM|BESTAND]\n"
+    "  render menu [--special MENUNAAM] [--print]\n"
     "  render shoplist [--template slist_browser|slist_viewer|slist_cloud] [--print]\n"
-    "                              write a page as HTML (add -o FILE to write it to a file)\n"
-    "  service params [--force N]  fetch and show the service's parameters\n"
-    "  messages [--delete ID]      show (or delete) the service's messages (-3: all)\n"
-    "  books web                   merge the web book list: local, available, new, update\n"
-    "  books download FILENAME     fetch a published cookbook, keeping ratings and comments\n"
-    "  cloud                       send the shopping list to the cloud\n"
-    "  cloud ticks                 what the phones ticked off on the list sent last (product, amount)\n"
-    "  mail FILE --to ADDRESS [--subject TEXT] --kind 1|2|3|4\n"
-    "                              mail a page (1 list, 2 menu, 3 dish) or a dish file (4)\n"
+    "                              schrijf een pagina als HTML (met -o BESTAND naar een bestand)\n"
+    "  service params [--force N]  haal de parameters van de dienst op en toon ze\n"
+    "  messages [--delete ID]      toon (of wis) de berichten van de dienst (-3: alle)\n"
+    "  books web                   voeg de boekenlijst van het web samen: lokaal, beschikbaar, nieuw, bijwerken\n"
+    "  books download BESTANDSNAAM haal een gepubliceerd kookboek op, met behoud van waarderingen en commentaar\n"
+    "  cloud                       stuur de boodschappenlijst naar de cloud\n"
+    "  cloud ticks                 wat de telefoons afvinkten op de laatst verstuurde lijst (product, hoeveelheid)\n"
+    "  mail BESTAND --to ADRES [--subject TEKST] --kind 1|2|3|4\n"
+    "                              mail een pagina (1 lijst, 2 menu, 3 gerecht) of een gerechtbestand (4)\n"
     "\n"
-    "Folder parameters (anywhere on the line, also as /XPath=DIR and /XDataPath=DIR):\n"
-    "  --xpath DIR                 use DIR as the program folder\n"
-    "  --xdatapath DIR             use DIR as the data folder\n";
+    "Mappen (overal op de regel, ook als /XPath=MAP en /XDataPath=MAP):\n"
+    "  --xpath MAP                 gebruik MAP als programmamap\n"
+    "  --xdatapath MAP             gebruik MAP als gegevensmap\n";
 
 bool ReadFile(const std::u16string &Name, TMemPtr &Data, size_t &Size) {
     return LoadFileToMem(Data, Size, AbsolutePath(Name));
@@ -98,7 +102,7 @@ int Lh5(const TArgs &W) {
         std::vector<unsigned char> Out(2 * Size + 1024);
         size_t Packed = 0;
         if (!LzhEncode(In.get(), Size, Out.data(), Out.size(), Packed, Fast ? TLzhParse::Fast : TLzhParse::Best))
-            return Fail(u"encoding failed");
+            return Fail(u"inpakken mislukt");
         if (!SaveMemToFile(Out.data(), Packed, AbsolutePath(W[3]))) return Fail(LastError);
         std::printf("%zu\n", Packed);
         return 0;
@@ -110,25 +114,25 @@ int Lh5(const TArgs &W) {
         const std::string Count = TextToUtf8(W[3]);
         char *End = nullptr;
         const unsigned long long Want = std::strtoull(Count.c_str(), &End, 10);
-        if (Count.empty() || *End || Count[0] == '-') return Fail(u"invalid size: " + W[3]);
+        if (Count.empty() || *End || Count[0] == '-') return Fail(u"ongeldige grootte: " + W[3]);
         if (Want > LzhMaxDecodedSize(Size))
-            return Fail(u"invalid size: " + W[3] + u" (the input can give at most " +
+            return Fail(u"ongeldige grootte: " + W[3] + u" (de invoer geeft hoogstens " +
                         IntStrNZ(static_cast<int64_t>(LzhMaxDecodedSize(Size))) + u" bytes)");
         std::vector<unsigned char> Out;
         try {
             Out.resize(Want);
         } catch (const std::bad_alloc &) {
-            return Fail(u"not enough memory for " + W[3] + u" bytes");
+            return Fail(u"onvoldoende geheugen voor " + W[3] + u" bytes");
         }
         if (!LzhDecode(In.get(), Size, Out.data(), Out.size())) return Fail(LastError);
         if (!SaveMemToFile(Out.data(), Out.size(), AbsolutePath(W[4]))) return Fail(LastError);
         return 0;
     }
-    return Usage("lh5 encode IN OUT [--fast] | lh5 decode IN SIZE OUT");
+    return Usage("lh5 encode IN UIT [--fast] | lh5 decode IN GROOTTE UIT");
 }
 
 int Crc(const TArgs &W) {
-    if (W.size() != 2) return Usage("crc32 FILE");
+    if (W.size() != 2) return Usage("crc32 BESTAND");
     TMemPtr In;
     size_t Size;
     if (!ReadFile(W[1], In, Size)) return Fail(LastError);
@@ -185,7 +189,7 @@ int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool S
         At = End + 1;
         ++LineNo;
         auto Bad = [&] {
-            return Fail(u"line " + IntStrNZ(static_cast<int64_t>(LineNo)) + u": not in the form of rx dump");
+            return Fail(u"regel " + IntStrNZ(static_cast<int64_t>(LineNo)) + u": niet in de vorm van rx dump");
         };
         if (!Line.empty() && Line[0] == '#') {
             const size_t Space = Line.find(' ');
@@ -206,7 +210,7 @@ int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool S
             continue;
         }
         if (!Created) {
-            if (!RxNew(P, Flags, 0) || !RxSetXDataSize(P, XSize)) return Fail(u"out of memory");
+            if (!RxNew(P, Flags, 0) || !RxSetXDataSize(P, XSize)) return Fail(u"onvoldoende geheugen");
             Created = true;
         }
         const size_t Tab = Line.find('\t');
@@ -218,8 +222,8 @@ int RxPackDump(const std::u16string &DumpName, const std::u16string &Out, bool S
         if (IdText.empty() || *E || !Unescape(Line.substr(Tab + 1), LineText)) return Bad();
         RxAppendVerbatim(P, LineText, static_cast<uint32_t>(Id));
     }
-    if (!Created && (!RxNew(P, Flags, 0) || !RxSetXDataSize(P, XSize))) return Fail(u"out of memory");
-    if (XHex.size() != 2ull * XSize) return Fail(u"the XData line does not match rXDataSize");
+    if (!Created && (!RxNew(P, Flags, 0) || !RxSetXDataSize(P, XSize))) return Fail(u"onvoldoende geheugen");
+    if (XHex.size() != 2ull * XSize) return Fail(u"de XData-regel past niet bij rXDataSize");
     for (uint32_t I = 0; I < XSize; ++I)
         RxXData(P)[I] = static_cast<unsigned char>(std::strtoul(XHex.substr(2 * I, 2).c_str(), nullptr, 16));
     for (const THeaderValue &V : kHeaderValues)
@@ -243,7 +247,7 @@ int Rx(const TArgs &W) {
     }
     if ((W.size() == 4 || (W.size() == 5 && W[4] == u"--store")) && W[1] == u"pack")
         return RxPackDump(W[2], W[3], W.size() == 5);
-    return Usage("rx dump FILE | rx pack DUMP OUT [--store] | rx check FILE");
+    return Usage("rx dump BESTAND | rx pack DUMP UIT [--store] | rx check BESTAND");
 }
 
 // ---- settings -----------------------------------------------------------------------------------------------------
@@ -253,15 +257,15 @@ int Settings(const TArgs &W) {
     const bool Get = W.size() == 4 && W[1] == u"get";
     const bool Set = W.size() == 5 && W[1] == u"set";
     int64_t Id = 0, Key = 0;
-    if (!Show && !Get && !Set) return Usage("settings show | settings get ID KEY | settings set ID KEY VALUE");
+    if (!Show && !Get && !Set) return Usage("settings show | settings get ID SLEUTEL | settings set ID SLEUTEL WAARDE");
     if (!Show && (!ParseNumber(W[2], 1, 255, Id) || !ParseNumber(W[3], INT32_MIN, INT32_MAX, Key)))
-        return Fail(u"ID must be 1 to 255 and KEY a number");
+        return Fail(u"ID moet 1 tot 255 zijn en SLEUTEL een getal");
     // The same folders and files as the desktop program, without its single-instance check.
     ResolveFolders(fmAuto, u"");
     if (!OpenSettings(smTwoFiles, u"mandolo")) return Fail(LastError);
     int Status = 0;
     if (Show) {
-        std::printf("program folder: %s\ndata folder: %s\nstore mode: %d\nconfig file: %s\nlocal file: %s\n",
+        std::printf("programmamap: %s\ngegevensmap: %s\nopslagwijze: %d\ninstellingenbestand: %s\nlokaal bestand: %s\n",
                     TextToUtf8(ProgramFolder).c_str(), TextToUtf8(DataFolder).c_str(), SettingsMode(),
                     TextToUtf8(ConfigFileName()).c_str(), TextToUtf8(LocalFileName()).c_str());
         const TRxP &Store = SettingsStore();
@@ -275,15 +279,16 @@ int Settings(const TArgs &W) {
         if (Value)
             std::printf("%s\n", Escape(Value).c_str());
         else
-            Status = Fail(u"setting " + W[2] + u" " + W[3] + u" is not set");
+            Status = Fail(u"instelling " + W[2] + u" " + W[3] + u" is niet gezet");
     } else {
         std::u16string Value;
-        if (!Unescape(TextToUtf8(W[4]), Value)) return Fail(u"invalid escape in VALUE");
+        if (!Unescape(TextToUtf8(W[4]), Value)) return Fail(u"ongeldige escape in WAARDE");
         SetSettingText(Value, static_cast<uint32_t>(Id), static_cast<int32_t>(Key));
         if (SettingsNoSave())
-            Status = Fail(u"settings are not saved: the config file is read-only or in use by a running copy");
+            Status = Fail(u"instellingen niet bewaard: het instellingenbestand is alleen te lezen of in gebruik door "
+                          u"een ander Mandolo");
         else if (!SaveSettings(true))
-            Status = Fail(u"the setting is not saved: " + LastError);
+            Status = Fail(u"de instelling is niet bewaard: " + LastError);
     }
     FinalizeFoundation();
     return Status;
@@ -314,7 +319,7 @@ int RunGuarded(int (*Run)(int, char **), int argc, char **argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc &) {
-        return Fail(u"not enough memory");
+        return Fail(u"onvoldoende geheugen");
     }
 }
 
@@ -327,6 +332,6 @@ int StartCommandLine(int argc, char **argv) {
     // The data tools take the folder parameters as they stand; settings resolve them as the program does.
     if (!ProgramArgs.XPath.empty()) ProgramFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XPath));
     if (!ProgramArgs.XDataPath.empty()) DataFolder = WithTrailingSlash(AbsolutePath(ProgramArgs.XDataPath));
-    if (ProgramArgs.Words.empty()) return Fail(u"no command given; try --help");
+    if (ProgramArgs.Words.empty()) return Fail(u"geen opdracht gegeven; zie --help");
     return 0;
 }

@@ -32,7 +32,7 @@ bool ParseCommandLine(const std::vector<std::u16string> &Args, TCommandLine &Lin
                     Line.*P.Value = Arg.substr(Key.size() + 1);
                 } else if (Arg.size() == Key.size() && Lead == u"--") {
                     if (I + 1 >= Args.size()) {
-                        SetError(LastErrorCode, u"missing folder after " + Arg);
+                        SetError(LastErrorCode, u"geen map na " + Arg);
                         return false;
                     }
                     Line.*P.Value = Args[++I];
@@ -40,7 +40,7 @@ bool ParseCommandLine(const std::vector<std::u16string> &Args, TCommandLine &Lin
                     continue;
                 }
                 if ((Line.*P.Value).empty()) {
-                    SetError(LastErrorCode, u"missing folder after " + Key);
+                    SetError(LastErrorCode, u"geen map na " + Key);
                     return false;
                 }
                 Taken = true;

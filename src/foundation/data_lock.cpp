@@ -41,7 +41,8 @@ THolder ReadHolder(int Fd) {
 void WriteHolder(int Fd, TDataHolder As) {
     const std::string Text = std::string(As == dhDesktop ? "desktop " : "tool ") + std::to_string(getpid()) + "\n";
     // Only a note for waiting processes: the flock is the lock, so a failed write changes nothing that matters.
-    if (ftruncate(Fd, 0) == 0) [[maybe_unused]] const ssize_t N = pwrite(Fd, Text.data(), Text.size(), 0);
+    if (ftruncate(Fd, 0) == 0) [[maybe_unused]]
+        const ssize_t N = pwrite(Fd, Text.data(), Text.size(), 0);
 }
 
 std::u16string BusyMessage(TDataHolder As, const THolder &H) {
@@ -50,9 +51,9 @@ std::u16string BusyMessage(TDataHolder As, const THolder &H) {
         return u"De gegevensmap " + DataFolder + u" is in gebruik door " +
                (H.Kind == dhDesktop ? u"een ander Mandolo-venster" : u"mandolo-cli") + u" (proces " + Pid + u").";
     if (H.Kind == dhDesktop)
-        return u"the data folder " + DataFolder + u" is in use by the Mandolo program (process " + Pid +
-               u"): make the change there, or close it first";
-    return u"the data folder " + DataFolder + u" is still in use by another mandolo-cli (process " + Pid + u")";
+        return u"de gegevensmap " + DataFolder + u" is in gebruik door het programma Mandolo (proces " + Pid +
+               u"): wijzig het daar, of sluit het eerst";
+    return u"de gegevensmap " + DataFolder + u" is nog in gebruik door een andere mandolo-cli (proces " + Pid + u")";
 }
 
 } // namespace
@@ -63,7 +64,7 @@ bool LockDataFolder(TDataHolder As, int32_t WaitMs) {
     const std::string Name = TextToUtf8(DataFolder + u".mandolo.lock");
     const int Fd = open(Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (Fd < 0) {
-        SetError(LastErrorCode, u"cannot lock the data folder " + DataFolder + u": " + Utf8ToText(std::strerror(errno)));
+        SetError(LastErrorCode, u"kan de gegevensmap " + DataFolder + u" niet vastzetten: " + SystemErrorText(errno));
         return false;
     }
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);

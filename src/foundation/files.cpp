@@ -30,7 +30,7 @@ std::string Native(std::u16string_view Path) {
 }
 
 std::u16string SystemMessage(int Error) {
-    return Utf8ToText(std::strerror(Error));
+    return SystemErrorText(Error);
 }
 
 void SetSystemError(int Error) {

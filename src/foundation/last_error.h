@@ -27,3 +27,5 @@ void SetError(int32_t Code, std::u16string_view Text);
 void CollectError(std::u16string &Errors);
 // False with the collected Errors in LastError, true when there are none.
 bool ReportErrors(const std::u16string &Errors);
+// What the system's error number Errno means, in Dutch ("bestand of map bestaat niet"); the number for a rare one.
+std::u16string SystemErrorText(int Errno);

@@ -62,7 +62,6 @@ bool SaveIds(uint16_t Mask, const std::u16string &FileName) {
     return RxSaveFile(Part, FileName);
 }
 
-
 } // namespace
 
 bool OpenSettings(int32_t Mode, std::u16string_view Name) {

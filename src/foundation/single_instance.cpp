@@ -68,12 +68,12 @@ bool PrivateTempFolder(std::u16string &Folder) {
     const std::string Path =
         Runtime.size() > 1 && Runtime[0] == '/' ? Runtime + "/mandolo" : "/tmp/mandolo-" + std::to_string(getuid());
     if (mkdir(Path.c_str(), 0700) != 0 && errno != EEXIST) {
-        SetError(LastErrorCode, u"cannot create " + Utf8ToText(Path) + u": " + Utf8ToText(std::strerror(errno)));
+        SetError(LastErrorCode, u"kan " + Utf8ToText(Path) + u" niet maken: " + SystemErrorText(errno));
         return false;
     }
     struct stat St;
     if (lstat(Path.c_str(), &St) != 0 || !S_ISDIR(St.st_mode) || St.st_uid != getuid() || (St.st_mode & 077)) {
-        SetError(LastErrorCode, u"unsafe private folder " + Utf8ToText(Path) + u": not a folder of this user alone");
+        SetError(LastErrorCode, u"onveilige eigen map " + Utf8ToText(Path) + u": niet van deze gebruiker alleen");
         return false;
     }
     Folder = Utf8ToText(Path + "/");

@@ -1058,7 +1058,7 @@ bool ReadFolder(const fs::path &Folder, TRecipeSink &Sink) {
         if (!Cut) Entries.push_back(It->path());
     }
     if (E) {
-        LastError = u"Map kan niet gelezen worden: " + U(Folder.string()) + u" (" + U(E.message()) + u")";
+        LastError = u"Map kan niet gelezen worden: " + U(Folder.string()) + u" (" + SystemErrorText(E.value()) + u")";
         return false;
     }
     std::sort(Entries.begin(), Entries.end());

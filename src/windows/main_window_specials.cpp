@@ -50,10 +50,10 @@ QWidget *TfoMain::BuildSpecialPage() {
     auto *L = new QVBoxLayout(Page);
     L->setContentsMargins(0, 0, 0, 0);
     grid_SMList = new TkoGrid;
-    buSMListAdd = Button("Nieuw"), buSMListCopy = Button("Copy"), buSMListEdit = Button("Bewerk"),
+    buSMListAdd = Button("Nieuw"), buSMListCopy = Button("Kopieer"), buSMListEdit = Button("Bewerk"),
     buSMListDel = Button("Wis");
     Speak(buSMListAdd, "Nieuw speciaal menu");
-    Speak(buSMListCopy, "Copy speciaal menu", "het gekozen speciale menu kopiëren");
+    Speak(buSMListCopy, "Kopieer speciaal menu", "het gekozen speciale menu kopiëren");
     Speak(buSMListEdit, "Bewerk naam speciaal menu", "de naam van het gekozen speciale menu wijzigen");
     Speak(buSMListDel, "Wis speciaal menu", "het gekozen speciale menu wissen");
     L->addLayout(GridRow(grid_SMList, "Mijn speciale menu's", {buSMListAdd, buSMListCopy, buSMListEdit, buSMListDel}),

@@ -7,9 +7,6 @@ deployz=$(dirname "$cli")/deployz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-# The person's own settings and folders are never read or written by a test.
-mkdir -p -m 700 config share run
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share XDG_RUNTIME_DIR=$work/run
 failures=0 passed=0
 check() { # name, then a command that must succeed
     local name=$1
@@ -55,12 +52,12 @@ check "unknown commands fail with status 1" sh -c "'$cli' nonsense 2>/dev/null; 
 
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 check "settings set and get" sh -c "'$cli' settings set 200 3 'hallo wereld' && test \"\$('$cli' settings get 200 3)\" = 'hallo wereld'"
-check "settings show lists folders and lines" sh -c "'$cli' settings show | grep -qx 'config file: $work/data/Mandolo/mandolo.config.rx' && '$cli' settings show | grep -q '^200	3	hallo wereld$'"
+check "settings show lists folders and lines" sh -c "'$cli' settings show | grep -qx 'instellingenbestand: $work/data/Mandolo/mandolo.config.rx' && '$cli' settings show | grep -q '^200	3	hallo wereld$'"
 check "settings get of an absent setting fails" sh -c "'$cli' settings get 9 0 2>/dev/null; test \$? -eq 1"
 check "per-user settings go to the per-user file" sh -c "ls '$work'/config/Korvane/mandolo*.local.rx >/dev/null"
 mkdir -p portable/Data
-check "a Data folder beside the program makes it portable" sh -c "'$cli' settings show --xpath portable | grep -qx 'data folder: $work/portable/Data/'"
-check "a data folder given alone keeps the per-user settings" sh -c "'$cli' settings show --xdatapath portable/Data | grep -qx 'config file: $work/data/Mandolo/mandolo.config.rx'"
+check "a Data folder beside the program makes it portable" sh -c "'$cli' settings show --xpath portable | grep -qx 'gegevensmap: $work/portable/Data/'"
+check "a data folder given alone keeps the per-user settings" sh -c "'$cli' settings show --xdatapath portable/Data | grep -qx 'instellingenbestand: $work/data/Mandolo/mandolo.config.rx'"
 
 mkdir -p kitchen/Data
 cp "$deployz"/* kitchen/Data/
@@ -117,7 +114,7 @@ check "stock and facts of an imported product without an area are kept" sh -c "'
 check "a line sent to another shop is listed under that shop alone; an unknown shop is refused" sh -c "'$cli' shops multi on $k && '$cli' shops set 2 on $k && '$cli' needs add Bloem 1 kg $k && '$cli' shoplist shop Bloem 'Winkel 2' $k && '$cli' shoplist $k > shops.txt && sed -n '/^== Winkel 2/,\$p' shops.txt | grep -q '^Bloem' && test \$(grep -c '^Bloem' shops.txt) -eq 1 && ! '$cli' shoplist shop Bloem Nergens $k 2>/dev/null && '$cli' shops show $k | grep -qx 'multi	on'"
 
 mkdir -p alone && cp "$cli" alone/
-check "the data tools answer at once; a kitchen command without the program of all commands fails with the reason" sh -c "alone/mandolo-cli crc32 abc.txt | grep -qx 352441C2 && ! alone/mandolo-cli books 2>err.txt && grep -q 'cannot start .*mandolo-cli-all' err.txt"
+check "the data tools answer at once; a kitchen command without the program of all commands fails with the reason" sh -c "alone/mandolo-cli crc32 abc.txt | grep -qx 352441C2 && ! alone/mandolo-cli books 2>err.txt && grep -q 'kan .*mandolo-cli-all niet starten' err.txt"
 
 # The list's figures are the same wherever it is read: printed, on the browser's page, the phone's and the preview.
 mkdir -p same/Data

@@ -59,7 +59,7 @@ start=$(date +%s)
 "$cli" plan add 46000.5 1 $k >/dev/null 2>err.txt
 status=$?
 check "a change is refused at once while the desktop program holds the folder" \
-    sh -c "test $status = 1 && test \$(( \$(date +%s) - $start )) -lt 5 && grep -q 'in use by the Mandolo program' err.txt"
+    sh -c "test $status = 1 && test \$(( \$(date +%s) - $start )) -lt 5 && grep -q 'in gebruik door het programma Mandolo' err.txt"
 check "reading goes on while the desktop program holds the folder" test "$(dishes)" = 50
 kill $holder
 wait $holder 2>/dev/null
@@ -81,7 +81,7 @@ check "the failed change is not there afterwards" test "$(dishes)" = 51
 full "$cli" needs add Zout 1 pak $k
 check "needs add on a full disk fails with status 1" test $? = 1
 full "$cli" settings set 20 1 x $k
-check "settings set on a full disk fails with status 1 and says why" sh -c "test $? = 1 && grep -q 'not saved: File too large' err.txt"
+check "settings set on a full disk fails with status 1 and says why" sh -c "test $? = 1 && grep -q 'niet bewaard: bestand te groot' err.txt"
 touch notafolder
 XDG_CONFIG_HOME=$work/notafolder "$cli" settings set 200 1 x $k 2>err.txt
 check "a per-user setting that cannot be stored fails with status 1" sh -c "test $? = 1 && test -s err.txt"
@@ -129,10 +129,10 @@ check "a temporary file of a running save stays" test -e "prog/Data/.Menus.rx.$$
 printf 'abcdefghij' >ten.txt
 "$cli" lh5 encode ten.txt ten.lh5 >/dev/null
 "$cli" lh5 decode ten.lh5 4294967296 out.bin 2>err.txt
-check "lh5 decode refuses a size its input cannot give" sh -c "test $? = 1 && grep -q 'invalid size' err.txt && test ! -e out.bin"
+check "lh5 decode refuses a size its input cannot give" sh -c "test $? = 1 && grep -q 'ongeldige grootte' err.txt && test ! -e out.bin"
 if [ "$sanitized" != 1 ]; then # the sanitizers need more address space than this limit
     (ulimit -v 300000 && "$cli" lh5 decode "$deployz/Kookboek.brx" 3000000000 out.bin 2>err.txt)
-    check "lh5 decode without the memory for SIZE fails with a message" sh -c "test $? = 1 && grep -q 'not enough memory' err.txt"
+    check "lh5 decode without the memory for SIZE fails with a message" sh -c "test $? = 1 && grep -q 'onvoldoende geheugen' err.txt"
 fi
 
 echo "$passed passed, $failures failed"

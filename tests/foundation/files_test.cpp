@@ -217,7 +217,7 @@ TEST_F(Files, WholeFilesThroughMemory) {
     EXPECT_FALSE(LoadFileToMem(Buf, Size, Path("none.bin")));
     EXPECT_EQ(Buf, nullptr);
     EXPECT_EQ(Size, 0u);
-    EXPECT_EQ(U8(LastError), "No such file or directory " + Path8("none.bin"));
+    EXPECT_EQ(U8(LastError), "bestand of map bestaat niet " + Path8("none.bin"));
 }
 
 TEST_F(Files, Streams) {

@@ -412,7 +412,7 @@ TEST_F(RxFiles, OtherMessages) {
 
     RxAddLine(P, u"x", 0);
     EXPECT_FALSE(RxSave(P, Path("geen/map/x.rx"), true));
-    EXPECT_EQ(U8(LastError), "No such file or directory  " + Path8("geen/map/x.rx"));
+    EXPECT_EQ(U8(LastError), "bestand of map bestaat niet  " + Path8("geen/map/x.rx"));
     ASSERT_TRUE(RxSaveFile(P, Path("wel/map/x.rx")));
     EXPECT_TRUE(FileExists(Path("wel/map/x.rx")));
     EXPECT_TRUE(RxSaveFile(P, u""));
@@ -420,7 +420,7 @@ TEST_F(RxFiles, OtherMessages) {
     ASSERT_TRUE(ForceDir(Path("map.rx")));
     EXPECT_FALSE(RxLoad(P, Path("map.rx")));
     EXPECT_EQ(LastErrorCode, ecCannotOpen);
-    EXPECT_EQ(U8(LastError), "Is a directory  " + Path8("map.rx"));
+    EXPECT_EQ(U8(LastError), "is een map  " + Path8("map.rx"));
 
     // Memory: the image of a large container, and the container of a large file.
     TRxP Big;
@@ -611,7 +611,7 @@ TEST_F(RxFiles, WritesText) {
     ASSERT_TRUE(RxLoadText(Back, Path("b.txt")));
     EXPECT_EQ(Lines(Back), Lines(P));
     EXPECT_FALSE(RxSaveText(P, Path("geen/map.txt"), 0));
-    EXPECT_EQ(U8(LastError), "No such file or directory " + Path8("geen/map.txt"));
+    EXPECT_EQ(U8(LastError), "bestand of map bestaat niet " + Path8("geen/map.txt"));
 }
 
 TEST_F(RxFiles, TextMessagesAndLoadAny) {

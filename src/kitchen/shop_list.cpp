@@ -476,6 +476,31 @@ void ComputeShopList() {
     ShopListKept = false;
 }
 
+void SplitListText(std::u16string_view Text, std::u16string &Amount, std::u16string &Beside) {
+    size_t Cut = Text.size();
+    for (const std::u16string_view Mark : {u" \u2014 ", u" (in huis ", u" (geen ", u" (voorraad "})
+        Cut = std::min(Cut, Text.find(Mark));
+    Amount = TrimText(Text.substr(0, Cut));
+    Beside = Cut < Text.size() ? TrimText(Text.substr(Cut)) : u"";
+    if (Beside.starts_with(u"\u2014")) Beside = TrimText(std::u16string_view(Beside).substr(1));
+}
+
+void SetListLineAmount(int32_t Index, std::u16string_view Typed) {
+    const TTextPtr Line = RxLineAt(rxShopList, Index);
+    if (!Line) return;
+    std::u16string Amount, Beside;
+    SplitListText(FieldStr(Line, slText), Amount, Beside);
+    const std::u16string Text = TrimText(Typed);
+    if (Text == Amount) return;
+    Quantity Qty = 0;
+    std::u16string Unit;
+    const bool Read = ReadAmountWithUnit(Text, Qty, Unit) && Qty > 0;
+    RxReplaceLine(rxShopList, std::u16string_view(Text), Index, slText, -1);
+    RxReplaceLine(rxShopList, u"", Index, slPrice, -1);
+    RxReplaceLine(rxShopList, std::u16string_view(Read ? QuantityStr(Qty) : u""), Index, slBuyQty, -1);
+    RxReplaceLine(rxShopList, std::u16string_view(Read ? ListUnit(Unit) : u""), Index, slBuyUnit, -1);
+}
+
 uint32_t AddListItem(TTextPtr NeedLine) {
     if (!rxShopList) RxNew(rxShopList, rxIds4Serial, 0);
     const std::u16string Name = FieldStr(NeedLine, igName);

@@ -67,6 +67,12 @@ uint32_t AddNeed(std::u16string_view Name, bool IsExtra, Quantity BaseQty, int32
 // Adds the display text of a computed line to a combined quantity text: standard units first, user units after.
 // With WholePieces a countable amount is rounded up to a whole number ("0,33 stuks" is bought as 1 stuk).
 void AppendQtyText(TTextPtr Line, std::u16string &Text);
+// The amount a list line's text asks for, and what it says beside that: "750 g (in huis 750 g)" is "750 g" and
+// "(in huis 750 g)"; "1 pak (1 kg) — nodig 100 g, over 900 g" is "1 pak (1 kg)" and "nodig 100 g, over 900 g".
+void SplitListText(std::u16string_view Text, std::u16string &Amount, std::u16string &Beside);
+// Gives list line Index the amount typed for it: unchanged, the line stays as it is; changed, its text is the amount,
+// what buying it brings is that amount when it reads as one ("2 kg", "3"), else not known, and its price is dropped.
+void SetListLineAmount(int32_t Index, std::u16string_view Typed);
 // Adds a line typed in the list window (need layout: kind, name, amount, unit); the line id.
 uint32_t AddListItem(TTextPtr NeedLine);
 // Gives every list line the current area of its product.

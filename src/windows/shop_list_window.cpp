@@ -221,6 +221,7 @@ struct TfoNeedEd : QDialog {
     QLabel *laTitle = TitleLabel();
     QCheckBox *cbNoBuy = new QCheckBox(QStringLiteral("&Niet kopen"));
     QLineEdit *edQuant = new QLineEdit;
+    QLabel *laBeside = new QLabel; // what the line says beside its amount: stock, packs, a missing fact
     QComboBox *cbArea = new QComboBox;
     QPushButton *buOk = new QPushButton, *buCan = new QPushButton;
     bool Modif = false;
@@ -231,6 +232,8 @@ struct TfoNeedEd : QDialog {
         cbArea->setMaxVisibleItems(16);
         auto *Form = new QFormLayout;
         Form->addRow(BuddyLabel(QStringLiteral("&Hoeveelheid:"), edQuant), edQuant);
+        laBeside->setWordWrap(true);
+        Form->addRow(QString(), laBeside);
         Form->addRow(BuddyLabel(QStringLiteral("&Afdeling:"), cbArea), cbArea);
         Form->addRow(QString(), cbNoBuy);
         auto *Buttons = new QHBoxLayout;
@@ -262,7 +265,12 @@ int32_t EditNeed(uint32_t ItemId) {
     ++W->FLock;
     W->cbNoBuy->setChecked(FieldInt(P, slFlags) & slMemo);
     W->laTitle->setText(QStr(Name));
-    W->edQuant->setText(QStr(FieldStr(P, slText)));
+    std::u16string Amount, Beside;
+    SplitListText(FieldStr(P, slText), Amount, Beside);
+    W->edQuant->setText(QStr(Amount));
+    W->laBeside->setText(QStr(Beside));
+    W->laBeside->setVisible(!Beside.empty());
+    W->edQuant->setAccessibleDescription(QStr(Beside));
     FillAreaChooser(W->cbArea, Area);
     DlgOkCan(W->buOk, W->buCan, true, true);
     W->Modif = false;
@@ -277,12 +285,14 @@ int32_t EditNeed(uint32_t ItemId) {
             RefreshListAreas();
             Result = 1;
         }
-        // An article the catalogue does not know keeps the area chosen for it on the item itself.
+        // An article the catalogue does not know keeps the area chosen for it on the item itself. The line keeps its
+        // price and what buying it brings unless its amount changed.
         if (W->Modif || (Chosen != Area && Product < 0)) {
             const int32_t Flags = (FieldInt(P, slFlags) & ~slMemo) | (W->cbNoBuy->isChecked() ? slMemo : 0) | slByHand;
-            const std::u16string Line =
-                RxMakeLine({static_cast<int32_t>(Chosen), Flags, Name, UStr(W->edQuant->text().trimmed())}, kFieldSep);
-            RxReplaceLine(rxShopList, std::u16string_view(Line), RxFindIndex(rxShopList, ItemId, 0), -1, -1);
+            const int32_t At = RxFindIndex(rxShopList, ItemId, 0);
+            RxReplaceInt(rxShopList, static_cast<int32_t>(Chosen), At, slArea, -1);
+            RxReplaceInt(rxShopList, Flags, At, slFlags, -1);
+            SetListLineAmount(At, UStr(W->edQuant->text()));
             Result = 2;
         }
     }

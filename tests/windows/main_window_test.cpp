@@ -448,8 +448,9 @@ TEST_F(ShopListWindow, ALineSentToAnotherShopIsListedThereAlone) {
         EXPECT_EQ(Html.lastIndexOf(QStringLiteral("(Winkel"), At), Html.lastIndexOf(QStringLiteral("(Winkel 2)"), At))
             << U8(std::u16string_view(Page));
     }
-    EXPECT_TRUE(QStr(HtmlOut).contains(QRegularExpression(QStringLiteral(
-        "data-shop=\"Winkel 2\" data-id=\"p[0-9a-f]{16}\"><label><input type=\"checkbox\"><span class=\"what\"><b>Eieren</b>"))));
+    EXPECT_TRUE(QStr(HtmlOut).contains(
+        QRegularExpression(QStringLiteral("data-shop=\"Winkel 2\" data-id=\"p[0-9a-f]{16}\"><label><input "
+                                          "type=\"checkbox\"><span class=\"what\"><b>Eieren</b>"))));
     NewPlanning();
     EXPECT_TRUE(WeekShops.empty());
 }
@@ -896,7 +897,8 @@ TEST_F(ShopListWindow, EveryChangeIsOnDiskWithoutClosing) {
         List->HitLine = List->RowLine(0);
         GxAction(ModelOf(List), 60);
         SendProductToShop(FieldStr(RxLineAt(rxShopList, 0), slName), ShopName(0), false);
-        EXPECT_TRUE(OnDiskSoon([&] { return OnDisk(u"Menus.rx", mfShopList).size() == static_cast<size_t>(Kept - 1); }));
+        EXPECT_TRUE(
+            OnDiskSoon([&] { return OnDisk(u"Menus.rx", mfShopList).size() == static_cast<size_t>(Kept - 1); }));
         WhenModal("TfoDialog", [](QWidget *Ask) { QTest::keyClick(Ask, Qt::Key_Return); });
         QTest::keyClick(D, Qt::Key_Escape);
     });
@@ -925,6 +927,45 @@ TEST_F(ShopListWindow, AnItemsAreaMovesItsProduct) {
     });
     EXPECT_EQ(ShowShopList(), 0);
     EXPECT_FALSE(ShopListKept); // the catalogue changed, not the list
+}
+
+// An item with stock: the amount alone is in the field and the stock beside it; an unchanged amount keeps what the
+// line brings into the house, a new one brings what it says.
+TEST_F(ShopListWindow, AnItemsAmountIsEditedApartFromItsStock) {
+    SetProductStock(FindProduct(u"Spliterwten"), 200 * kQuantityOne, u"g");
+    WhenModal("TfoSList", [&](QWidget *D) {
+        TkoGrid *List = Grid(D, "Benodigde artikels");
+        const int32_t Line = RxFindText(rxShopList, u"Spliterwten", slName, 0);
+        ASSERT_GE(Line, 0);
+        const std::string Before = U8(RxItemStr(rxShopList, Line, slBuyQty, -1));
+        for (int Row = 0; Row < List->RowCount; ++Row)
+            if (List->RowLine(Row) == Line) List->Select(Row, 0);
+        for (const char *Typed : {"", "2 kg"}) {
+            WhenModal("TfoNeedEd", [&](QWidget *E) {
+                auto *Amount = E->findChild<QLineEdit *>();
+                EXPECT_EQ(Amount->text().toStdString(), "300 g");
+                bool Said = false;
+                for (QLabel *L : E->findChildren<QLabel *>())
+                    Said = Said || L->text() == QStringLiteral("(in huis 200 g)");
+                EXPECT_TRUE(Said);
+                if (*Typed) Amount->setText(QString::fromUtf8(Typed));
+                Named<QPushButton>(E, "Ok")->click();
+            });
+            GxAction(ModelOf(List), gaDblClick);
+            const int32_t Now = RxFindText(rxShopList, u"Spliterwten", slName, 0);
+            if (*Typed) {
+                EXPECT_EQ(U8(RxItemStr(rxShopList, Now, slText, -1)), "2 kg");
+                EXPECT_EQ(U8(RxItemStr(rxShopList, Now, slBuyQty, -1)) + " " +
+                              U8(RxItemStr(rxShopList, Now, slBuyUnit, -1)),
+                          "2 kg");
+            } else {
+                EXPECT_EQ(U8(RxItemStr(rxShopList, Now, slText, -1)), "300 g (in huis 200 g)");
+                EXPECT_EQ(U8(RxItemStr(rxShopList, Now, slBuyQty, -1)), Before);
+            }
+        }
+        Named<QPushButton>(D, "Ok")->click();
+    });
+    EXPECT_EQ(ShowShopList(), 0);
 }
 
 // The weekly loop in the window: an unknown article added with its area lands under that area, an item unticked,
